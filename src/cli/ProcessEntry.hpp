@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/Platform.hpp"
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace veltrane::cli {
+
+// What the entry hands over to the layers above it, which link the user interface.
+struct EntryHooks {
+    // Runs the menu-bar agent until it ends; returns the exit status.
+    std::function<int()> startAgent;
+    // Requests the application's own user-initiated update check, without waiting for it.
+    std::function<void()> checkForNewAppVersion;
+};
+
+// Runs the first command of the fixed option order that the arguments (argument 0 dropped) hold,
+// or starts the agent when they hold none; returns the exit status. mac is null on a machine
+// that is neither a Mac nor a simulated one: there only the usage text is offered.
+int runProcessEntry(const std::vector<std::string>& arguments, const platform::Platform* mac,
+                    const EntryHooks& hooks, std::ostream& out, std::ostream& err);
+
+} // namespace veltrane::cli

@@ -1,0 +1,23 @@
+// The composition root: builds the Platform of the Mac the executable runs on and hands it to the
+// process entry.
+#include "cli/ProcessEntry.hpp"
+#include "platform/simulated/SimulatedMac.hpp"
+
+#include <iostream>
+#include <optional>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    using namespace veltrane;
+    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    std::error_code error;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    const auto mac =
+        error ? nullptr : platform::simulated::SimulatedMac::forExecutable(executable, ::getuid());
+    std::optional<platform::Platform> platform;
+    if (mac) {
+        platform.emplace(mac->platform());
+    }
+    return cli::runProcessEntry(arguments, platform ? &*platform : nullptr, {}, std::cout,
+                                std::cerr);
+}

@@ -1,0 +1,189 @@
+#include "platform/simulated/RootedProcessRunner.hpp"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace veltrane::platform::simulated {
+namespace {
+
+class FileDescriptor {
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        reset(std::exchange(other.fd_, -1));
+        return *this;
+    }
+    ~FileDescriptor() { reset(); }
+
+    int get() const { return fd_; }
+    void reset(int fd = -1) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = fd;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+struct Pipe {
+    FileDescriptor read;
+    FileDescriptor write;
+};
+
+Expected<Pipe> makePipe() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        return Error{std::string("cannot create a pipe: ") + std::strerror(errno)};
+    }
+    return Pipe{FileDescriptor(fds[0]), FileDescriptor(fds[1])};
+}
+
+class SpawnActions {
+public:
+    SpawnActions() { posix_spawn_file_actions_init(&actions_); }
+    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+
+    void nullTo(int fd, int flags) {
+        posix_spawn_file_actions_addopen(&actions_, fd, "/dev/null", flags, 0);
+    }
+    void duplicate(int from, int to) { posix_spawn_file_actions_adddup2(&actions_, from, to); }
+    const posix_spawn_file_actions_t* get() const { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_;
+};
+
+std::string describeStartFailure(const ProcessRequest& request, int error) {
+    return "cannot start " + request.executable + ": " + std::strerror(error);
+}
+
+Expected<pid_t> spawn(const std::filesystem::path& executable, const ProcessRequest& request,
+                      const SpawnActions& actions) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(request.executable.c_str()));
+    for (const auto& argument : request.arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int error =
+        ::posix_spawn(&pid, executable.c_str(), actions.get(), nullptr, argv.data(), environ);
+    if (error != 0) {
+        return Error{describeStartFailure(request, error)};
+    }
+    return pid;
+}
+
+struct Termination {
+    int exitStatus = 0;
+    int signal = 0;
+};
+
+Termination waitFor(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status)) {
+        return {0, WTERMSIG(status)};
+    }
+    return {WEXITSTATUS(status), 0};
+}
+
+// Drains both pipes while the child runs, so that a chatty child never blocks on a full pipe.
+void drain(FileDescriptor& out, FileDescriptor& err, std::string& outText, std::string& errText) {
+    std::array<pollfd, 2> fds{pollfd{out.get(), POLLIN, 0}, pollfd{err.get(), POLLIN, 0}};
+    std::array<std::string*, 2> texts{&outText, &errText};
+    int open = 2;
+    char buffer[65536];
+    while (open > 0) {
+        if (::poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) {
+                continue;
+            }
+            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                texts[i]->append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+}
+
+} // namespace
+
+Expected<ProcessResult> RootedProcessRunner::run(const ProcessRequest& request) {
+    SpawnActions actions;
+    actions.nullTo(STDIN_FILENO, O_RDONLY);
+    Pipe out;
+    Pipe err;
+    if (request.output == ProcessOutput::Capture) {
+        auto outPipe = makePipe();
+        auto errPipe = makePipe();
+        if (!outPipe || !errPipe) {
+            return outPipe ? errPipe.error() : outPipe.error();
+        }
+        out = std::move(*outPipe);
+        err = std::move(*errPipe);
+        actions.duplicate(out.write.get(), STDOUT_FILENO);
+        actions.duplicate(err.write.get(), STDERR_FILENO);
+    } else if (request.output == ProcessOutput::Discard) {
+        actions.nullTo(STDOUT_FILENO, O_WRONLY);
+        actions.nullTo(STDERR_FILENO, O_WRONLY);
+    }
+    const auto pid = spawn(paths_.onHost(request.executable), request, actions);
+    if (!pid) {
+        return pid.error();
+    }
+    ProcessResult result;
+    if (request.output == ProcessOutput::Capture) {
+        out.write.reset();
+        err.write.reset();
+        drain(out.read, err.read, result.standardOutput, result.standardError);
+    }
+    const auto termination = waitFor(*pid);
+    result.exitStatus = termination.exitStatus;
+    result.terminatingSignal = termination.signal;
+    return result;
+}
+
+Expected<Done> RootedProcessRunner::start(const ProcessRequest& request) {
+    SpawnActions actions;
+    actions.nullTo(STDIN_FILENO, O_RDONLY);
+    if (request.output != ProcessOutput::Inherit) {
+        actions.nullTo(STDOUT_FILENO, O_WRONLY);
+        actions.nullTo(STDERR_FILENO, O_WRONLY);
+    }
+    const auto pid = spawn(paths_.onHost(request.executable), request, actions);
+    if (!pid) {
+        return pid.error();
+    }
+    // A waiter per child: it reaps the child whenever it ends. Should this process end first, the
+    // child is handed to the system's reaper.
+    std::thread([child = *pid] { waitFor(child); }).detach();
+    return Done{};
+}
+
+} // namespace veltrane::platform::simulated

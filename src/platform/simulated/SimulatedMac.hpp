@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/Platform.hpp"
+#include "platform/simulated/FileLog.hpp"
+#include "platform/simulated/RootedProcessRunner.hpp"
+#include "platform/simulated/SimulatedMachine.hpp"
+#include "platform/simulated/SimulatedUsers.hpp"
+
+#include <memory>
+
+namespace veltrane::platform::simulated {
+
+class SystemClock final : public Clock {
+public:
+    std::chrono::system_clock::time_point now() const override {
+        return std::chrono::system_clock::now();
+    }
+};
+
+// A Mac laid out under a root folder ("/" on a real Mac), and the Platform over it.
+class SimulatedMac {
+public:
+    SimulatedMac(std::filesystem::path root, std::string bundle, uid_t realUid);
+    SimulatedMac(const SimulatedMac&) = delete;
+    SimulatedMac& operator=(const SimulatedMac&) = delete;
+
+    // The Mac the executable runs on; none when it runs on neither a Mac nor a simulated one.
+    static std::unique_ptr<SimulatedMac> forExecutable(const std::filesystem::path& executable,
+                                                       uid_t realUid);
+
+    Platform platform() { return platformWith(clock_); }
+    Platform platformWith(const Clock& clock) {
+        return Platform{paths_, users_, machine_, processes_, log_, clock};
+    }
+
+private:
+    MacPaths paths_;
+    SimulatedUsers users_;
+    SimulatedMachine machine_;
+    RootedProcessRunner processes_;
+    FileLog log_;
+    SystemClock clock_;
+};
+
+} // namespace veltrane::platform::simulated

@@ -1,0 +1,137 @@
+#include "settings/RuntimeState.hpp"
+
+#include "platform/Files.hpp"
+#include "plist/Codec.hpp"
+#include "support/InternetDateTime.hpp"
+
+#include <vector>
+
+namespace veltrane::settings {
+namespace {
+
+constexpr std::string_view runtimePlistInHome =
+    "/Library/Preferences/com.dorvik.veltrane-runtime.plist";
+
+std::string homeFolder(const platform::Users& users, std::string_view userName) {
+    const auto user = users.byName(userName);
+    return user ? user->home : "/Users/" + std::string(userName);
+}
+
+} // namespace
+
+std::string RuntimeStateStore::runtimePlistPath(std::string_view userName) const {
+    return homeFolder(mac_.users, userName) + std::string(runtimePlistInHome);
+}
+
+std::string RuntimeStateStore::processUserName() const {
+    const auto user = mac_.users.processUser();
+    return user ? user->name : std::string();
+}
+
+std::string RuntimeStateStore::runtimePlistPathForCurrentUser() const {
+    return runtimePlistPath(processUserName());
+}
+
+plist::Dictionary RuntimeStateStore::read(std::string_view userName) const {
+    const auto data = platform::readFile(mac_.paths.onHost(runtimePlistPath(userName)));
+    if (!data) {
+        return {};
+    }
+    auto root = plist::parse(*data);
+    if (!root || !root->is<plist::Dictionary>()) {
+        return {};
+    }
+    return std::move(*root->as<plist::Dictionary>());
+}
+
+// Root writing for another user follows no link in that user's home folder and leaves the files
+// to the user, whose own agent goes on writing them.
+std::optional<platform::WriteGuard> RuntimeStateStore::guardFor(std::string_view userName) const {
+    const auto user = mac_.users.byName(userName);
+    if (!mac_.users.hasRootRights() || !user || user->uid == 0) {
+        return std::nullopt;
+    }
+    return platform::WriteGuard{mac_.paths.onHost(user->home), user->uid, user->gid};
+}
+
+Expected<Done>
+RuntimeStateStore::update(std::string_view userName,
+                          const std::function<void(plist::Dictionary&)>& change) const {
+    const auto guard = guardFor(userName);
+    const auto file = mac_.paths.onHost(runtimePlistPath(userName));
+    auto lock = platform::FileLock::acquire(file.string() + ".lock", guard);
+    if (!lock) {
+        return lock.error();
+    }
+    auto state = read(userName);
+    change(state);
+    return platform::writeFileAtomically(file, plist::writeXml(plist::Value(std::move(state))),
+                                         platform::AtomicWrite{true, guard});
+}
+
+void RuntimeStateStore::writeUpdateStatus(std::string_view user, bool available,
+                                          const std::string& version,
+                                          std::int64_t daysRemaining) const {
+    (void)update(user, [&](plist::Dictionary& state) {
+        state.insert_or_assign(std::string(runtime_key::updateAvailable), available);
+        state.insert_or_assign(std::string(runtime_key::updateVersion), version);
+        state.insert_or_assign(std::string(runtime_key::daysRemaining), daysRemaining);
+    });
+    mac_.log.write("📊 Updated update status in plist | available: " +
+                   std::string(available ? "true" : "false") + " | version: " + version +
+                   " | daysRemaining: " + std::to_string(daysRemaining));
+}
+
+void RuntimeStateStore::writeLastRun(std::string_view user) const {
+    const auto now = formatInternetDateTime(mac_.clock.now());
+    (void)update(user, [&](plist::Dictionary& state) {
+        state.insert_or_assign(std::string(runtime_key::lastRun), now);
+    });
+    mac_.log.write("📅 Updated lastRun in plist: " + now);
+}
+
+void RuntimeStateStore::writeCurrentMode(const std::string& mode, std::string_view user) const {
+    (void)update(user, [&](plist::Dictionary& state) {
+        state.insert_or_assign(std::string(runtime_key::currentMode), mode);
+    });
+    mac_.log.write("ℹ️  currentMode set to '" + mode + "'");
+}
+
+bool RuntimeStateStore::isVersionSkipped(const std::string& target, std::string_view user) const {
+    const auto skip = valueOf<std::string>(read(user), runtime_key::skipmacOSVersion);
+    if (!skip || skip->empty() || normalizeVersion(*skip) != normalizeVersion(target)) {
+        return false;
+    }
+    mac_.log.write("⏭️  isVersionSkipped: '" + *skip + "' matches target '" + target + "'");
+    return true;
+}
+
+std::optional<std::string> RuntimeStateStore::readSkipVersionForCurrentUser() const {
+    auto skip = valueOf<std::string>(read(processUserName()), runtime_key::skipmacOSVersion);
+    if (!skip || skip->empty()) {
+        return std::nullopt;
+    }
+    return skip;
+}
+
+std::string normalizeVersion(std::string_view version) {
+    std::vector<std::string_view> parts;
+    while (!version.empty() || parts.empty()) {
+        const auto dot = version.find('.');
+        if (const auto part = version.substr(0, dot); !part.empty()) {
+            parts.push_back(part);
+        }
+        if (dot == std::string_view::npos) {
+            break;
+        }
+        version.remove_prefix(dot + 1);
+    }
+    std::string normalized;
+    for (std::size_t i = 0; i < std::max<std::size_t>(parts.size(), 3); ++i) {
+        normalized += i == 0 ? "" : ".";
+        normalized += i < parts.size() ? std::string(parts[i]) : "0";
+    }
+    return normalized;
+}
+
+} // namespace veltrane::settings

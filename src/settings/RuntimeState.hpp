@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/Files.hpp"
+#include "platform/Platform.hpp"
+#include "plist/Value.hpp"
+#include "support/Expected.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace veltrane::settings {
+
+// The runtime state's keys.
+namespace runtime_key {
+inline constexpr std::string_view updateAvailable = "updateAvailable";
+inline constexpr std::string_view updateVersion = "updateVersion";
+inline constexpr std::string_view daysRemaining = "daysRemaining";
+inline constexpr std::string_view lastRun = "LastRun";
+inline constexpr std::string_view lastScheduledRun = "LastScheduledRun";
+inline constexpr std::string_view enrollmentDate = "EnrollmentDate";
+inline constexpr std::string_view currentMode = "currentMode";
+inline constexpr std::string_view majorReleaseName = "majorReleaseName";
+inline constexpr std::string_view majorInstallerDownloadError = "majorInstallerDownloadError";
+inline constexpr std::string_view softwareupdateError = "softwareupdateError";
+inline constexpr std::string_view softwareupdateCheckMatch = "softwareupdateCheckMatch";
+inline constexpr std::string_view skipmacOSVersion = "skipmacOSVersion";
+inline constexpr std::string_view scheduledRunsDisabledUntil = "scheduledRunsDisabledUntil";
+} // namespace runtime_key
+
+// The value under a key when it has the type T; a value of another type counts as absent.
+template <class T> std::optional<T> valueOf(const plist::Dictionary& state, std::string_view key) {
+    const auto found = state.find(key);
+    if (found == state.end() || !found->second.is<T>()) {
+        return std::nullopt;
+    }
+    return *found->second.as<T>();
+}
+
+// The per-user runtime state property list. It is owned by no object: every writer reads the
+// whole dictionary, changes its own keys and writes it back. Writers are serialised by a lock file
+// beside the plist, so that no writer's keys are lost to another's, and every write replaces the
+// file atomically, so that a crash leaves the old or the new file.
+class RuntimeStateStore {
+public:
+    explicit RuntimeStateStore(const platform::Platform& mac) : mac_(mac) {}
+
+    // Whose file: the user database's home folder for the name, or "/Users/<name>" when the
+    // database does not know it. Mac paths.
+    std::string runtimePlistPath(std::string_view userName) const;
+    std::string runtimePlistPathForCurrentUser() const;
+
+    // The user's whole state; a missing or unreadable file, or one that is not a dictionary, is
+    // empty.
+    plist::Dictionary read(std::string_view userName) const;
+
+    // The access rule: under the lock, read the user's whole state, let change set or remove its
+    // own keys, write it all back. The folder is not created when it is missing.
+    Expected<Done> update(std::string_view userName,
+                          const std::function<void(plist::Dictionary&)>& change) const;
+
+    // The shared writers and readers. Their write results are ignored, the log line follows.
+    void writeUpdateStatus(std::string_view user, bool available, const std::string& version,
+                           std::int64_t daysRemaining) const;
+    void writeLastRun(std::string_view user) const;
+    void writeCurrentMode(const std::string& mode, std::string_view user) const;
+    bool isVersionSkipped(const std::string& target, std::string_view user) const;
+    std::optional<std::string> readSkipVersionForCurrentUser() const;
+
+private:
+    std::string processUserName() const;
+    std::optional<platform::WriteGuard> guardFor(std::string_view userName) const;
+
+    const platform::Platform& mac_;
+};
+
+// Splits at the dots, drops empty parts and pads with "0" parts to three: "14..1" is "14.1.0".
+// Parts stay text: nothing is trimmed and leading zeros stay.
+std::string normalizeVersion(std::string_view version);
+
+} // namespace veltrane::settings

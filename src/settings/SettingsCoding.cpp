@@ -1,0 +1,152 @@
+#include "settings/SettingsCoding.hpp"
+
+#include "settings/SettingsSchema.hpp"
+
+#include <optional>
+#include <type_traits>
+
+namespace veltrane::settings {
+namespace {
+
+// Element is the type a key's value decodes to: T itself, or what an optional T holds.
+template <class T> struct OptionalTraits : std::false_type { using Element = T; };
+template <class T> struct OptionalTraits<std::optional<T>> : std::true_type { using Element = T; };
+template <class T> struct VectorTraits : std::false_type {};
+template <class T> struct VectorTraits<std::vector<T>> : std::true_type { using Element = T; };
+template <class T>
+concept Described = requires {
+    Schema<T>::fields;
+};
+
+// The name the XML format gives the type a field needs.
+template <class T> const char* neededTypeName() {
+    if constexpr (Described<T>) {
+        return "dict";
+    } else if constexpr (VectorTraits<T>::value) {
+        return "array";
+    } else {
+        return plist::typeName(plist::Value(T{}));
+    }
+}
+
+std::string keyPath(const std::string& parent, std::string_view key) {
+    return parent.empty() ? std::string(key) : parent + "." + std::string(key);
+}
+
+std::string described(const std::string& path) {
+    return path.empty() ? "the root" : path;
+}
+
+template <class T> Error wrongType(const plist::Value& found, const std::string& path) {
+    return Error{described(path) + ": expected " + neededTypeName<T>() + ", found " +
+                 plist::typeName(found)};
+}
+
+template <class T> Expected<T> decodeValue(const plist::Value& value, const std::string& path);
+
+template <class Struct, class Member>
+bool decodeField(const plist::Dictionary& dictionary, const std::string& path,
+                 const Field<Struct, Member>& field, Struct& into, std::optional<Error>& failure) {
+    const auto at = dictionary.find(field.key);
+    const auto fieldPath = keyPath(path, field.key);
+    if (at == dictionary.end()) {
+        if constexpr (!OptionalTraits<Member>::value) {
+            failure = Error{fieldPath + ": the required key is missing"};
+            return false;
+        }
+        return true;
+    }
+    auto decoded = decodeValue<typename OptionalTraits<Member>::Element>(at->second, fieldPath);
+    if (!decoded) {
+        failure = decoded.error();
+        return false;
+    }
+    into.*field.member = std::move(*decoded);
+    return true;
+}
+
+template <class T> Expected<T> decodeValue(const plist::Value& value, const std::string& path) {
+    if constexpr (Described<T>) {
+        const auto* dictionary = value.as<plist::Dictionary>();
+        if (dictionary == nullptr) {
+            return wrongType<T>(value, path);
+        }
+        T decoded;
+        std::optional<Error> failure;
+        std::apply(
+            [&](const auto&... field) {
+                (decodeField(*dictionary, path, field, decoded, failure) && ...);
+            },
+            Schema<T>::fields);
+        if (failure) {
+            return *failure;
+        }
+        return decoded;
+    } else if constexpr (VectorTraits<T>::value) {
+        const auto* array = value.as<plist::Array>();
+        if (array == nullptr) {
+            return wrongType<T>(value, path);
+        }
+        if (array->empty()) {
+            return Error{described(path) + ": the array is empty; it needs at least one element"};
+        }
+        T decoded;
+        for (std::size_t i = 0; i < array->size(); ++i) {
+            auto element = decodeValue<typename VectorTraits<T>::Element>(
+                (*array)[i], path + "[" + std::to_string(i) + "]");
+            if (!element) {
+                return element.error();
+            }
+            decoded.push_back(std::move(*element));
+        }
+        return decoded;
+    } else {
+        const auto* scalar = value.as<T>();
+        if (scalar == nullptr) {
+            return wrongType<T>(value, path);
+        }
+        return *scalar;
+    }
+}
+
+template <class T> plist::Value encodeValue(const T& value) {
+    if constexpr (Described<T>) {
+        plist::Dictionary dictionary;
+        std::apply(
+            [&](const auto&... field) {
+                const auto put = [&](const auto& f) {
+                    const auto& member = value.*f.member;
+                    if constexpr (OptionalTraits<std::remove_cvref_t<decltype(member)>>::value) {
+                        if (member) {
+                            dictionary.emplace(f.key, encodeValue(*member));
+                        }
+                    } else {
+                        dictionary.emplace(f.key, encodeValue(member));
+                    }
+                };
+                (put(field), ...);
+            },
+            Schema<T>::fields);
+        return dictionary;
+    } else if constexpr (VectorTraits<T>::value) {
+        plist::Array array;
+        for (const auto& element : value) {
+            array.push_back(encodeValue(element));
+        }
+        return array;
+    } else {
+        return plist::Value(value);
+    }
+}
+
+} // namespace
+
+Expected<AppSettings> decodeSettings(const plist::Value& root) {
+    return decodeValue<AppSettings>(root, "");
+}
+
+plist::Value encodeSettings(const AppSettings& settings) {
+    return encodeValue(settings);
+}
+
+} // namespace veltrane::settings

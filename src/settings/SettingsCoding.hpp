@@ -1,0 +1,17 @@
+#pragma once
+
+#include "plist/Value.hpp"
+#include "settings/AppSettings.hpp"
+#include "support/Expected.hpp"
+
+namespace veltrane::settings {
+
+// Strict decoding: a required key missing, a value of another type or an empty array rejects the
+// whole tree with an Error naming the key path (for example Main_Settings[0].companyName).
+// Unknown keys are ignored; optional keys that are missing stay absent.
+Expected<AppSettings> decodeSettings(const plist::Value& root);
+
+// Writes every required field and only the optional fields that hold a value, model keys only.
+plist::Value encodeSettings(const AppSettings& settings);
+
+} // namespace veltrane::settings

@@ -1,0 +1,104 @@
+#include "settings/SettingsLoader.hpp"
+
+#include "platform/Files.hpp"
+#include "plist/Codec.hpp"
+#include "plist/DateConversion.hpp"
+#include "settings/DefaultSettings.hpp"
+#include "settings/SettingsCoding.hpp"
+#include "support/Utf8.hpp"
+
+#include <system_error>
+
+namespace veltrane::settings {
+namespace {
+
+constexpr std::size_t previewBytes = 1000;
+
+Expected<AppSettings> decodeFile(const std::string& data) {
+    auto root = plist::parse(data);
+    if (!root) {
+        return root.error();
+    }
+    return decodeSettings(*root);
+}
+
+} // namespace
+
+bool isManaged(std::string_view sourcePath) {
+    return sourcePath.starts_with("/Library/Managed Preferences") ||
+           sourcePath.starts_with("/Library/Preferences");
+}
+
+bool AppSettingsLoader::exists(std::string_view path) const {
+    std::error_code ignored;
+    return std::filesystem::exists(mac_.paths.onHost(path), ignored);
+}
+
+std::string AppSettingsLoader::userSettingsPath() const {
+    const auto user = mac_.users.processUser();
+    return (user ? user->home : std::string()) +
+           "/Library/Preferences/com.dorvik.veltrane.settings.plist";
+}
+
+std::optional<std::string> AppSettingsLoader::writeDefaultSettingsPlistIfMissing() const {
+    const auto path = userSettingsPath();
+    if (exists(path)) {
+        return path;
+    }
+    const auto data =
+        plist::writeXml(encodeSettings(defaultSettings(plist::dateAt(mac_.clock.now()))));
+    const auto written = platform::writeFileAtomically(
+        mac_.paths.onHost(path), data,
+        platform::AtomicWrite{.replaceExisting = false, .guard = std::nullopt});
+    if (!written) {
+        mac_.log.write("❌ Failed to write default plist: " + written.error().message);
+        return std::nullopt;
+    }
+    mac_.log.write("✅ Wrote default user plist at " + path);
+    return path;
+}
+
+SettingsLoadResult AppSettingsLoader::decodeSettingsPlist(const std::string& path) const {
+    const auto file = mac_.paths.onHost(path);
+    const auto data = platform::readFile(file);
+    auto settings = data ? decodeFile(*data) : Expected<AppSettings>(data.error());
+    if (settings) {
+        mac_.log.write("✅ Successfully decoded plist at " + path);
+        return LoadedSettings{std::move(*settings), path};
+    }
+    mac_.log.write("❌ Decode error at " + path + ": " + settings.error().message);
+    if (const auto again = platform::readFile(file)) {
+        const auto preview = std::string_view(*again).substr(0, previewBytes);
+        if (isValidUtf8(preview)) {
+            mac_.log.write("📄 Plist preview:\n" + std::string(preview));
+        }
+    }
+    return DecodeFailed{path, settings.error()};
+}
+
+SettingsLoadResult AppSettingsLoader::locateAndLoadSettings() const {
+    for (const auto path : {managedSettingsPath, systemSettingsPath}) {
+        if (exists(path)) {
+            return decodeSettingsPlist(std::string(path));
+        }
+    }
+    if (const auto path = writeDefaultSettingsPlistIfMissing(); path && exists(*path)) {
+        return decodeSettingsPlist(*path);
+    }
+    mac_.log.write("❌ No settings plist found in any search location");
+    return NotFound{};
+}
+
+std::optional<LoadedSettings> AppSettingsLoader::load() const {
+    auto result = locateAndLoadSettings();
+    if (auto* loaded = std::get_if<LoadedSettings>(&result)) {
+        return std::move(*loaded);
+    }
+    if (const auto* failed = std::get_if<DecodeFailed>(&result)) {
+        mac_.log.write("❌ Plist found at " + failed->path +
+                       " but could not be decoded — returning nil");
+    }
+    return std::nullopt;
+}
+
+} // namespace veltrane::settings

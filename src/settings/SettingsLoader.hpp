@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/Platform.hpp"
+#include "settings/AppSettings.hpp"
+#include "support/Expected.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace veltrane::settings {
+
+struct LoadedSettings {
+    AppSettings settings;
+    std::string sourcePath; // the Mac path it was decoded from, as in the search order
+};
+
+struct DecodeFailed {
+    std::string path;
+    Error error;
+};
+
+struct NotFound {};
+
+using SettingsLoadResult = std::variant<LoadedSettings, DecodeFailed, NotFound>;
+
+inline constexpr std::string_view managedSettingsPath =
+    "/Library/Managed Preferences/com.dorvik.veltrane.settings.plist";
+inline constexpr std::string_view systemSettingsPath =
+    "/Library/Preferences/com.dorvik.veltrane.settings.plist";
+
+// Managed Mode: the settings came from an MDM profile or an installer package (a plain prefix
+// test on the path).
+bool isManaged(std::string_view sourcePath);
+
+// Finds the settings in their search order (managed, system, per-user) and decodes them afresh on
+// every call. The first file found is final: one that fails to decode is never skipped, and a
+// per-user file that fails is never replaced by the defaults.
+class AppSettingsLoader {
+public:
+    explicit AppSettingsLoader(const platform::Platform& mac) : mac_(mac) {}
+
+    // The per-user file (in the process user's home folder); the defaults are written there when
+    // no file is, atomically and never over a file that appeared meanwhile. None when that fails.
+    std::optional<std::string> writeDefaultSettingsPlistIfMissing() const;
+    std::string userSettingsPath() const;
+
+    // Loaded or DecodeFailed, never NotFound.
+    SettingsLoadResult decodeSettingsPlist(const std::string& path) const;
+    SettingsLoadResult locateAndLoadSettings() const;
+    std::optional<LoadedSettings> load() const;
+
+private:
+    bool exists(std::string_view path) const;
+
+    const platform::Platform& mac_;
+};
+
+} // namespace veltrane::settings

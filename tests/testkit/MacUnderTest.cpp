@@ -1,0 +1,127 @@
+#include "testkit/MacUnderTest.hpp"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace veltrane::testing {
+namespace {
+
+constexpr uid_t simulatedUserUidUnderRoot = 501;
+
+struct Outcome {
+    int exitStatus = -1;
+};
+
+// Runs argv with its output in two files; dropTo, when set, is the uid (and gid) it runs as.
+Outcome runProgram(const std::vector<std::string>& argv, const std::filesystem::path& out,
+                   const std::filesystem::path& err, std::optional<uid_t> dropTo,
+                   std::chrono::seconds limit) {
+    const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::vector<char*> args;
+    for (const auto& argument : argv) {
+        args.push_back(const_cast<char*>(argument.c_str()));
+    }
+    args.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(outFd, STDOUT_FILENO);
+        ::dup2(errFd, STDERR_FILENO);
+        const int null = ::open("/dev/null", O_RDONLY);
+        ::dup2(null, STDIN_FILENO);
+        if (dropTo &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(*dropTo) != 0 || ::setuid(*dropTo) != 0)) {
+            ::_exit(126);
+        }
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(outFd);
+    ::close(errFd);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return {};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+bool canRunAsRoot() {
+    return ::getuid() == 0;
+}
+
+MacUnderTest::MacUnderTest(std::vector<std::string> options)
+    : userUid_(canRunAsRoot() ? simulatedUserUidUnderRoot : ::getuid()) {
+    std::vector<std::string> argv{VELTRANE_MAKE_SIMULATED_MAC, "--bundle", VELTRANE_BUNDLE_DIR,
+                                  "--uid", std::to_string(userUid_)};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(root().string());
+    const auto out = scratch_.path() / "make.out";
+    const auto err = scratch_.path() / "make.err";
+    if (runProgram(argv, out, err, std::nullopt, std::chrono::seconds(60)).exitStatus != 0) {
+        throw std::runtime_error("making the simulated Mac failed: " + readText(err));
+    }
+}
+
+std::filesystem::path MacUnderTest::onHost(std::string_view macPath) const {
+    while (macPath.starts_with('/')) {
+        macPath.remove_prefix(1);
+    }
+    return root() / macPath;
+}
+
+RunResult MacUnderTest::run(const std::vector<std::string>& arguments, RunAs as,
+                            std::chrono::seconds limit) const {
+    if (as == RunAs::Root && !canRunAsRoot()) {
+        throw std::logic_error("a root run needs tests that run as root; skip such cases first");
+    }
+    const auto log = onHost("/private/var/log/com.dorvik.veltrane.log");
+    const auto logBefore = readText(log).size();
+    std::vector<std::string> argv{
+        onHost("/Applications/Veltrane.app/Contents/MacOS/Veltrane").string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const auto out = scratch_.path() / "run.out";
+    const auto err = scratch_.path() / "run.err";
+    const bool drop = as == RunAs::User && canRunAsRoot();
+    RunResult result;
+    result.exitStatus =
+        runProgram(argv, out, err, drop ? std::optional(userUid_) : std::nullopt, limit).exitStatus;
+    result.standardOutput = readText(out);
+    result.standardError = readText(err);
+    result.logText = readText(log).substr(logBefore);
+    result.logLines = splitLines(result.logText);
+    return result;
+}
+
+std::optional<std::string> MacUnderTest::file(std::string_view macPath) const {
+    const auto path = onHost(macPath);
+    if (!std::filesystem::exists(path)) {
+        return std::nullopt;
+    }
+    return readText(path);
+}
+
+} // namespace veltrane::testing

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "testkit/TemporaryFolder.hpp"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace veltrane::testing {
+
+enum class RunAs { Root, User };
+
+struct RunResult {
+    int exitStatus = -1; // -1 when the run was killed or ended by a signal
+    std::string standardOutput;
+    std::string standardError;
+    std::string logText;               // what the run appended to the system log
+    std::vector<std::string> logLines; // the same, split at line feeds
+};
+
+// True when this test process may run the executable as root; false tests skip root cases.
+bool canRunAsRoot();
+
+// A fresh simulated Mac with the built bundle copied into it, made by the project's own command,
+// on which the real executable runs as root or as the simulated user.
+class MacUnderTest {
+public:
+    // Extra options for the simulated-Mac command ("--system-version", "14.5", ...).
+    explicit MacUnderTest(std::vector<std::string> options = {});
+
+    const std::filesystem::path& root() const { return folder_.path(); }
+    std::filesystem::path onHost(std::string_view macPath) const;
+    uid_t userUid() const { return userUid_; }
+    std::string userHome() const { return "/Users/alice"; }
+
+    // Runs Veltrane with the arguments; as the user, privileges are dropped when the tests run as
+    // root. A run that outlives the limit is killed.
+    RunResult run(const std::vector<std::string>& arguments, RunAs as = RunAs::User,
+                  std::chrono::seconds limit = std::chrono::seconds(60)) const;
+
+    std::optional<std::string> file(std::string_view macPath) const;
+
+private:
+    TemporaryFolder folder_;
+    TemporaryFolder scratch_;
+    uid_t userUid_ = 0;
+};
+
+} // namespace veltrane::testing

@@ -1,0 +1,97 @@
+#include "platform/simulated/RootedProcessRunner.hpp"
+#include "testkit/TemporaryFolder.hpp"
+
+#include <chrono>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+
+namespace veltrane::platform::simulated {
+namespace {
+
+using testing::TemporaryFolder;
+
+class ProcessRunnerTest : public ::testing::Test {
+protected:
+    ProcessRunnerTest() {
+        std::filesystem::create_directories(folder.path() / "bin");
+        std::filesystem::create_symlink("/bin/sh", folder.path() / "bin/sh");
+    }
+    ProcessRequest shell(const std::string& script, ProcessOutput output = ProcessOutput::Capture) {
+        return {"/bin/sh", {"-c", script}, output};
+    }
+
+    TemporaryFolder folder;
+    MacPaths paths{folder.path(), "/Applications/Veltrane.app"};
+    RootedProcessRunner runner{paths};
+};
+
+TEST_F(ProcessRunnerTest, ReportsOutputAndHowTheChildEnded) {
+    const auto result = runner.run(shell("echo out; echo err >&2; exit 3"));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->standardOutput, "out\n");
+    EXPECT_EQ(result->standardError, "err\n");
+    EXPECT_EQ(result->exitStatus, 3);
+    EXPECT_FALSE(result->succeeded());
+
+    const auto killed = runner.run(shell("kill -TERM $$"));
+    ASSERT_TRUE(killed);
+    EXPECT_EQ(killed->terminatingSignal, SIGTERM);
+
+    const auto discarded = runner.run(shell("echo out; echo err >&2", ProcessOutput::Discard));
+    ASSERT_TRUE(discarded);
+    EXPECT_TRUE(discarded->succeeded());
+    EXPECT_EQ(discarded->standardOutput + discarded->standardError, "");
+}
+
+TEST_F(ProcessRunnerTest, ArgumentsReachTheChildUnchangedAndStandardInputIsEmpty) {
+    const auto result =
+        runner.run({"/bin/sh", {"-c", "printf '[%s]' \"$@\"; cat", "sh", "a b", "$HOME", "", "'"}});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->standardOutput, "[a b][$HOME][][']");
+}
+
+TEST_F(ProcessRunnerTest, RunsTheToolUnderTheRootNeverTheHostsOwn) {
+    const auto missing = runner.run({"/usr/bin/env", {"true"}});
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message, "cannot start /usr/bin/env: No such file or directory");
+    EXPECT_FALSE(runner.start({"/usr/bin/env", {"true"}}));
+}
+
+TEST_F(ProcessRunnerTest, AChildWritingMoreThanAPipeHoldsToBothStreamsFinishes) {
+    // 4 MiB on each stream, interleaved, far beyond a pipe's 64 KiB.
+    const auto result = runner.run(shell("i=0; while [ $i -lt 64 ]; do head -c 65536 /dev/zero; "
+                                         "head -c 65536 /dev/zero >&2; i=$((i+1)); done"));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->standardOutput.size(), 64u * 65536u);
+    EXPECT_EQ(result->standardError.size(), 64u * 65536u);
+}
+
+// A reaped child is gone from the process table; one that is never reaped stays as a zombie.
+bool hasChildProcess() {
+    const auto self = std::to_string(::getpid());
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string pid, name, state, parent; // names of the children here hold no blank
+        if (stat >> pid >> name >> state >> parent && parent == self) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(ProcessRunnerTest, AChildThatIsNotWaitedForLeavesNoZombie) {
+    const auto marker = folder.path() / "ran";
+    ASSERT_TRUE(runner.start(shell("echo > '" + marker.string() + "'")));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((!std::filesystem::exists(marker) || hasChildProcess()) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(std::filesystem::exists(marker));
+    EXPECT_FALSE(hasChildProcess());
+}
+
+} // namespace
+} // namespace veltrane::platform::simulated
