@@ -3,6 +3,7 @@
 #include "platform/Files.hpp"
 #include "plist/Codec.hpp"
 #include "support/InternetDateTime.hpp"
+#include "support/Split.hpp"
 
 #include <vector>
 
@@ -115,21 +116,14 @@ std::optional<std::string> RuntimeStateStore::readSkipVersionForCurrentUser() co
 }
 
 std::string normalizeVersion(std::string_view version) {
-    std::vector<std::string_view> parts;
-    while (!version.empty() || parts.empty()) {
-        const auto dot = version.find('.');
-        if (const auto part = version.substr(0, dot); !part.empty()) {
-            parts.push_back(part);
-        }
-        if (dot == std::string_view::npos) {
-            break;
-        }
-        version.remove_prefix(dot + 1);
+    auto parts = splitDroppingEmpty(version, '.');
+    while (parts.size() < 3) {
+        parts.emplace_back("0");
     }
     std::string normalized;
-    for (std::size_t i = 0; i < std::max<std::size_t>(parts.size(), 3); ++i) {
-        normalized += i == 0 ? "" : ".";
-        normalized += i < parts.size() ? std::string(parts[i]) : "0";
+    for (const auto part : parts) {
+        normalized += normalized.empty() ? "" : ".";
+        normalized += part;
     }
     return normalized;
 }

@@ -28,9 +28,10 @@ public:
     static std::unique_ptr<SimulatedMac> forExecutable(const std::filesystem::path& executable,
                                                        uid_t realUid);
 
-    Platform platform() { return platformWith(clock_); }
-    Platform platformWith(const Clock& clock) {
-        return Platform{paths_, users_, machine_, processes_, log_, clock};
+    Platform platform() { return platformWith(clock_, log_); }
+    // The same Mac with another clock and log, for tests.
+    Platform platformWith(const Clock& clock, Log& log) {
+        return Platform{paths_, users_, machine_, processes_, log, clock};
     }
 
 private:
