@@ -1,5 +1,6 @@
 #include "platform/Files.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -47,7 +48,8 @@ Expected<Descriptor> openFolder(const std::filesystem::path& folder,
         return fd;
     }
     const auto below = folder.lexically_relative(guard->from);
-    if (below.empty() || *below.begin() == "..") {
+    // A ".." anywhere, not only in front ("sub/../../etc"), would climb out of `from`.
+    if (below.empty() || std::ranges::find(below, "..") != below.end()) {
         return Error{"cannot write " + folder.string() + ": it is not inside " +
                      guard->from.string()};
     }
@@ -88,12 +90,45 @@ bool writeAll(int fd, std::string_view data) {
     return true;
 }
 
+bool isRegularFile(int fd) {
+    struct stat opened {};
+    return ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+}
+
+// Opened without following a link, and only a regular file: a named pipe the user planted would
+// otherwise block the process. O_NONBLOCK changes nothing for a regular file.
+Expected<Descriptor> openGuarded(const std::filesystem::path& file, const WriteGuard& guard) {
+    auto folder = openFolder(file.parent_path(), guard);
+    if (!folder) {
+        return folder.error();
+    }
+    Descriptor fd(::openat(folder->get(), file.filename().c_str(),
+                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) {
+        return systemError("cannot open (links are not followed here)", file);
+    }
+    if (!isRegularFile(fd.get())) {
+        return Error{"cannot read " + file.string() + ": it is not a regular file"};
+    }
+    return fd;
+}
+
 } // namespace
 
-Expected<std::string> readFile(const std::filesystem::path& path) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        return systemError("cannot open", path);
+Expected<std::string> readFile(const std::filesystem::path& path,
+                               const std::optional<WriteGuard>& guard) {
+    Descriptor fd;
+    if (guard) {
+        auto opened = openGuarded(path, *guard);
+        if (!opened) {
+            return opened.error();
+        }
+        fd = std::move(*opened);
+    } else {
+        fd = Descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (fd.get() < 0) {
+            return systemError("cannot open", path);
+        }
     }
     std::string content;
     char buffer[65536];
@@ -124,6 +159,11 @@ Expected<Done> writeFileAtomically(const std::filesystem::path& file, std::strin
     const bool exists = ::fstatat(dir, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && !how.replaceExisting) {
         return systemError("cannot write", file, EEXIST);
+    }
+    // Under a guard only a regular file is replaced: a link or a pipe in its place is the user's
+    // doing, and the guarded read did not look through it either.
+    if (exists && how.guard && !S_ISREG(existing.st_mode)) {
+        return Error{"cannot replace " + file.string() + ": it is not a regular file"};
     }
 
     std::string temporary;
@@ -180,10 +220,11 @@ Expected<FileLock> FileLock::acquire(const std::filesystem::path& lockFile,
         return folder.error();
     }
     const auto name = lockFile.filename().string();
-    Descriptor fd(::openat(folder->get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    // O_NONBLOCK: opening a named pipe in place of the lock file must not block.
+    constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    Descriptor fd(::openat(folder->get(), name.c_str(), flags));
     if (fd.get() < 0 && errno == ENOENT) {
-        fd = Descriptor(::openat(folder->get(), name.c_str(),
-                                 O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+        fd = Descriptor(::openat(folder->get(), name.c_str(), flags | O_CREAT, 0666));
         if (fd.get() >= 0 && guard) {
             [[maybe_unused]] const int handed =
                 ::fchown(fd.get(), guard->ownerUid, guard->ownerGid);
@@ -191,6 +232,9 @@ Expected<FileLock> FileLock::acquire(const std::filesystem::path& lockFile,
     }
     if (fd.get() < 0) {
         return systemError("cannot open the lock file", lockFile);
+    }
+    if (guard && !isRegularFile(fd.get())) {
+        return Error{"cannot lock " + lockFile.string() + ": it is not a regular file"};
     }
     while (::flock(fd.get(), LOCK_EX) != 0) {
         if (errno != EINTR) {

@@ -10,9 +10,6 @@
 
 namespace veltrane::platform {
 
-// The whole file, or an Error that names the path and the reason.
-Expected<std::string> readFile(const std::filesystem::path& path);
-
 // For a process with root rights that writes into another user's folder: no symbolic link is
 // followed from `from` (the user's home folder, itself included) down to the file, and what is
 // created is handed to the owner, so that the user's own processes can go on writing it.
@@ -21,6 +18,11 @@ struct WriteGuard {
     uid_t ownerUid = 0;
     gid_t ownerGid = 0;
 };
+
+// The whole file, or an Error that names the path and the reason. Under a guard only a regular
+// file reached without following a link is read.
+Expected<std::string> readFile(const std::filesystem::path& path,
+                               const std::optional<WriteGuard>& guard = std::nullopt);
 
 struct AtomicWrite {
     // false: the write fails when a file is already there, even one that appeared meanwhile.

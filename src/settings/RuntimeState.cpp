@@ -34,7 +34,8 @@ std::string RuntimeStateStore::runtimePlistPathForCurrentUser() const {
 }
 
 plist::Dictionary RuntimeStateStore::read(std::string_view userName) const {
-    const auto data = platform::readFile(mac_.paths.onHost(runtimePlistPath(userName)));
+    const auto data =
+        platform::readFile(mac_.paths.onHost(runtimePlistPath(userName)), guardFor(userName));
     if (!data) {
         return {};
     }

@@ -1,0 +1,340 @@
+#include "settings/RuntimeState.hpp"
+
+#include "platform/Files.hpp"
+#include "plist/Codec.hpp"
+#include "testkit/InProcessMac.hpp"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace veltrane::settings {
+namespace {
+
+namespace fs = std::filesystem;
+using plist::Dictionary;
+using plist::Value;
+using testing::InProcessMac;
+using testing::readText;
+using testing::writeFile;
+
+const std::string alicePlist = "/Users/alice/Library/Preferences/com.dorvik.veltrane-runtime.plist";
+const std::string aliceLock = alicePlist + ".lock";
+
+// A simulated Mac and the store over it, as a process acting as actingUid sees them.
+struct MacWithStore {
+    explicit MacWithStore(uid_t actingUid) : mac(actingUid) {}
+    fs::path aliceFile() const { return mac.onHost(alicePlist); }
+    void putAlice(const Value& state) const { writeFile(aliceFile(), plist::writeXml(state)); }
+
+    InProcessMac mac;
+    platform::Platform platform = mac.platform();
+    RuntimeStateStore store{platform};
+};
+
+std::vector<std::string> lines(std::initializer_list<std::string> entries) {
+    return entries;
+}
+
+TEST(NormalizeVersion, PadsToThreePartsAndLeavesThePartsAsText) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"14.1", "14.1.0"},        {"15", "15.0.0"},
+        {"14.1.2", "14.1.2"},      {"", "0.0.0"},
+        {"...", "0.0.0"},          {"14..1", "14.1.0"},
+        {".14.", "14.0.0"},        {"14.01", "14.01.0"},
+        {" 14.1 ", " 14.1 .0"},    {"14.1.2.3", "14.1.2.3"},
+        {"14.1.2.3.", "14.1.2.3"}, {"beta", "beta.0.0"},
+    };
+    for (const auto& [version, normalized] : cases) {
+        EXPECT_EQ(normalizeVersion(version), normalized) << "'" << version << "'";
+    }
+}
+
+TEST(IsVersionSkipped, MatchesTheNormalizedSkipVersionOnly) {
+    const struct {
+        const char* name;
+        std::optional<Value> skip;
+        std::string target;
+        bool skipped;
+    } cases[] = {
+        {"padded to the target", "14.1", "14.1.0", true},
+        {"another patch", "14.1", "14.1.1", false},
+        {"a major alone", "15", "15.0.0", true},
+        {"leading zeros are text", "14.01", "14.1", false},
+        {"an empty skip, even for 0.0.0", "", "0.0.0", false},
+        {"an empty skip and target", "", "", false},
+        {"a number is no skip", Value(15), "15", false},
+        {"no file", std::nullopt, "14.1", false},
+    };
+    for (const auto& [name, skip, target, skipped] : cases) {
+        SCOPED_TRACE(name);
+        MacWithStore mac(0);
+        if (skip) {
+            mac.putAlice(Dictionary{{"skipmacOSVersion", *skip}});
+        }
+        EXPECT_EQ(mac.store.isVersionSkipped(target, "alice"), skipped);
+        const auto text = skip && skip->as<std::string>() ? *skip->as<std::string>() : "";
+        EXPECT_EQ(mac.mac.log.entries(), skipped ? lines({"⏭️  isVersionSkipped: '" + text +
+                                                          "' matches target '" + target + "'"})
+                                                 : lines({}));
+    }
+}
+
+TEST(ReadSkipVersion, IsTheProcessUsersNonEmptyString) {
+    const struct {
+        const char* name;
+        std::optional<Value> skip;
+        std::optional<std::string> read;
+    } cases[] = {
+        {"a version", "14.1", "14.1"},
+        {"empty", "", std::nullopt},
+        {"a number", Value(14), std::nullopt},
+        {"no file", std::nullopt, std::nullopt},
+    };
+    for (const auto& [name, skip, read] : cases) {
+        SCOPED_TRACE(name);
+        MacWithStore alice(501);
+        if (skip) {
+            alice.putAlice(Dictionary{{"skipmacOSVersion", *skip}});
+        }
+        EXPECT_EQ(alice.store.readSkipVersionForCurrentUser(), read);
+    }
+    MacWithStore root(0);
+    root.putAlice(Dictionary{{"skipmacOSVersion", "14.1"}});
+    EXPECT_EQ(root.store.readSkipVersionForCurrentUser(), std::nullopt) << "alice's is not root's";
+}
+
+TEST(RuntimeState, AFirstWriteCreatesJustTheWritersKeysAsXml) {
+    MacWithStore alice(501);
+    alice.store.writeUpdateStatus("alice", true, "15.2", 7);
+    EXPECT_EQ(readText(alice.aliceFile()),
+              plist::writeXml(Dictionary{
+                  {"daysRemaining", 7}, {"updateAvailable", true}, {"updateVersion", "15.2"}}));
+    EXPECT_EQ(alice.mac.log.entries(),
+              lines({"📊 Updated update status in plist | available: true | version: 15.2 | "
+                     "daysRemaining: 7"}));
+}
+
+TEST(RuntimeState, EachWriterChangesOnlyItsOwnKeys) {
+    using namespace std::chrono;
+    MacWithStore alice(501);
+    alice.mac.clock.set(sys_days{year{2026} / 7 / 2} + hours(8) + minutes(15) + seconds(9) +
+                        milliseconds(789));
+    Dictionary state{
+        {"skipmacOSVersion", "14.1"},
+        {"scheduledRunsDisabledUntil", plist::Date{804'000'000}},
+        {"updateAvailable", "not a boolean"},
+        {"com.example.unknown", Dictionary{{"nested", plist::Array{1, "two"}}}},
+    };
+    alice.putAlice(state);
+
+    alice.store.writeLastRun("alice");
+    state.insert_or_assign("LastRun", "2026-07-02T08:15:09Z");
+    EXPECT_EQ(readText(alice.aliceFile()), plist::writeXml(state));
+
+    alice.store.writeCurrentMode("deferral", "alice");
+    alice.store.writeUpdateStatus("alice", false, "15.1", -3);
+    state.insert_or_assign("currentMode", "deferral");
+    state.insert_or_assign("updateAvailable", false);
+    state.insert_or_assign("updateVersion", "15.1");
+    state.insert_or_assign("daysRemaining", -3);
+    EXPECT_EQ(readText(alice.aliceFile()), plist::writeXml(state));
+    EXPECT_EQ(alice.mac.log.entries(),
+              lines({"📅 Updated lastRun in plist: 2026-07-02T08:15:09Z",
+                     "ℹ️  currentMode set to 'deferral'",
+                     "📊 Updated update status in plist | available: false | version: 15.1 | "
+                     "daysRemaining: -3"}));
+}
+
+TEST(RuntimeState, AFileThatIsNoDictionaryIsReplacedByTheWritersKeys) {
+    const auto whole = plist::writeXml(Dictionary{{"skipmacOSVersion", "14.1"}});
+    const std::pair<const char*, std::string> cases[] = {
+        {"text", "not a plist"},
+        {"empty", ""},
+        {"cut short", whole.substr(0, whole.size() / 2)},
+        {"an array", plist::writeXml(plist::Array{"skipmacOSVersion", "14.1"})},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        MacWithStore alice(501);
+        writeFile(alice.aliceFile(), text);
+        EXPECT_TRUE(alice.store.read("alice").empty());
+        alice.store.writeCurrentMode("silent", "alice");
+        EXPECT_EQ(readText(alice.aliceFile()),
+                  plist::writeXml(Dictionary{{"currentMode", "silent"}}));
+    }
+}
+
+TEST(RuntimeState, AMissingPreferencesFolderIsNotCreated) {
+    MacWithStore alice(501);
+    const auto library = alice.mac.onHost("/Users/alice/Library");
+    fs::remove(library / "Preferences");
+    alice.store.writeUpdateStatus("alice", true, "15.2", 7);
+    EXPECT_TRUE(fs::is_empty(library));
+    EXPECT_EQ(alice.mac.log.entries(),
+              lines({"📊 Updated update status in plist | available: true | version: 15.2 | "
+                     "daysRemaining: 7"}));
+}
+
+TEST(RuntimeState, TheHomeComesFromTheUserDatabaseElseUsers) {
+    MacWithStore root(0);
+    EXPECT_EQ(root.store.runtimePlistPath("alice"), alicePlist);
+    EXPECT_EQ(root.store.runtimePlistPath("root"),
+              "/var/root/Library/Preferences/com.dorvik.veltrane-runtime.plist");
+    EXPECT_EQ(root.store.runtimePlistPath("bob"),
+              "/Users/bob/Library/Preferences/com.dorvik.veltrane-runtime.plist");
+
+    fs::create_directories(root.mac.onHost("/Users/bob/Library/Preferences"));
+    root.store.writeCurrentMode("silent", "bob");
+    EXPECT_EQ(root.store.read("bob"), (Dictionary{{"currentMode", "silent"}}));
+}
+
+// Writers in separate processes, each counting up its own key: a lost update would leave some
+// count short. Meanwhile every read of the file must find a whole property list.
+TEST(RuntimeState, ConcurrentWritersLoseNoUpdateAndReadersSeeWholeFiles) {
+    constexpr int writers = 4;
+    constexpr std::int64_t rounds = 100;
+    MacWithStore alice(501);
+    alice.putAlice(Dictionary{{"com.example.unknown", "kept"}});
+
+    std::vector<pid_t> running;
+    for (int writer = 0; writer < writers; ++writer) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const auto key = "writer" + std::to_string(writer);
+            bool ok = true;
+            for (std::int64_t round = 0; ok && round < rounds; ++round) {
+                ok = alice.store
+                         .update("alice",
+                                 [&](Dictionary& state) {
+                                     const auto count = valueOf<std::int64_t>(state, key);
+                                     state.insert_or_assign(key, count.value_or(0) + 1);
+                                 })
+                         .hasValue();
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        running.push_back(child);
+    }
+
+    int reads = 0;
+    int broken = 0;
+    while (!running.empty()) {
+        const auto data = platform::readFile(alice.aliceFile());
+        const auto root = data ? plist::parse(*data) : Expected<Value>(data.error());
+        ++reads;
+        broken += root && root->is<Dictionary>() ? 0 : 1;
+        std::erase_if(running, [](pid_t child) {
+            int status = 0;
+            if (::waitpid(child, &status, WNOHANG) != child) {
+                return false;
+            }
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed";
+            return true;
+        });
+    }
+    EXPECT_EQ(broken, 0) << "of " << reads << " reads";
+
+    Dictionary expected{{"com.example.unknown", "kept"}};
+    for (int writer = 0; writer < writers; ++writer) {
+        expected.insert_or_assign("writer" + std::to_string(writer), rounds);
+    }
+    EXPECT_EQ(readText(alice.aliceFile()), plist::writeXml(expected));
+}
+
+TEST(RootWritingForAlice, WhatIsWrittenBelongsToAlice) {
+    const struct {
+        const char* name;
+        bool leftByRoot; // a file root wrote earlier, with its own mode
+    } cases[] = {{"a new file", false}, {"a file root left behind", true}};
+    for (const auto& [name, leftByRoot] : cases) {
+        SCOPED_TRACE(name);
+        MacWithStore root(0);
+        if (leftByRoot) {
+            root.putAlice(Dictionary{{"skipmacOSVersion", "14.1"}});
+            fs::permissions(root.aliceFile(), fs::perms(0600));
+        }
+        root.store.writeCurrentMode("silent", "alice");
+        for (const auto& file : {root.aliceFile(), root.mac.onHost(aliceLock)}) {
+            struct stat owner {};
+            ASSERT_EQ(::stat(file.c_str(), &owner), 0) << file;
+            EXPECT_EQ(owner.st_uid, 501u) << file;
+            EXPECT_EQ(owner.st_gid, 20u) << file;
+        }
+        if (leftByRoot) {
+            EXPECT_EQ(fs::status(root.aliceFile()).permissions(), fs::perms(0600));
+            EXPECT_EQ(root.store.read("alice").size(), 2u);
+        }
+    }
+}
+
+// What a folder holds, named by relative path: files with their text, links with their target.
+std::map<std::string, std::string> contentOf(const fs::path& folder) {
+    std::map<std::string, std::string> content;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const auto name = entry.path().lexically_relative(folder).string();
+        if (entry.is_symlink()) {
+            content[name] = "link to " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_regular_file()) {
+            content[name] = "file " + readText(entry.path());
+        } else {
+            content[name] = entry.is_directory() ? "folder" : "other";
+        }
+    }
+    return content;
+}
+
+// Alice plants something in her home for root's agent to write through. Nothing outside her home
+// may change, nor may anything of root's reach her.
+TEST(RootWritingForAlice, NothingAlicePlantsIsWrittenThrough) {
+    const auto secret = plist::writeXml(Dictionary{{"secret", "root only"}});
+    const struct {
+        const char* name;
+        const char* at;     // Mac path of what alice plants
+        const char* target; // for a link, where it points; else a named pipe
+    } cases[] = {
+        {"Preferences, a link to a root-only folder", "/Users/alice/Library/Preferences",
+         "/private/var/db/root-only"},
+        {"the home, a link to a folder", "/Users/alice", "/private/var/db/elsewhere"},
+        {"the plist, a link to a root-only file", alicePlist.c_str(), "/etc/secret.plist"},
+        {"the plist, a link to where no file is", alicePlist.c_str(), "/etc/new.plist"},
+        {"the lock, a link to a root-only file", aliceLock.c_str(), "/etc/secret.plist"},
+        {"the plist, a named pipe", alicePlist.c_str(), nullptr},
+        {"the lock, a named pipe", aliceLock.c_str(), nullptr},
+    };
+    for (const auto& [name, at, target] : cases) {
+        SCOPED_TRACE(name);
+        MacWithStore root(0);
+        writeFile(root.mac.onHost("/etc/secret.plist"), secret);
+        fs::permissions(root.mac.onHost("/etc/secret.plist"), fs::perms(0600));
+        fs::create_directories(root.mac.onHost("/private/var/db/root-only"));
+        fs::permissions(root.mac.onHost("/private/var/db/root-only"), fs::perms(0700));
+        fs::create_directories(root.mac.onHost("/private/var/db/elsewhere/Library/Preferences"));
+
+        const auto planted = root.mac.onHost(at);
+        fs::remove_all(planted);
+        if (target) {
+            fs::create_symlink(root.mac.onHost(target), planted);
+        } else {
+            ASSERT_EQ(::mkfifo(planted.c_str(), 0644), 0);
+        }
+        const auto before = contentOf(root.mac.root());
+
+        const auto written = root.store.update(
+            "alice", [](Dictionary& state) { state.insert_or_assign("currentMode", "silent"); });
+        EXPECT_FALSE(written);
+        auto after = contentOf(root.mac.root());
+        // The lock file beside a planted plist is alice's own, created for her.
+        std::erase_if(after, [&](const auto& entry) {
+            return !before.contains(entry.first) && entry.first.ends_with(".plist.lock") &&
+                   entry.second == "file ";
+        });
+        EXPECT_EQ(after, before);
+    }
+}
+
+} // namespace
+} // namespace veltrane::settings
