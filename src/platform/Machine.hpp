@@ -1,17 +1,29 @@
 #pragma once
 
+#include <compare>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace veltrane::platform {
 
+// The running system's version numbers, as the process information reports them.
+struct OperatingSystemVersion {
+    std::int64_t major = 0;
+    std::int64_t minor = 0;
+    std::int64_t patch = 0;
+
+    // Equal when all three numbers are; lower when the major is lower, then the minor, then the
+    // patch.
+    friend auto operator<=>(const OperatingSystemVersion&, const OperatingSystemVersion&) = default;
+};
+
 // Facts about the Mac itself.
 class Machine {
 public:
     virtual ~Machine() = default;
-    // The running system's ProductVersion, for example "15.1" or "15.0.1".
-    virtual std::optional<std::string> systemVersion() const = 0;
+    virtual OperatingSystemVersion operatingSystemVersion() const = 0;
     virtual std::optional<std::string> hardwareUUID() const = 0;
     // The zone's IANA name, for example "Europe/Berlin"; "UTC" when the Mac names none.
     virtual std::string timeZone() const = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Clock.hpp"
+#include "platform/Http.hpp"
 #include "platform/Log.hpp"
 #include "platform/MacPaths.hpp"
 #include "platform/Machine.hpp"
@@ -16,6 +17,7 @@ struct Platform {
     const Users& users;
     const Machine& machine;
     ProcessRunner& processes;
+    HttpClient& http;
     Log& log;
     const Clock& clock;
 };

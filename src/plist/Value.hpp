@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -64,5 +65,14 @@ private:
 // The name a type has in the XML format ("integer", "dict", ...; "boolean" for <true/> and
 // <false/>), for error messages. It depends on the type only, not on the value.
 const char* typeName(const Value& value);
+
+// The value under a key when it has the type T; a value of another type counts as absent.
+template <class T> std::optional<T> valueOf(const Dictionary& dictionary, std::string_view key) {
+    const auto found = dictionary.find(key);
+    if (found == dictionary.end() || !found->second.is<T>()) {
+        return std::nullopt;
+    }
+    return *found->second.as<T>();
+}
 
 } // namespace veltrane::plist

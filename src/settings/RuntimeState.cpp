@@ -100,7 +100,7 @@ void RuntimeStateStore::writeCurrentMode(const std::string& mode, std::string_vi
 }
 
 bool RuntimeStateStore::isVersionSkipped(const std::string& target, std::string_view user) const {
-    const auto skip = valueOf<std::string>(read(user), runtime_key::skipmacOSVersion);
+    const auto skip = plist::valueOf<std::string>(read(user), runtime_key::skipmacOSVersion);
     if (!skip || skip->empty() || normalizeVersion(*skip) != normalizeVersion(target)) {
         return false;
     }
@@ -109,7 +109,7 @@ bool RuntimeStateStore::isVersionSkipped(const std::string& target, std::string_
 }
 
 std::optional<std::string> RuntimeStateStore::readSkipVersionForCurrentUser() const {
-    auto skip = valueOf<std::string>(read(processUserName()), runtime_key::skipmacOSVersion);
+    auto skip = plist::valueOf<std::string>(read(processUserName()), runtime_key::skipmacOSVersion);
     if (!skip || skip->empty()) {
         return std::nullopt;
     }

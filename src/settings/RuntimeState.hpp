@@ -30,15 +30,6 @@ inline constexpr std::string_view skipmacOSVersion = "skipmacOSVersion";
 inline constexpr std::string_view scheduledRunsDisabledUntil = "scheduledRunsDisabledUntil";
 } // namespace runtime_key
 
-// The value under a key when it has the type T; a value of another type counts as absent.
-template <class T> std::optional<T> valueOf(const plist::Dictionary& state, std::string_view key) {
-    const auto found = state.find(key);
-    if (found == state.end() || !found->second.is<T>()) {
-        return std::nullopt;
-    }
-    return *found->second.as<T>();
-}
-
 // The per-user runtime state property list. It is owned by no object: every writer reads the
 // whole dictionary, changes its own keys and writes it back. Writers are serialised by a lock file
 // beside the plist, so that no writer's keys are lost to another's, and every write replaces the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/simulated/SimulatedMac.hpp"
+#include "testkit/FakeHttpClient.hpp"
 #include "testkit/TemporaryFolder.hpp"
 
 #include <chrono>
@@ -44,17 +45,18 @@ private:
 
 // A small simulated Mac in a temporary folder for in-process tests: root (uid 0, /var/root) and
 // alice (uid 501, /Users/alice) with their Preferences folders, and a process that runs as
-// actingUid. Time and the log are the test's own.
+// actingUid. Time, the log and the network are the test's own.
 class InProcessMac {
 public:
     explicit InProcessMac(uid_t actingUid = 501);
 
-    platform::Platform platform() { return mac_.platformWith(clock, log); }
+    platform::Platform platform() { return mac_.platformWith(clock, log, http); }
     const std::filesystem::path& root() const { return folder_.path(); }
     std::filesystem::path onHost(std::string_view macPath) const;
 
     FakeClock clock;
     MemoryLog log;
+    FakeHttpClient http;
 
 private:
     TemporaryFolder folder_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Platform.hpp"
+#include "platform/simulated/CurlHttpClient.hpp"
 #include "platform/simulated/FileLog.hpp"
 #include "platform/simulated/RootedProcessRunner.hpp"
 #include "platform/simulated/SimulatedMachine.hpp"
@@ -28,10 +29,10 @@ public:
     static std::unique_ptr<SimulatedMac> forExecutable(const std::filesystem::path& executable,
                                                        uid_t realUid);
 
-    Platform platform() { return platformWith(clock_, log_); }
-    // The same Mac with another clock and log, for tests.
-    Platform platformWith(const Clock& clock, Log& log) {
-        return Platform{paths_, users_, machine_, processes_, log, clock};
+    Platform platform() { return platformWith(clock_, log_, http_); }
+    // The same Mac with another clock, log and network, for tests.
+    Platform platformWith(const Clock& clock, Log& log, HttpClient& http) {
+        return Platform{paths_, users_, machine_, processes_, http, log, clock};
     }
 
 private:
@@ -39,6 +40,7 @@ private:
     SimulatedUsers users_;
     SimulatedMachine machine_;
     RootedProcessRunner processes_;
+    CurlHttpClient http_;
     FileLog log_;
     SystemClock clock_;
 };

@@ -1,6 +1,8 @@
 #include "platform/simulated/SimulatedMachine.hpp"
 
 #include "platform/simulated/MachinePlist.hpp"
+#include "support/Split.hpp"
+#include "support/WholeNumber.hpp"
 
 #include <system_error>
 
@@ -28,9 +30,16 @@ std::vector<std::string> appleLanguages(const std::filesystem::path& file) {
 
 } // namespace
 
-std::optional<std::string> SimulatedMachine::systemVersion() const {
-    return readPlistString(paths_.onHost("/System/Library/CoreServices/SystemVersion.plist"),
-                           "ProductVersion");
+OperatingSystemVersion SimulatedMachine::operatingSystemVersion() const {
+    const auto text =
+        readPlistString(paths_.onHost("/System/Library/CoreServices/SystemVersion.plist"),
+                        "ProductVersion")
+            .value_or("");
+    const auto parts = splitAt(text, '.');
+    const auto number = [&](std::size_t index) {
+        return index < parts.size() ? parseWholeNumber(parts[index]).value_or(0) : 0;
+    };
+    return OperatingSystemVersion{number(0), number(1), number(2)};
 }
 
 std::optional<std::string> SimulatedMachine::hardwareUUID() const {

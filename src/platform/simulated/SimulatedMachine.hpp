@@ -11,7 +11,8 @@ class SimulatedMachine final : public Machine {
 public:
     SimulatedMachine(const MacPaths& paths, const Users& users) : paths_(paths), users_(users) {}
 
-    std::optional<std::string> systemVersion() const override;
+    // From ProductVersion ("15.1" is 15, 1, 0); a part that is missing or no number is 0.
+    OperatingSystemVersion operatingSystemVersion() const override;
     std::optional<std::string> hardwareUUID() const override;
     std::string timeZone() const override;
     std::vector<std::string> languages() const override;

@@ -26,15 +26,27 @@ protected:
     SimulatedMachine machine{paths, users};
 };
 
+std::tuple<std::int64_t, std::int64_t, std::int64_t> numbersOf(const Machine& machine) {
+    const auto version = machine.operatingSystemVersion();
+    return {version.major, version.minor, version.patch};
+}
+
 TEST_F(SimulatedMachineTest, FactsComeFromTheMacsOwnFiles) {
-    EXPECT_EQ(machine.systemVersion(), std::nullopt);
+    EXPECT_EQ(numbersOf(machine), std::make_tuple(0, 0, 0));
     EXPECT_EQ(machine.hardwareUUID(), std::nullopt);
-    writeFile(folder.path() / "System/Library/CoreServices/SystemVersion.plist",
-              plistOf("<dict><key>ProductVersion</key><string>15.0.1</string></dict>"));
     writeFile(folder.path() / "private/var/db/simulated-machine.plist",
               plistOf("<dict><key>HardwareUUID</key><string>ABC-123</string></dict>"));
-    EXPECT_EQ(machine.systemVersion(), "15.0.1");
     EXPECT_EQ(machine.hardwareUUID(), "ABC-123");
+
+    const std::pair<std::string, std::tuple<std::int64_t, std::int64_t, std::int64_t>> versions[] =
+        {{"15.0.1", {15, 0, 1}}, {"15.1", {15, 1, 0}}, {"26", {26, 0, 0}},
+         {"15.x.2", {15, 0, 2}}, {"", {0, 0, 0}},      {"15.1.2.3", {15, 1, 2}}};
+    for (const auto& [productVersion, numbers] : versions) {
+        writeFile(folder.path() / "System/Library/CoreServices/SystemVersion.plist",
+                  plistOf("<dict><key>ProductVersion</key><string>" + productVersion +
+                          "</string></dict>"));
+        EXPECT_EQ(numbersOf(machine), numbers) << productVersion;
+    }
 }
 
 TEST_F(SimulatedMachineTest, TimeZoneIsTheNameAtTheEndOfTheLocaltimeLink) {

@@ -210,7 +210,7 @@ TEST(RuntimeState, ConcurrentWritersLoseNoUpdateAndReadersSeeWholeFiles) {
                 ok = alice.store
                          .update("alice",
                                  [&](Dictionary& state) {
-                                     const auto count = valueOf<std::int64_t>(state, key);
+                                     const auto count = plist::valueOf<std::int64_t>(state, key);
                                      state.insert_or_assign(key, count.value_or(0) + 1);
                                  })
                          .hasValue();

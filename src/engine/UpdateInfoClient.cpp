@@ -1,0 +1,126 @@
+#include "engine/UpdateInfoClient.hpp"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace veltrane::engine {
+namespace {
+
+std::string trimBlanksAndTabs(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::optional<std::string> trimmedCustomAddress(const std::optional<std::string>& custom) {
+    auto trimmed = custom ? trimBlanksAndTabs(*custom) : std::string();
+    return trimmed.empty() ? std::nullopt : std::optional(std::move(trimmed));
+}
+
+// Shared by one request's completion and the run that waits for it, and by nothing else, so a
+// reply that comes too late changes nothing the run still looks at.
+struct PendingReply {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::optional<ReplyVerdict> verdict;
+};
+
+} // namespace
+
+std::vector<std::string> serviceAddressChain(const std::optional<std::string>& customEngineURL,
+                                             const settings::DeploymentConfiguration& deployment) {
+    std::vector<std::string> chain;
+    for (const auto& address : {trimmedCustomAddress(customEngineURL), deployment.primaryServiceURL,
+                                deployment.fallbackServiceURL}) {
+        if (address) {
+            chain.push_back(*address);
+        }
+    }
+    return chain;
+}
+
+UpdateInfoClient::UpdateInfoClient(const platform::Platform& mac,
+                                   const settings::MainSettings& main,
+                                   settings::DeploymentConfiguration deployment,
+                                   UpdateServiceTimeouts timeouts)
+    : mac_(mac), customEngineURL_(main.customEngineURL), deployment_(std::move(deployment)),
+      timeouts_(timeouts) {}
+
+std::optional<VeltraneAPIResult> UpdateInfoClient::fetchUpdateInfo(const std::string& osVersion) {
+    lastAPIMessage_.clear();
+    lastRawResponse_.clear();
+    if (const auto custom = trimmedCustomAddress(customEngineURL_)) {
+        mac_.log.write("ℹ️  customEngineURL is set — will try first: " + *custom);
+    }
+    const auto chain = serviceAddressChain(customEngineURL_, deployment_);
+    const auto uuid = mac_.machine.hardwareUUID().value_or("unknown");
+    const auto count = chain.size();
+    for (std::size_t position = 1; position <= count; ++position) {
+        const auto url = chain[position - 1] + "items/" + osVersion + "?macUUID=" + uuid;
+        if (!platform::isValidUrl(url)) {
+            mac_.log.write("❌ Invalid URL — skipping: " + url);
+            continue;
+        }
+        const auto verdict = ask(url, position);
+        if (!verdict || verdict->offline || lastAPIMessage_ == "forbidden") {
+            return std::nullopt;
+        }
+        if (verdict->result) {
+            if (position > 1) {
+                mac_.log.write("ℹ️  Result obtained from fallback URL " +
+                               std::to_string(position) + " of " + std::to_string(count));
+            }
+            return verdict->result;
+        }
+        if (position == count) {
+            mac_.log.write("❌ All " + std::to_string(count) +
+                           " API URL(s) exhausted — no result obtained");
+        } else if (verdict->tryNext) {
+            mac_.log.write("↩️  Falling back to next URL...");
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ReplyVerdict> UpdateInfoClient::ask(const std::string& url, std::size_t position) {
+    platform::HttpRequest request{.url = url, .headers = {}, .idleTimeout = timeouts_.idle};
+    if (deployment_.serviceAppKey) {
+        request.headers.emplace_back("AppKey", *deployment_.serviceAppKey);
+    }
+    request.headers.emplace_back("Accept", "application/json");
+
+    auto pending = std::make_shared<PendingReply>();
+    auto& log = mac_.log;
+    auto task = mac_.http.get(
+        std::move(request),
+        [pending, &log, position, previousRaw = lastRawResponse_](platform::HttpOutcome outcome) {
+            auto verdict = judgeUpdateInfoReply(outcome, position, previousRaw);
+            for (const auto& line : verdict.logLines) {
+                log.write(line);
+            }
+            const std::lock_guard lock(pending->mutex);
+            pending->verdict = std::move(verdict);
+            pending->arrived.notify_all();
+        });
+
+    std::unique_lock lock(pending->mutex);
+    if (!pending->arrived.wait_for(lock, timeouts_.reply,
+                                   [&] { return pending->verdict.has_value(); })) {
+        lock.unlock();
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeouts_.reply);
+        mac_.log.write("⚠️ Semaphore timed out (no response within " +
+                       std::to_string(seconds.count()) + "s) on URL " + std::to_string(position));
+        task->cancel();
+        return std::nullopt;
+    }
+    if (pending->verdict->rawResponse) {
+        lastRawResponse_ = *pending->verdict->rawResponse;
+    }
+    lastAPIMessage_ = pending->verdict->apiMessage;
+    return std::move(pending->verdict);
+}
+
+} // namespace veltrane::engine

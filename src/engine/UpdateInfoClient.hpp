@@ -1,0 +1,53 @@
+#pragma once
+
+#include "engine/UpdateInfoReply.hpp"
+#include "platform/Platform.hpp"
+#include "settings/AppSettings.hpp"
+#include "settings/DeploymentConfiguration.hpp"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veltrane::engine {
+
+struct UpdateServiceTimeouts {
+    std::chrono::milliseconds idle{20'000};  // a request without progress ends as timed out
+    std::chrono::milliseconds reply{25'000}; // the hard limit of the wait for each address
+};
+
+// The addresses to ask, in order: the settings' own (trimmed of blanks and tabs, when any is
+// left), then the deployment's primary and fallback addresses that are configured.
+std::vector<std::string> serviceAddressChain(const std::optional<std::string>& customEngineURL,
+                                             const settings::DeploymentConfiguration& deployment);
+
+// Asks the update-information service for the target version, one address after the other, for
+// one run. Blocks while it waits for each reply.
+class UpdateInfoClient {
+public:
+    UpdateInfoClient(const platform::Platform& mac, const settings::MainSettings& main,
+                     settings::DeploymentConfiguration deployment,
+                     UpdateServiceTimeouts timeouts = {});
+
+    // `osVersion` is the API version text. No result when the Mac is offline, the service
+    // refused, or no address gave both the version and its release date.
+    std::optional<VeltraneAPIResult> fetchUpdateInfo(const std::string& osVersion);
+
+    // The chain's last reply body that read as text, and "", "forbidden" or "success".
+    const std::string& lastRawResponse() const { return lastRawResponse_; }
+    const std::string& lastAPIMessage() const { return lastAPIMessage_; }
+
+private:
+    // The verdict on the reply from `url`, or none when no reply came within the wait.
+    std::optional<ReplyVerdict> ask(const std::string& url, std::size_t position);
+
+    const platform::Platform& mac_;
+    std::optional<std::string> customEngineURL_;
+    settings::DeploymentConfiguration deployment_;
+    UpdateServiceTimeouts timeouts_;
+    std::string lastRawResponse_;
+    std::string lastAPIMessage_;
+};
+
+} // namespace veltrane::engine

@@ -1,0 +1,123 @@
+#include "engine/UpdateInfoReply.hpp"
+
+#include "support/Utf8.hpp"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+namespace veltrane::engine {
+namespace {
+
+constexpr std::string_view tryNextSuffix = " — will try next URL if available";
+
+// ASCII folding is enough here: no other character lower-cases to a letter of "forbidden" alone.
+bool mentionsForbidden(std::string_view body) {
+    std::string folded(body);
+    std::ranges::transform(folded, folded.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    return folded.find("forbidden") != std::string::npos;
+}
+
+std::optional<std::string> textMember(const nlohmann::json& object, const char* name) {
+    const auto found = object.find(name);
+    if (found == object.end() || !found->is_string()) {
+        return std::nullopt;
+    }
+    return found->get<std::string>();
+}
+
+std::string orNil(const std::optional<std::string>& text) {
+    return text.value_or("nil");
+}
+
+void judgeTransportError(const platform::TransportError& error, const std::string& url,
+                         ReplyVerdict& verdict) {
+    switch (error.failure) {
+    case platform::TransportFailure::NotConnected:
+    case platform::TransportFailure::TimedOut: {
+        const bool notConnected = error.failure == platform::TransportFailure::NotConnected;
+        verdict.logLines.push_back(
+            std::string("⚠️ Network unavailable (") +
+            (notConnected ? "no internet connection" : "request timed out (poor connection)") +
+            ") on URL " + url);
+        verdict.offline = true;
+        return;
+    }
+    case platform::TransportFailure::Other:
+        verdict.logLines.push_back("❌ Network error on URL " + url + ": " + error.description +
+                                   std::string(tryNextSuffix));
+        verdict.tryNext = true;
+        return;
+    }
+}
+
+void judgeBody(const std::string& body, const std::string& url, std::string_view previousRaw,
+               ReplyVerdict& verdict) {
+    if (isValidUtf8(body)) {
+        verdict.rawResponse = body;
+        verdict.logLines.push_back("📄 Raw API response:\n" + body);
+    }
+    if (mentionsForbidden(verdict.rawResponse ? std::string_view(*verdict.rawResponse)
+                                              : previousRaw)) {
+        verdict.apiMessage = "forbidden";
+        verdict.logLines.push_back("🚫 Forbidden response from URL " + url +
+                                   " — stopping URL chain");
+        return;
+    }
+    const auto reply = nlohmann::json::parse(body, nullptr, false);
+    const bool arrayOfObjects = reply.is_array() && !reply.empty() &&
+                                std::ranges::all_of(reply, [](const nlohmann::json& element) {
+                                    return element.is_object();
+                                });
+    if (!arrayOfObjects) {
+        verdict.logLines.push_back("❌ Cannot parse JSON array from URL " + url +
+                                   std::string(tryNextSuffix));
+        verdict.tryNext = true;
+        return;
+    }
+    const auto& first = reply.front();
+    const auto version = textMember(first, "version");
+    const auto requested = textMember(first, "requested_version_veltran");
+    const auto releaseDate = textMember(first, "requested_version_veltran_releasedDate");
+    verdict.logLines.push_back("📈 Extracted - latest version: '" + orNil(version) +
+                               "' requested version veltran: '" + orNil(requested) +
+                               "' release date veltran: '" + orNil(releaseDate) + "'");
+    verdict.logLines.push_back(
+        "Enforcement date calculations will be based from the release date veltran: '" +
+        orNil(releaseDate) + "'");
+    if (version && releaseDate) {
+        verdict.result = VeltraneAPIResult{*version, *releaseDate};
+        verdict.apiMessage = "success";
+        verdict.logLines.push_back("✅ API success from URL " + url + "!");
+    }
+}
+
+} // namespace
+
+ReplyVerdict judgeUpdateInfoReply(const platform::HttpOutcome& outcome, std::size_t position,
+                                  std::string_view previousRawResponse) {
+    const auto url = std::to_string(position);
+    ReplyVerdict verdict;
+    if (const auto* error = std::get_if<platform::TransportError>(&outcome)) {
+        judgeTransportError(*error, url, verdict);
+        return verdict;
+    }
+    const auto& response = std::get<platform::HttpResponse>(outcome);
+    if (!response.body) {
+        verdict.logLines.push_back("❌ No data received from URL " + url +
+                                   std::string(tryNextSuffix));
+        verdict.tryNext = true;
+        return verdict;
+    }
+    if (response.status >= 500) {
+        verdict.logLines.push_back("⚠️ Server error " + std::to_string(response.status) +
+                                   " from URL " + url + std::string(tryNextSuffix));
+        verdict.tryNext = true;
+        return verdict;
+    }
+    judgeBody(*response.body, url, previousRawResponse, verdict);
+    return verdict;
+}
+
+} // namespace veltrane::engine

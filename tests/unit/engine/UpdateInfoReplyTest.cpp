@@ -1,0 +1,150 @@
+#include "engine/UpdateInfoReply.hpp"
+
+#include "testkit/FakeHttpClient.hpp"
+
+#include <gtest/gtest.h>
+
+namespace veltrane::engine {
+namespace {
+
+using testing::notConnected;
+using testing::reply;
+using testing::timedOut;
+using testing::transportError;
+
+enum class Chain { Stops, TriesNext, MovesOnSilently, Returns };
+
+Chain chainAfter(const ReplyVerdict& verdict) {
+    if (verdict.offline || verdict.apiMessage == "forbidden") {
+        return Chain::Stops;
+    }
+    if (verdict.result) {
+        return Chain::Returns;
+    }
+    return verdict.tryNext ? Chain::TriesNext : Chain::MovesOnSilently;
+}
+
+const std::string complete =
+    R"([{"version":"15.2","requested_version_veltran":"15.2","requested_version_veltran_releasedDate":"2026-06-01"}])";
+
+TEST(JudgeUpdateInfoReply, EachReplyClassHasItsLogLinesAndItsWayOn) {
+    const struct {
+        const char* name;
+        platform::HttpOutcome outcome;
+        Chain chain;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"not connected",
+         notConnected(),
+         Chain::Stops,
+         {"⚠️ Network unavailable (no internet connection) on URL 2"}},
+        {"timed out",
+         timedOut(),
+         Chain::Stops,
+         {"⚠️ Network unavailable (request timed out (poor connection)) on URL 2"}},
+        {"another transport error",
+         transportError("SSL certificate problem"),
+         Chain::TriesNext,
+         {"❌ Network error on URL 2: SSL certificate problem — will try next URL if available"}},
+        {"no data",
+         platform::HttpResponse{200, std::nullopt},
+         Chain::TriesNext,
+         {"❌ No data received from URL 2 — will try next URL if available"}},
+        {"a server error, whatever the body",
+         reply(503, complete),
+         Chain::TriesNext,
+         {"⚠️ Server error 503 from URL 2 — will try next URL if available"}},
+        {"forbidden in any letter case",
+         reply(403, R"({"message":"ForBIDden"})"),
+         Chain::Stops,
+         {"📄 Raw API response:\n{\"message\":\"ForBIDden\"}",
+          "🚫 Forbidden response from URL 2 — stopping URL chain"}},
+        {"forbidden even in a complete reply",
+         reply(200, R"([{"version":"forbidden"}])"),
+         Chain::Stops,
+         {"📄 Raw API response:\n[{\"version\":\"forbidden\"}]",
+          "🚫 Forbidden response from URL 2 — stopping URL chain"}},
+        {"a 404 page",
+         reply(404, "Not Found"),
+         Chain::TriesNext,
+         {"📄 Raw API response:\nNot Found",
+          "❌ Cannot parse JSON array from URL 2 — will try next URL if available"}},
+        {"an empty array",
+         reply(200, "[]"),
+         Chain::TriesNext,
+         {"📄 Raw API response:\n[]",
+          "❌ Cannot parse JSON array from URL 2 — will try next URL if available"}},
+        {"an object",
+         reply(200, R"({"version":"15.2"})"),
+         Chain::TriesNext,
+         {"📄 Raw API response:\n{\"version\":\"15.2\"}",
+          "❌ Cannot parse JSON array from URL 2 — will try next URL if available"}},
+        {"an array with a non-object",
+         reply(200, R"([{"version":"15.2"},1])"),
+         Chain::TriesNext,
+         {"📄 Raw API response:\n[{\"version\":\"15.2\"},1]",
+          "❌ Cannot parse JSON array from URL 2 — will try next URL if available"}},
+        {"an empty body",
+         reply(200, ""),
+         Chain::TriesNext,
+         {"📄 Raw API response:\n",
+          "❌ Cannot parse JSON array from URL 2 — will try next URL if available"}},
+        {"no release date",
+         reply(200, R"([{"version":"15.2"}])"),
+         Chain::MovesOnSilently,
+         {"📄 Raw API response:\n[{\"version\":\"15.2\"}]",
+          "📈 Extracted - latest version: '15.2' requested version veltran: 'nil' release date "
+          "veltran: 'nil'",
+          "Enforcement date calculations will be based from the release date veltran: 'nil'"}},
+        {"a version that is a number counts as absent",
+         reply(200, R"([{"version":15.2,"requested_version_veltran_releasedDate":"2026-06-01"}])"),
+         Chain::MovesOnSilently,
+         {"📄 Raw API response:\n[{\"version\":15.2,\"requested_version_veltran_releasedDate\":"
+          "\"2026-06-01\"}]",
+          "📈 Extracted - latest version: 'nil' requested version veltran: 'nil' release date "
+          "veltran: '2026-06-01'",
+          "Enforcement date calculations will be based from the release date veltran: "
+          "'2026-06-01'"}},
+        {"a 4xx reply is read like a 200",
+         reply(404, complete),
+         Chain::Returns,
+         {"📄 Raw API response:\n" + complete,
+          "📈 Extracted - latest version: '15.2' requested version veltran: '15.2' release date "
+          "veltran: '2026-06-01'",
+          "Enforcement date calculations will be based from the release date veltran: "
+          "'2026-06-01'",
+          "✅ API success from URL 2!"}},
+    };
+    for (const auto& [name, outcome, chain, lines] : cases) {
+        SCOPED_TRACE(name);
+        const auto verdict = judgeUpdateInfoReply(outcome, 2, "");
+        EXPECT_EQ(chainAfter(verdict), chain);
+        EXPECT_EQ(verdict.logLines, lines);
+    }
+}
+
+TEST(JudgeUpdateInfoReply, ASuccessCarriesTheResultAndTheRawResponse) {
+    const auto verdict = judgeUpdateInfoReply(
+        reply(200, R"([{"version":"15.2","requested_version_veltran_releasedDate":"2026-06-01",)"
+                   R"("extra":[1,2]},{"version":"99"}])"),
+        1, "");
+    EXPECT_EQ(verdict.result, (VeltraneAPIResult{"15.2", "2026-06-01"}));
+    EXPECT_EQ(verdict.apiMessage, "success");
+    EXPECT_TRUE(verdict.rawResponse);
+}
+
+TEST(JudgeUpdateInfoReply, ABodyThatIsNoTextLeavesTheEarlierRawResponse) {
+    const std::string latin1 = "[{\"version\":\"15.2\xE9\"}]";
+    const auto verdict = judgeUpdateInfoReply(reply(200, latin1), 2, "earlier FORBIDDEN body");
+    EXPECT_EQ(verdict.rawResponse, std::nullopt);
+    EXPECT_EQ(verdict.apiMessage, "forbidden");
+    EXPECT_EQ(verdict.logLines,
+              std::vector<std::string>{"🚫 Forbidden response from URL 2 — stopping URL chain"});
+
+    const auto clean = judgeUpdateInfoReply(reply(200, latin1), 2, "earlier body");
+    EXPECT_EQ(clean.logLines, std::vector<std::string>{"❌ Cannot parse JSON array from URL 2 — "
+                                                       "will try next URL if available"});
+}
+
+} // namespace
+} // namespace veltrane::engine
