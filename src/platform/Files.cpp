@@ -38,8 +38,9 @@ Error systemError(const std::string& what, const std::filesystem::path& path, in
 }
 
 // The folder that holds the file, opened so that, under a guard, no link on the way is followed.
+// `creating` makes the folders that are missing on the way.
 Expected<Descriptor> openFolder(const std::filesystem::path& folder,
-                                const std::optional<WriteGuard>& guard) {
+                                const std::optional<WriteGuard>& guard, bool creating = false) {
     if (!guard) {
         Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (fd.get() < 0) {
@@ -57,12 +58,22 @@ Expected<Descriptor> openFolder(const std::filesystem::path& folder,
     if (fd.get() < 0) {
         return systemError("cannot open the folder (links are not followed here)", guard->from);
     }
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     for (const auto& part : below) {
         if (part == ".") {
             continue;
         }
-        Descriptor next(
-            ::openat(fd.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        Descriptor next(::openat(fd.get(), part.c_str(), flags));
+        if (next.get() < 0 && errno == ENOENT && creating) {
+            if (::mkdirat(fd.get(), part.c_str(), 0777) != 0 && errno != EEXIST) {
+                return systemError("cannot create the folder", folder);
+            }
+            next = Descriptor(::openat(fd.get(), part.c_str(), flags));
+            if (next.get() >= 0) {
+                [[maybe_unused]] const int handed =
+                    ::fchown(next.get(), guard->ownerUid, guard->ownerGid);
+            }
+        }
         if (next.get() < 0) {
             return systemError("cannot open the folder (links are not followed here)", folder);
         }
@@ -114,6 +125,23 @@ Expected<Descriptor> openGuarded(const std::filesystem::path& file, const WriteG
 }
 
 } // namespace
+
+Expected<Done> createFolders(const std::filesystem::path& folder,
+                             const std::optional<WriteGuard>& guard) {
+    if (!guard) {
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error) {
+            return Error{"cannot create the folder " + folder.string() + ": " + error.message()};
+        }
+        return Done{};
+    }
+    auto opened = openFolder(folder, guard, true);
+    if (!opened) {
+        return opened.error();
+    }
+    return Done{};
+}
 
 Expected<std::string> readFile(const std::filesystem::path& path,
                                const std::optional<WriteGuard>& guard) {

@@ -36,6 +36,11 @@ struct AtomicWrite {
 Expected<Done> writeFileAtomically(const std::filesystem::path& file, std::string_view data,
                                    const AtomicWrite& how = {});
 
+// Creates the folder and any missing folders above it. Under a guard the walk starts at `from`,
+// follows no link and hands each folder it creates to the owner.
+Expected<Done> createFolders(const std::filesystem::path& folder,
+                             const std::optional<WriteGuard>& guard = std::nullopt);
+
 // An advisory lock held on a lock file, released when the value goes away.
 class FileLock {
 public:

@@ -33,17 +33,21 @@ std::string RuntimeStateStore::runtimePlistPathForCurrentUser() const {
     return runtimePlistPath(processUserName());
 }
 
-plist::Dictionary RuntimeStateStore::read(std::string_view userName) const {
+std::optional<plist::Dictionary> RuntimeStateStore::readIfPresent(std::string_view userName) const {
     const auto data =
         platform::readFile(mac_.paths.onHost(runtimePlistPath(userName)), guardFor(userName));
     if (!data) {
-        return {};
+        return std::nullopt;
     }
     auto root = plist::parse(*data);
     if (!root || !root->is<plist::Dictionary>()) {
-        return {};
+        return std::nullopt;
     }
     return std::move(*root->as<plist::Dictionary>());
+}
+
+plist::Dictionary RuntimeStateStore::read(std::string_view userName) const {
+    return readIfPresent(userName).value_or(plist::Dictionary{});
 }
 
 // Root writing for another user follows no link in that user's home folder and leaves the files
@@ -71,6 +75,11 @@ RuntimeStateStore::update(std::string_view userName,
                                          platform::AtomicWrite{true, guard});
 }
 
+Expected<Done> RuntimeStateStore::createPreferencesFolder(std::string_view userName) const {
+    const auto folder = std::filesystem::path(runtimePlistPath(userName)).parent_path();
+    return platform::createFolders(mac_.paths.onHost(folder.string()), guardFor(userName));
+}
+
 void RuntimeStateStore::writeUpdateStatus(std::string_view user, bool available,
                                           const std::string& version,
                                           std::int64_t daysRemaining) const {
@@ -85,7 +94,8 @@ void RuntimeStateStore::writeUpdateStatus(std::string_view user, bool available,
 }
 
 void RuntimeStateStore::writeLastRun(std::string_view user) const {
-    const auto now = formatInternetDateTime(mac_.clock.now());
+    const auto now =
+        formatInternetDateTime(std::chrono::floor<std::chrono::milliseconds>(mac_.clock.now()));
     (void)update(user, [&](plist::Dictionary& state) {
         state.insert_or_assign(std::string(runtime_key::lastRun), now);
     });

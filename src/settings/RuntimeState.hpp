@@ -46,11 +46,16 @@ public:
     // The user's whole state; a missing or unreadable file, or one that is not a dictionary, is
     // empty.
     plist::Dictionary read(std::string_view userName) const;
+    // None when the file is missing, unreadable or not a dictionary.
+    std::optional<plist::Dictionary> readIfPresent(std::string_view userName) const;
 
     // The access rule: under the lock, read the user's whole state, let change set or remove its
     // own keys, write it all back. The folder is not created when it is missing.
     Expected<Done> update(std::string_view userName,
                           const std::function<void(plist::Dictionary&)>& change) const;
+
+    // Creates the Preferences folder of the user's home and the folders above it.
+    Expected<Done> createPreferencesFolder(std::string_view userName) const;
 
     // The shared writers and readers. Their write results are ignored, the log line follows.
     void writeUpdateStatus(std::string_view user, bool available, const std::string& version,

@@ -5,10 +5,11 @@
 namespace veltrane {
 namespace {
 
+using namespace std::chrono;
+
 TEST(FormatInternetDateTime, IsUtcWithMillisecondsTruncated) {
-    using namespace std::chrono;
     const struct {
-        sys_time<milliseconds> moment;
+        Moment moment;
         const char* whole;
         const char* withMilliseconds;
     } cases[] = {
@@ -20,10 +21,37 @@ TEST(FormatInternetDateTime, IsUtcWithMillisecondsTruncated) {
         {sys_days{year{1970} / 1 / 1} - 1ms, "1969-12-31T23:59:59Z", "1969-12-31T23:59:59.999Z"},
         {sys_days{year{2099} / 12 / 31} + 23h + 59min + 59s, "2099-12-31T23:59:59Z",
          "2099-12-31T23:59:59.000Z"},
+        {sys_days{year{9999} / 12 / 31}, "9999-12-31T00:00:00Z", "9999-12-31T00:00:00.000Z"},
     };
     for (const auto& [moment, whole, withMilliseconds] : cases) {
         EXPECT_EQ(formatInternetDateTime(moment), whole);
         EXPECT_EQ(formatInternetDateTime(moment, true), withMilliseconds);
+    }
+}
+
+TEST(ParseInternetDateTime, ReadsWhatIsWrittenAndNothingLoose) {
+    const Moment enrolled = sys_days{year{2025} / 1 / 6} + 9h + 41min + 7s + 512ms;
+    const struct {
+        const char* text;
+        bool fractional;
+        std::optional<Moment> moment;
+    } cases[] = {
+        {"2025-01-06T09:41:07.512Z", true, enrolled},
+        {"2025-01-06T10:41:07.512+01:00", true, enrolled},
+        {"2025-01-06T09:41:07.5Z", true, enrolled - 12ms},
+        {"2025-01-06T09:41:07Z", false, enrolled - 512ms},
+        {"2025-01-06T09:41:07Z", true, std::nullopt},
+        {"2025-01-06T09:41:07.512Z", false, std::nullopt},
+        {"2025-01-06", true, std::nullopt},
+        {"2025-01-06T09:41:07.512", true, std::nullopt},
+        {"2025-01-06T09:41:07.512Z trailing", true, std::nullopt},
+        {"2025-02-30T09:41:07.512Z", true, std::nullopt},
+        {"2025-01-06T24:00:00.000Z", true, std::nullopt},
+        {"20250-01-06T09:41:07.512Z", true, std::nullopt},
+        {"", true, std::nullopt},
+    };
+    for (const auto& [text, fractional, moment] : cases) {
+        EXPECT_EQ(parseInternetDateTime(text, fractional), moment) << text;
     }
 }
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unicode/uversion.h>
+
+U_NAMESPACE_BEGIN
+class SimpleDateFormat;
+U_NAMESPACE_END
+
+namespace veltrane {
+
+// An instant as the system's dates hold it, to the millisecond, over a range far wider than any
+// date text.
+using Moment = std::chrono::sys_time<std::chrono::milliseconds>;
+
+// The instants a four-digit year can name: 0001-01-01T00:00:00.000Z to 9999-12-31T23:59:59.999Z.
+bool hasFourDigitYear(Moment moment);
+
+// A fixed date pattern in UTC with the en_US_POSIX locale, as the platform's own date formatters
+// read and write it. Not shareable between threads: keep one per thread.
+class UtcDateFormat {
+public:
+    explicit UtcDateFormat(std::u16string_view pattern);
+    ~UtcDateFormat();
+    UtcDateFormat(const UtcDateFormat&) = delete;
+    UtcDateFormat& operator=(const UtcDateFormat&) = delete;
+
+    std::string format(Moment moment) const;
+    // Strict: the whole text must match the pattern and name a real date with a four-digit year.
+    std::optional<Moment> parse(std::string_view text) const;
+
+private:
+    std::unique_ptr<icu::SimpleDateFormat> format_;
+};
+
+} // namespace veltrane

@@ -1,0 +1,219 @@
+#include "engine/EnrollmentGracePeriod.hpp"
+
+#include "plist/Codec.hpp"
+#include "testkit/InProcessMac.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace veltrane::engine {
+namespace {
+
+using namespace std::chrono;
+using plist::Dictionary;
+using testing::InProcessMac;
+using Lines = std::vector<std::string>;
+
+const std::string runtimePlist =
+    "/Users/alice/Library/Preferences/com.dorvik.veltrane-runtime.plist";
+const std::string now = "2026-07-02T08:15:00.000Z"; // the fake clock's
+const std::string nowLine = "Enrollment Grace Period enabled (";
+
+Dictionary enrolledAt(std::string text) {
+    return Dictionary{{"EnrollmentDate", std::move(text)}};
+}
+Dictionary enrollmentStatus(Dictionary state, std::int64_t daysRemaining) {
+    state.insert_or_assign("updateAvailable", false);
+    state.insert_or_assign("updateVersion", "enrollment");
+    state.insert_or_assign("daysRemaining", daysRemaining);
+    return state;
+}
+std::string statusLine(std::int64_t daysRemaining) {
+    return "📊 Updated update status in plist | available: false | version: enrollment | "
+           "daysRemaining: " +
+           std::to_string(daysRemaining);
+}
+
+struct Gate {
+    explicit Gate(uid_t actingUid = 501) : mac(actingUid) {}
+
+    std::int64_t check(std::int64_t graceDays, bool disableNotifications = false) {
+        settings::MainSettings main;
+        main.enableEnrollmentGracePeriod = true;
+        main.enrollmentGracePeriodDays = graceDays;
+        main.disableNotifications = disableNotifications;
+        const auto platform = mac.platform();
+        return checkEnrollmentGracePeriod(platform, main, floor<milliseconds>(mac.clock.now()),
+                                          "alice",
+                                          [this](std::int64_t days) { notices.push_back(days); });
+    }
+    void put(const std::string& text) const { testing::writeFile(mac.onHost(runtimePlist), text); }
+    std::optional<Dictionary> state() const {
+        const auto parsed = plist::parse(testing::readText(mac.onHost(runtimePlist)));
+        return parsed && parsed->is<Dictionary>() ? std::optional(*parsed->as<Dictionary>())
+                                                  : std::nullopt;
+    }
+
+    InProcessMac mac;
+    std::vector<std::int64_t> notices;
+};
+
+TEST(EnrollmentGracePeriod, SwitchedOffItPassesWithoutTouchingAnything) {
+    Gate gate;
+    settings::MainSettings main;
+    main.enrollmentGracePeriodDays = 7;
+    const auto platform = gate.mac.platform();
+    EXPECT_EQ(checkEnrollmentGracePeriod(platform, main, floor<milliseconds>(gate.mac.clock.now()),
+                                         "alice", [](std::int64_t) { FAIL(); }),
+              1);
+    EXPECT_TRUE(gate.mac.log.entries().empty());
+    EXPECT_FALSE(std::filesystem::exists(gate.mac.onHost(runtimePlist)));
+}
+
+TEST(EnrollmentGracePeriod, TheFirstCheckStartsTheGracePeriod) {
+    const struct {
+        const char* name;
+        std::optional<std::string> file;
+        Dictionary kept; // what the file held that stays
+        const char* startLine;
+    } cases[] = {
+        {"no file", std::nullopt, {}, "🆕 Created plist with EnrollmentDate: "},
+        {"a file that is no property list", "garbage", {}, "🆕 Created plist with EnrollmentDate: "},
+        {"a file without the date", plist::writeXml(Dictionary{{"currentMode", "silent"}}),
+         Dictionary{{"currentMode", "silent"}},
+         "🆕 EnrollmentDate missing from existing plist — setting to today: "},
+        {"a date that is no text",
+         plist::writeXml(Dictionary{{"EnrollmentDate", plist::Date{800'000'000}}}),
+         {},
+         "🆕 EnrollmentDate missing from existing plist — setting to today: "},
+    };
+    for (const auto& [name, file, kept, startLine] : cases) {
+        SCOPED_TRACE(name);
+        Gate gate;
+        if (file) {
+            gate.put(*file);
+        }
+        EXPECT_EQ(gate.check(7), -1);
+        auto expected = kept;
+        expected.insert_or_assign("EnrollmentDate", now);
+        EXPECT_EQ(gate.state(), enrollmentStatus(expected, -7));
+        EXPECT_EQ(gate.notices, std::vector<std::int64_t>{7});
+        EXPECT_EQ(gate.mac.log.entries(),
+                  (Lines{nowLine + "7 days)", startLine + now, "Days since script enrollment: 0",
+                         statusLine(-7), "Mac within enrollment grace period; quitting."}));
+    }
+}
+
+TEST(EnrollmentGracePeriod, TheDaysSinceEnrollmentDecide) {
+    const struct {
+        const char* name;
+        std::int64_t graceDays;
+        const char* enrolled;
+        bool disableNotifications;
+        std::int64_t result;
+        std::vector<std::int64_t> notices;
+        Lines log;
+    } cases[] = {
+        {"30 hours into one day of grace: its last day",
+         1,
+         "2026-07-01T02:15:00.000Z",
+         false,
+         -1,
+         {0},
+         {nowLine + "1 days)", "Days since script enrollment: 1", statusLine(0),
+          "Mac within enrollment grace period; quitting."}},
+        {"49 hours into one day of grace: over",
+         1,
+         "2026-06-30T07:15:00.000Z",
+         false,
+         1,
+         {},
+         {nowLine + "1 days)", "Days since script enrollment: 2"}},
+        {"10 days into 3",
+         3,
+         "2026-06-22T08:15:00.000+02:00",
+         false,
+         7,
+         {},
+         {nowLine + "3 days)", "Days since script enrollment: 10"}},
+        {"2 days into 7, quietly",
+         7,
+         "2026-06-30T08:00:00.000Z",
+         true,
+         -1,
+         {},
+         {nowLine + "7 days)", "Days since script enrollment: 2", statusLine(-5),
+          "Mac within enrollment grace period; quitting."}},
+        {"a negative grace is over at once",
+         -2,
+         "2026-07-02T08:00:00.000Z",
+         false,
+         2,
+         {},
+         {nowLine + "-2 days)", "Days since script enrollment: 0"}},
+        {"an enrollment ahead of the clock",
+         3,
+         "2026-07-09T08:15:00.000Z",
+         false,
+         -1,
+         {10},
+         {nowLine + "3 days)", "Days since script enrollment: -7", statusLine(-10),
+          "Mac within enrollment grace period; quitting."}},
+    };
+    for (const auto& [name, graceDays, enrolled, disableNotifications, result, notices, log] :
+         cases) {
+        SCOPED_TRACE(name);
+        Gate gate;
+        gate.put(plist::writeXml(enrolledAt(enrolled)));
+        EXPECT_EQ(gate.check(graceDays, disableNotifications), result);
+        EXPECT_EQ(gate.notices, notices);
+        EXPECT_EQ(gate.mac.log.entries(), log);
+        EXPECT_EQ(gate.state()->at("EnrollmentDate"), plist::Value(enrolled)) << "never rewritten";
+    }
+}
+
+TEST(EnrollmentGracePeriod, AnUnreadableDateRestartsTheGracePeriodForThisRun) {
+    for (const auto* stored : {"2026-06-01", "2026-06-01T08:15:00Z", "yesterday"}) {
+        SCOPED_TRACE(stored);
+        Gate gate;
+        gate.put(plist::writeXml(Dictionary{{"EnrollmentDate", stored}, {"LastRun", "x"}}));
+        EXPECT_EQ(gate.check(5), -1);
+        EXPECT_EQ(gate.state(),
+                  enrollmentStatus(Dictionary{{"EnrollmentDate", now}, {"LastRun", "x"}}, -5));
+        EXPECT_EQ(gate.notices, std::vector<std::int64_t>{5});
+        EXPECT_EQ(
+            gate.mac.log.entries(),
+            (Lines{nowLine + "5 days)",
+                   "⚠️ Failed to parse EnrollmentDate even after reset — defaulting to today",
+                   statusLine(-5)}));
+    }
+}
+
+TEST(EnrollmentGracePeriod, RootCreatesTheMissingFoldersForTheUser) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "handing folders to another user needs root";
+    }
+    Gate gate(0);
+    std::filesystem::remove_all(gate.mac.onHost("/Users/alice/Library"));
+    EXPECT_EQ(gate.check(7), -1);
+    for (const auto* folder : {"/Users/alice/Library", "/Users/alice/Library/Preferences"}) {
+        struct stat owner {};
+        ASSERT_EQ(::stat(gate.mac.onHost(folder).c_str(), &owner), 0) << folder;
+        EXPECT_EQ(owner.st_uid, 501u) << folder;
+    }
+    EXPECT_EQ(gate.state()->at("EnrollmentDate"), plist::Value(now));
+}
+
+TEST(EnrollmentGracePeriod, AFolderThatCannotBeMadeIsLoggedAndTheGateStillHolds) {
+    Gate gate;
+    std::filesystem::remove_all(gate.mac.onHost("/Users/alice/Library"));
+    testing::writeFile(gate.mac.onHost("/Users/alice/Library"), "a file in the way");
+    EXPECT_EQ(gate.check(7), -1);
+    const auto log = gate.mac.log.entries();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_TRUE(log[1].starts_with("❌ Failed to create Preferences directory: ")) << log[1];
+    EXPECT_EQ(gate.notices, std::vector<std::int64_t>{7});
+}
+
+} // namespace
+} // namespace veltrane::engine
