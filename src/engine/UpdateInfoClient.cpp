@@ -1,5 +1,7 @@
 #include "engine/UpdateInfoClient.hpp"
 
+#include "support/Trim.hpp"
+
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -7,17 +9,9 @@
 namespace veltrane::engine {
 namespace {
 
-std::string trimBlanksAndTabs(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 std::optional<std::string> trimmedCustomAddress(const std::optional<std::string>& custom) {
-    auto trimmed = custom ? trimBlanksAndTabs(*custom) : std::string();
-    return trimmed.empty() ? std::nullopt : std::optional(std::move(trimmed));
+    const auto address = custom ? trimmed(*custom, blanksAndTabs) : std::string_view();
+    return address.empty() ? std::nullopt : std::optional(std::string(address));
 }
 
 // Shared by one request's completion and the run that waits for it, and by nothing else, so a

@@ -7,16 +7,18 @@
 
 namespace veltrane::platform {
 
+// Where one of the child's output streams goes.
 enum class ProcessOutput {
-    Capture, // standard output and error are collected while the child runs
+    Capture, // collected while the child runs
     Discard,
-    Inherit, // the child writes to this process's own streams
+    Inherit, // the child writes to this process's own stream
 };
 
 struct ProcessRequest {
     std::string executable; // a Mac path; never looked up in a search path
     std::vector<std::string> arguments;
-    ProcessOutput output = ProcessOutput::Capture;
+    ProcessOutput standardOutput = ProcessOutput::Capture;
+    ProcessOutput standardError = ProcessOutput::Capture;
 };
 
 struct ProcessResult {
@@ -26,6 +28,11 @@ struct ProcessResult {
     std::string standardError;
 
     bool succeeded() const { return terminatingSignal == 0 && exitStatus == 0; }
+    // The one number the platform reports for how a child ended: the exit status, or the signal
+    // that ended it.
+    int terminationStatus() const {
+        return terminatingSignal != 0 ? terminatingSignal : exitStatus;
+    }
 };
 
 class ProcessRunner {

@@ -104,11 +104,12 @@ Termination waitFor(pid_t pid) {
     return {WEXITSTATUS(status), 0};
 }
 
-// Drains both pipes while the child runs, so that a chatty child never blocks on a full pipe.
+// Drains the pipes while the child runs, so that a chatty child never blocks on a full pipe. A
+// stream that is not captured has no pipe.
 void drain(FileDescriptor& out, FileDescriptor& err, std::string& outText, std::string& errText) {
     std::array<pollfd, 2> fds{pollfd{out.get(), POLLIN, 0}, pollfd{err.get(), POLLIN, 0}};
     std::array<std::string*, 2> texts{&outText, &errText};
-    int open = 2;
+    int open = (out.get() >= 0 ? 1 : 0) + (err.get() >= 0 ? 1 : 0);
     char buffer[65536];
     while (open > 0) {
         if (::poll(fds.data(), fds.size(), -1) < 0) {
@@ -132,6 +133,27 @@ void drain(FileDescriptor& out, FileDescriptor& err, std::string& outText, std::
     }
 }
 
+// Points one of the child's streams where the request wants it; a captured one gets a pipe.
+Expected<Done> direct(ProcessOutput output, int stream, SpawnActions& actions, Pipe& pipe) {
+    switch (output) {
+    case ProcessOutput::Capture: {
+        auto made = makePipe();
+        if (!made) {
+            return made.error();
+        }
+        pipe = std::move(*made);
+        actions.duplicate(pipe.write.get(), stream);
+        return Done{};
+    }
+    case ProcessOutput::Discard:
+        actions.nullTo(stream, O_WRONLY);
+        return Done{};
+    case ProcessOutput::Inherit:
+        return Done{};
+    }
+    return Done{};
+}
+
 } // namespace
 
 Expected<ProcessResult> RootedProcessRunner::run(const ProcessRequest& request) {
@@ -139,30 +161,20 @@ Expected<ProcessResult> RootedProcessRunner::run(const ProcessRequest& request) 
     actions.nullTo(STDIN_FILENO, O_RDONLY);
     Pipe out;
     Pipe err;
-    if (request.output == ProcessOutput::Capture) {
-        auto outPipe = makePipe();
-        auto errPipe = makePipe();
-        if (!outPipe || !errPipe) {
-            return outPipe ? errPipe.error() : outPipe.error();
+    for (const auto& directed : {direct(request.standardOutput, STDOUT_FILENO, actions, out),
+                                 direct(request.standardError, STDERR_FILENO, actions, err)}) {
+        if (!directed) {
+            return directed.error();
         }
-        out = std::move(*outPipe);
-        err = std::move(*errPipe);
-        actions.duplicate(out.write.get(), STDOUT_FILENO);
-        actions.duplicate(err.write.get(), STDERR_FILENO);
-    } else if (request.output == ProcessOutput::Discard) {
-        actions.nullTo(STDOUT_FILENO, O_WRONLY);
-        actions.nullTo(STDERR_FILENO, O_WRONLY);
     }
     const auto pid = spawn(paths_.onHost(request.executable), request, actions);
     if (!pid) {
         return pid.error();
     }
     ProcessResult result;
-    if (request.output == ProcessOutput::Capture) {
-        out.write.reset();
-        err.write.reset();
-        drain(out.read, err.read, result.standardOutput, result.standardError);
-    }
+    out.write.reset();
+    err.write.reset();
+    drain(out.read, err.read, result.standardOutput, result.standardError);
     const auto termination = waitFor(*pid);
     result.exitStatus = termination.exitStatus;
     result.terminatingSignal = termination.signal;
@@ -172,8 +184,10 @@ Expected<ProcessResult> RootedProcessRunner::run(const ProcessRequest& request) 
 Expected<Done> RootedProcessRunner::start(const ProcessRequest& request) {
     SpawnActions actions;
     actions.nullTo(STDIN_FILENO, O_RDONLY);
-    if (request.output != ProcessOutput::Inherit) {
+    if (request.standardOutput != ProcessOutput::Inherit) {
         actions.nullTo(STDOUT_FILENO, O_WRONLY);
+    }
+    if (request.standardError != ProcessOutput::Inherit) {
         actions.nullTo(STDERR_FILENO, O_WRONLY);
     }
     const auto pid = spawn(paths_.onHost(request.executable), request, actions);

@@ -18,8 +18,9 @@ protected:
         std::filesystem::create_directories(folder.path() / "bin");
         std::filesystem::create_symlink("/bin/sh", folder.path() / "bin/sh");
     }
-    ProcessRequest shell(const std::string& script, ProcessOutput output = ProcessOutput::Capture) {
-        return {"/bin/sh", {"-c", script}, output};
+    ProcessRequest shell(const std::string& script, ProcessOutput output = ProcessOutput::Capture,
+                         ProcessOutput errors = ProcessOutput::Capture) {
+        return {"/bin/sh", {"-c", script}, output, errors};
     }
 
     TemporaryFolder folder;
@@ -39,10 +40,17 @@ TEST_F(ProcessRunnerTest, ReportsOutputAndHowTheChildEnded) {
     ASSERT_TRUE(killed);
     EXPECT_EQ(killed->terminatingSignal, SIGTERM);
 
-    const auto discarded = runner.run(shell("echo out; echo err >&2", ProcessOutput::Discard));
+    const auto discarded =
+        runner.run(shell("echo out; echo err >&2", ProcessOutput::Discard, ProcessOutput::Discard));
     ASSERT_TRUE(discarded);
     EXPECT_TRUE(discarded->succeeded());
     EXPECT_EQ(discarded->standardOutput + discarded->standardError, "");
+
+    const auto errorsOnly =
+        runner.run(shell("echo out; echo err >&2", ProcessOutput::Discard, ProcessOutput::Capture));
+    ASSERT_TRUE(errorsOnly);
+    EXPECT_EQ(errorsOnly->standardOutput, "");
+    EXPECT_EQ(errorsOnly->standardError, "err\n");
 }
 
 TEST_F(ProcessRunnerTest, ArgumentsReachTheChildUnchangedAndStandardInputIsEmpty) {

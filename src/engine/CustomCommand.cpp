@@ -1,0 +1,39 @@
+#include "engine/CustomCommand.hpp"
+
+#include "support/Trim.hpp"
+#include "support/Utf8.hpp"
+
+namespace veltrane::engine {
+
+void runCustomCommand(const platform::Platform& mac, const std::optional<std::string>& command,
+                      std::string_view label) {
+    const std::string name(label);
+    if (!command || trimmed(*command, blanksAndTabs).empty()) {
+        mac.log.write("ℹ️  " + name + " is empty – skipping");
+        return;
+    }
+    mac.log.write("🔧 Running " + name + ": " + *command);
+    const auto result = mac.processes.run({"/bin/zsh",
+                                           {"-c", *command},
+                                           platform::ProcessOutput::Inherit,
+                                           platform::ProcessOutput::Capture});
+    if (!result) {
+        mac.log.write("❌ " + name + " failed to launch: " + result.error().message);
+        return;
+    }
+    if (result->succeeded()) {
+        mac.log.write("✅ " + name + " completed successfully (exit 0)");
+        return;
+    }
+    auto line =
+        "⚠️  " + name + " exited with code " + std::to_string(result->terminationStatus());
+    const auto errors = isValidUtf8(result->standardError)
+                            ? trimmed(result->standardError, whiteSpaceAndLineBreaks)
+                            : std::string_view();
+    if (!errors.empty()) {
+        line += " | stderr: " + std::string(errors);
+    }
+    mac.log.write(line);
+}
+
+} // namespace veltrane::engine

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/Platform.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace veltrane::engine {
+
+// Runs the administrator's shell command (customPendingUpdateCommand, customPastDueCommand) with
+// /bin/zsh -c and waits for it. Its output goes to this process's own; what it writes to standard
+// error is logged when it fails. It never stops the run: every outcome is only logged, under the
+// settings key as label.
+void runCustomCommand(const platform::Platform& mac, const std::optional<std::string>& command,
+                      std::string_view label);
+
+} // namespace veltrane::engine

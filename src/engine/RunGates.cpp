@@ -1,0 +1,52 @@
+#include "engine/RunGates.hpp"
+
+#include "settings/ResourcePaths.hpp"
+#include "support/Utf8.hpp"
+
+#include <filesystem>
+
+namespace veltrane::engine {
+
+bool notifierExists(const platform::Platform& mac,
+                    const std::vector<settings::BrandingSettings>& branding) {
+    const auto path = settings::ResourcePaths(mac).resolveNotifierPath(branding);
+    std::error_code error;
+    if (!path.empty() && std::filesystem::exists(mac.paths.onHost(path), error)) {
+        return true;
+    }
+    mac.log.write("Notifier not found at " + path);
+    return false;
+}
+
+bool isBetaOS(const platform::Platform& mac) {
+    const auto seedutil = mac.processes.run(
+        {"/System/Library/PrivateFrameworks/Seeding.framework/Versions/A/Resources/seedutil",
+         {"current"},
+         platform::ProcessOutput::Capture,
+         platform::ProcessOutput::Discard});
+    // A seedutil that cannot start says nothing of a seed: the system counts as a release.
+    if (!seedutil || !isValidUtf8(seedutil->standardOutput) ||
+        seedutil->standardOutput.find("YES") == std::string::npos) {
+        return false;
+    }
+    mac.log.write("Beta macOS detected; quitting.");
+    return true;
+}
+
+std::optional<RunUser> resolveRunUser(const platform::Platform& mac) {
+    const auto process = mac.users.processUser();
+    const auto name = process ? process->name : std::string();
+    if (name == "loginwindow" || name == "_mbsetupuser") {
+        mac.log.write("Login environment detected");
+        return std::nullopt;
+    }
+    const auto entry = mac.users.byName(name);
+    if (!entry) {
+        mac.log.write("getpwnam failed");
+        return std::nullopt;
+    }
+    mac.log.write("✅ User: " + name + " UID: " + std::to_string(entry->uid));
+    return RunUser{name, entry->uid};
+}
+
+} // namespace veltrane::engine

@@ -1,0 +1,78 @@
+#include "engine/SoftwareUpdateCheck.hpp"
+
+#include "settings/RuntimeState.hpp"
+#include "support/Utf8.hpp"
+
+namespace veltrane::engine {
+namespace {
+
+using settings::runtime_key::softwareupdateCheckMatch;
+using settings::runtime_key::softwareupdateError;
+
+std::string textOrEmpty(const std::string& output) {
+    return isValidUtf8(output) ? output : std::string();
+}
+
+} // namespace
+
+SoftwareUpdateVerification verifySoftwareUpdateListing(const platform::Platform& mac,
+                                                       const std::string& version) {
+    mac.log.write("🔍 Running softwareupdate --list to verify " + version + " availability…");
+    const auto listed = mac.processes.run({"/usr/sbin/softwareupdate", {"--list"}});
+    if (!listed) {
+        mac.log.write("❌ softwareupdate --list failed to launch: " + listed.error().message);
+        return {1, false};
+    }
+    const auto status = listed->terminationStatus();
+    const auto listing = textOrEmpty(listed->standardOutput) + textOrEmpty(listed->standardError);
+    mac.log.write("ℹ️  softwareupdate --list exit code: " + std::to_string(status));
+    mac.log.write("ℹ️  softwareupdate --list output:\n" + listing);
+    if (status != 0) {
+        mac.log.write("⚠️  softwareupdate --list exited with code " + std::to_string(status));
+        return {status, false};
+    }
+    if (listing.find("No new software available") != std::string::npos) {
+        mac.log.write("ℹ️  softwareupdate --list reports no new software available");
+        return {2, true};
+    }
+    if (listing.find(version) != std::string::npos) {
+        mac.log.write("✅  softwareupdate --list confirmed " + version + " is listed");
+        return {0, true};
+    }
+    mac.log.write("⚠️  softwareupdate --list did not include " + version +
+                  " — recording mismatch");
+    return {1, true};
+}
+
+void writeSoftwareUpdateError(const platform::Platform& mac, int code, std::string_view user) {
+    (void)settings::RuntimeStateStore(mac).update(user, [&](plist::Dictionary& state) {
+        state.insert_or_assign(std::string(softwareupdateError), code);
+    });
+    mac.log.write("⚠️  softwareupdateError written to runtime plist: " + std::to_string(code));
+}
+
+void writeSoftwareUpdateCheckMatch(const platform::Platform& mac, bool match,
+                                   std::string_view user) {
+    (void)settings::RuntimeStateStore(mac).update(user, [&](plist::Dictionary& state) {
+        state.insert_or_assign(std::string(softwareupdateCheckMatch), match);
+    });
+    mac.log.write(std::string("ℹ️  softwareupdateCheckMatch written to runtime plist: ") +
+                  (match ? "true" : "false"));
+}
+
+void clearSoftwareUpdateStatus(const platform::Platform& mac, std::string_view user) {
+    const auto holdsEither = [](const plist::Dictionary& state) {
+        return state.contains(softwareupdateError) || state.contains(softwareupdateCheckMatch);
+    };
+    const auto state = settings::RuntimeStateStore(mac).readIfPresent(user);
+    if (!state || !holdsEither(*state)) {
+        return;
+    }
+    (void)settings::RuntimeStateStore(mac).update(user, [&](plist::Dictionary& current) {
+        current.erase(std::string(softwareupdateError));
+        current.erase(std::string(softwareupdateCheckMatch));
+    });
+    mac.log.write("✅  softwareupdateError and softwareupdateCheckMatch cleared from runtime plist");
+}
+
+} // namespace veltrane::engine

@@ -1,0 +1,57 @@
+#include "engine/CustomCommand.hpp"
+
+#include "testkit/MacWithStandIns.hpp"
+
+#include <gtest/gtest.h>
+
+namespace veltrane::engine {
+namespace {
+
+using testing::MacWithStandIns;
+using Lines = std::vector<std::string>;
+
+TEST(RunCustomCommand, EveryOutcomeIsLoggedAndNoneStopsTheRun) {
+    const struct {
+        const char* name;
+        std::optional<std::string> command;
+        Lines log;
+    } cases[] = {
+        {"absent", std::nullopt, {"ℹ️  customPastDueCommand is empty – skipping"}},
+        {"only blanks and tabs", " \t ", {"ℹ️  customPastDueCommand is empty – skipping"}},
+        {"a success",
+         "  true ",
+         {"🔧 Running customPastDueCommand:   true ",
+          "✅ customPastDueCommand completed successfully (exit 0)"}},
+        {"a failure with a message",
+         "echo '  no jamf here  ' >&2; exit 3",
+         {"🔧 Running customPastDueCommand: echo '  no jamf here  ' >&2; exit 3",
+          "⚠️  customPastDueCommand exited with code 3 | stderr: no jamf here"}},
+        {"a silent failure",
+         "echo fine; exit 4",
+         {"🔧 Running customPastDueCommand: echo fine; exit 4",
+          "⚠️  customPastDueCommand exited with code 4"}},
+        {"zsh syntax",
+         "[[ -n $ZSH_VERSION ]] && print -r -- ok",
+         {"🔧 Running customPastDueCommand: [[ -n $ZSH_VERSION ]] && print -r -- ok",
+          "✅ customPastDueCommand completed successfully (exit 0)"}},
+    };
+    for (const auto& [name, command, log] : cases) {
+        SCOPED_TRACE(name);
+        MacWithStandIns mac;
+        runCustomCommand(mac.platform(), command, "customPastDueCommand");
+        EXPECT_EQ(mac.log.entries(), log);
+    }
+}
+
+TEST(RunCustomCommand, AShellThatCannotStartIsLogged) {
+    MacWithStandIns mac;
+    std::filesystem::remove(mac.onHost("/bin/zsh"));
+    runCustomCommand(mac.platform(), "true", "customPendingUpdateCommand");
+    EXPECT_EQ(mac.log.entries(),
+              (Lines{"🔧 Running customPendingUpdateCommand: true",
+                     "❌ customPendingUpdateCommand failed to launch: cannot start /bin/zsh: No "
+                     "such file or directory"}));
+}
+
+} // namespace
+} // namespace veltrane::engine
