@@ -56,6 +56,12 @@ Outcome runProgram(const std::vector<std::string>& argv, const std::filesystem::
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
+} // namespace
+
+bool canRunAsRoot() {
+    return ::getuid() == 0;
+}
+
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -67,14 +73,12 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
-} // namespace
-
-bool canRunAsRoot() {
-    return ::getuid() == 0;
-}
-
 MacUnderTest::MacUnderTest(std::vector<std::string> options)
     : userUid_(canRunAsRoot() ? simulatedUserUidUnderRoot : ::getuid()) {
+    remake(options);
+}
+
+void MacUnderTest::remake(const std::vector<std::string>& options) const {
     std::vector<std::string> argv{VELTRANE_MAKE_SIMULATED_MAC, "--bundle", VELTRANE_BUNDLE_DIR,
                                   "--uid", std::to_string(userUid_)};
     argv.insert(argv.end(), options.begin(), options.end());

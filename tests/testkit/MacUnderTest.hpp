@@ -23,12 +23,17 @@ struct RunResult {
 // True when this test process may run the executable as root; false tests skip root cases.
 bool canRunAsRoot();
 
+// The lines of a text, without their line feeds.
+std::vector<std::string> splitLines(const std::string& text);
+
 // A fresh simulated Mac with the built bundle copied into it, made by the project's own command,
 // on which the real executable runs as root or as the simulated user.
 class MacUnderTest {
 public:
     // Extra options for the simulated-Mac command ("--system-version", "14.5", ...).
     explicit MacUnderTest(std::vector<std::string> options = {});
+    // Runs the simulated-Mac command again over the same folder, with these options.
+    void remake(const std::vector<std::string>& options = {}) const;
 
     const std::filesystem::path& root() const { return folder_.path(); }
     std::filesystem::path onHost(std::string_view macPath) const;

@@ -1,6 +1,8 @@
 #include "testkit/MacWithStandIns.hpp"
 
+#include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace veltrane::testing {
@@ -12,7 +14,8 @@ const std::string standIns = "/private/var/db/stand-ins";
 
 MacWithStandIns::MacWithStandIns(RunAs as, std::vector<std::string> options)
     : made_(std::move(options)),
-      mac_(made_.root(), "/Applications/Veltrane.app", as == RunAs::Root ? 0 : made_.userUid()) {}
+      mac_(made_.root(), "/Applications/Veltrane.app", as == RunAs::Root ? 0 : made_.userUid()),
+      network_(made_.onHost("/etc/ssl/cert.pem")) {}
 
 void MacWithStandIns::answer(std::string_view tool, std::string_view key,
                              std::string_view standardOutput, std::string_view standardError,
@@ -24,17 +27,29 @@ void MacWithStandIns::answer(std::string_view tool, std::string_view key,
     writeFile(folder / (base + ".status"), std::to_string(status));
 }
 
-std::vector<std::string> MacWithStandIns::calls() const {
+std::vector<StandInCall> MacWithStandIns::calls() const {
     std::istringstream text(readText(onHost(standIns + "/calls.log")));
-    std::vector<std::string> lines;
+    std::vector<StandInCall> calls;
     for (std::string line; std::getline(text, line);) {
-        lines.push_back(line);
+        const auto call = nlohmann::json::parse(line);
+        calls.push_back({call.at("uid").get<uid_t>(), call.at("tool").get<std::string>(),
+                         call.at("arguments").get<std::vector<std::string>>()});
     }
-    return lines;
+    return calls;
 }
 
-std::string callerUid() {
-    return "uid=" + std::to_string(::getuid()) + " ";
+std::vector<StandInCall> MacWithStandIns::callsOnceThereAre(std::size_t count) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto made = calls();
+    while (made.size() < count && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        made = calls();
+    }
+    return made;
+}
+
+StandInCall callByThisProcess(std::string tool, std::vector<std::string> arguments) {
+    return {::getuid(), std::move(tool), std::move(arguments)};
 }
 
 } // namespace veltrane::testing

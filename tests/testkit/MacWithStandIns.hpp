@@ -9,6 +9,17 @@
 
 namespace veltrane::testing {
 
+// One call of a stand-in tool.
+struct StandInCall {
+    uid_t uid = 0;
+    std::string tool; // its Mac path
+    std::vector<std::string> arguments;
+    friend bool operator==(const StandInCall&, const StandInCall&) = default;
+};
+
+// A call as the tools that this test process runs in-process make it: with its uid.
+StandInCall callByThisProcess(std::string tool, std::vector<std::string> arguments);
+
 // A Mac made by the project's own command, stand-in tools and all, for in-process tests of the
 // operations that run those tools. The process acts as the simulated user or as root; time, the
 // log and the network are the test's own.
@@ -17,15 +28,20 @@ public:
     explicit MacWithStandIns(RunAs as = RunAs::User, std::vector<std::string> options = {});
 
     platform::Platform platform() { return mac_.platformWith(clock, log, http); }
+    // The same, but on the real network: HTTPS through the Mac's own client and trust.
+    platform::Platform platformOnTheNetwork() { return mac_.platformWith(clock, log, network_); }
+    const std::filesystem::path& root() const { return made_.root(); }
     std::filesystem::path onHost(std::string_view macPath) const { return made_.onHost(macPath); }
     uid_t userUid() const { return made_.userUid(); }
 
     // How the stand-in `tool` answers a call whose first argument is `key`.
     void answer(std::string_view tool, std::string_view key, std::string_view standardOutput,
                 std::string_view standardError = "", int status = 0) const;
-    // The calls of the stand-ins so far, one line each: "uid=N <tool's Mac path> <arguments>".
-    // In-process, the tools run as this test process does (see callerUid).
-    std::vector<std::string> calls() const;
+    // The calls of the stand-ins so far, in order.
+    std::vector<StandInCall> calls() const;
+    // The same once there are at least `count` (tools started without waiting take a moment),
+    // or after ten seconds.
+    std::vector<StandInCall> callsOnceThereAre(std::size_t count) const;
 
     FakeClock clock;
     MemoryLog log;
@@ -34,9 +50,7 @@ public:
 private:
     MacUnderTest made_;
     platform::simulated::SimulatedMac mac_;
+    platform::simulated::CurlHttpClient network_;
 };
-
-// "uid=N " for the tools this test process runs, as the stand-ins record it.
-std::string callerUid();
 
 } // namespace veltrane::testing

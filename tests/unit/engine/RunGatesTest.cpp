@@ -50,7 +50,7 @@ TEST(IsBetaOS, ASeedSaysYesAnywhereInItsReport) {
         mac.answer("seedutil", "current", report, "", status);
         EXPECT_EQ(isBetaOS(mac.platform()), beta);
         EXPECT_EQ(mac.log.entries(), beta ? Lines{"Beta macOS detected; quitting."} : Lines{});
-        EXPECT_EQ(mac.calls(), Lines{testing::callerUid() + seedutil + " current"});
+        EXPECT_EQ(mac.calls(), std::vector{testing::callByThisProcess(seedutil, {"current"})});
     }
 }
 

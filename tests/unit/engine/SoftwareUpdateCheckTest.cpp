@@ -76,7 +76,8 @@ TEST(VerifySoftwareUpdateListing, FindsTheTargetTextInTheListing) {
                   (Lines{"🔍 Running softwareupdate --list to verify " + version + " availability…",
                          "ℹ️  softwareupdate --list exit code: " + std::to_string(status),
                          "ℹ️  softwareupdate --list output:\n" + text, verdictLine}));
-        EXPECT_EQ(mac.calls(), Lines{testing::callerUid() + "/usr/sbin/softwareupdate --list"});
+        EXPECT_EQ(mac.calls(),
+                  std::vector{testing::callByThisProcess("/usr/sbin/softwareupdate", {"--list"})});
     }
 }
 

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/Platform.hpp"
+#include "settings/AppSettings.hpp"
+#include "settings/Localization.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veltrane::engine {
+
+// A dialog of the notifier application, as its command line describes it.
+struct NotifierDialog {
+    std::string title;
+    std::string subtitle;
+    std::optional<std::string> mainButton;
+    std::optional<std::string> secondaryButton;
+};
+
+// The notifier's arguments for the dialog; the icon is left out when its path is empty.
+std::vector<std::string> notifierArguments(const NotifierDialog& dialog,
+                                           const std::string& iconPath);
+
+// "3 days": the plural phrase that the dialogs' sentences share.
+std::string dayPhrase(const settings::Localization& texts, std::int64_t days);
+
+NotifierDialog updateReminder(const settings::Localization& texts, const std::string& version,
+                              std::int64_t days);
+// The branding's own message, unchanged, when it has one; else the company's welcome.
+NotifierDialog enrollmentNotice(const settings::Localization& texts,
+                                const settings::AppSettings& settings, std::int64_t days);
+
+// Shows the update reminder and waits for the answer; its main button opens Software Update.
+void showUpdateNotification(const platform::Platform& mac, const settings::AppSettings& settings,
+                            const std::string& version, std::int64_t days);
+
+// Starts the enrollment notice without waiting, unless notifications are switched off.
+void showEnrollmentNotification(const platform::Platform& mac,
+                                const settings::AppSettings& settings, std::int64_t days);
+
+// Opens the Software Update pane of System Settings without waiting; a failure is ignored.
+void openSoftwareUpdateSettings(const platform::Platform& mac);
+
+} // namespace veltrane::engine

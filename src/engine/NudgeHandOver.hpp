@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/RunGates.hpp"
+#include "platform/Platform.hpp"
+#include "plist/Value.hpp"
+#include "settings/AppSettings.hpp"
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace veltrane::engine {
+
+// The absolute text of the file URL of a path: "file:///Users/a%20b/x.json".
+std::string fileURLText(std::string_view path);
+
+// Nudge's arguments, the same for the direct start and the LaunchAgent.
+std::vector<std::string> nudgeArguments(const std::string& configurationURL);
+
+// The per-user LaunchAgent that starts Nudge at load and again every interval.
+plist::Dictionary nudgeLaunchAgent(const std::string& nudgeExecutable,
+                                   const std::string& configurationURL, std::int64_t startInterval);
+
+// Writes Nudge's configuration for the target into the process user's Preferences, whole or not
+// at all.
+Expected<Done> writeNudgeJSON(const platform::Platform& mac, const settings::AppSettings& settings,
+                              const std::string& targetVersion, const std::string& enforcementDate);
+
+// Writes Nudge's configuration for the target into the process user's Preferences and starts
+// Nudge without waiting, unless it already runs for the user; a failed write starts nothing.
+void writeNudgeJSONAndLaunch(const platform::Platform& mac, const settings::AppSettings& settings,
+                             const RunUser& user, const std::string& targetVersion,
+                             const std::string& enforcementDate);
+
+// Writes the Nudge LaunchAgent into the user's LaunchAgents folder (created when missing), prints
+// its path and loads it without waiting. The configuration file is the caller's to write first.
+void installNudgeLaunchAgent(const platform::Platform& mac, const settings::AppSettings& settings,
+                             std::string_view user, std::ostream& standardOutput);
+
+// Unloads the process user's Nudge LaunchAgent when its file exists, without waiting; the file
+// stays.
+void unloadNudgeLaunchAgent(const platform::Platform& mac);
+
+// Whether a process named Nudge (in any letter case) runs for the user id.
+bool isNudgeRunning(const platform::Platform& mac, uid_t uid);
+
+} // namespace veltrane::engine

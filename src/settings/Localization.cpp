@@ -1,0 +1,147 @@
+#include "settings/Localization.hpp"
+
+#include "platform/Files.hpp"
+#include "plist/Codec.hpp"
+#include "support/WholeNumber.hpp"
+
+#include <memory>
+#include <system_error>
+#include <unicode/plurrule.h>
+
+namespace veltrane::settings {
+namespace {
+
+std::optional<plist::Dictionary> readTable(const std::filesystem::path& file) {
+    const auto data = platform::readFile(file);
+    auto root = data ? plist::parse(*data) : Expected<plist::Value>(data.error());
+    if (!root || !root->is<plist::Dictionary>()) {
+        return std::nullopt;
+    }
+    return std::move(*root->as<plist::Dictionary>());
+}
+
+// The language's plural category for the count ("one", "few", "other", ...).
+std::string pluralCategory(const std::string& language, std::int64_t count) {
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::PluralRules> rules(
+        icu::PluralRules::forLocale(icu::Locale(language.c_str()), status));
+    if (U_FAILURE(status) || !rules) {
+        return "other";
+    }
+    std::string category;
+    rules->select(static_cast<double>(count)).toUTF8String(category);
+    return category;
+}
+
+// The variable's form for the count: "zero" for 0 when the table has it, as the platform does,
+// else the language's category, else "other".
+std::string pluralForm(const plist::Dictionary& variable, const std::string& language,
+                       std::int64_t count) {
+    for (const auto& category : {count == 0 ? std::string("zero") : std::string(),
+                                 pluralCategory(language, count), std::string("other")}) {
+        if (auto form = plist::valueOf<std::string>(variable, category)) {
+            return *form;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+Localization::Localization(const platform::Platform& mac) : mac_(mac), language_("en") {
+    const auto resources = mac.paths.bundleResources();
+    const auto has = [&](const std::string& language) {
+        std::error_code error;
+        return std::filesystem::is_directory(
+            mac.paths.onHost(resources + "/" + language + ".lproj"), error);
+    };
+    for (const auto& preferred : mac.machine.languages()) {
+        const auto base = preferred.substr(0, preferred.find_first_of("-_"));
+        for (const auto& candidate : {preferred, base}) {
+            if (has(candidate)) {
+                language_ = candidate;
+                return;
+            }
+        }
+    }
+}
+
+std::string Localization::tablePath(std::string_view table, std::string_view extension) const {
+    return mac_.paths.bundleResources() + "/" + language_ + ".lproj/" + std::string(table) +
+           std::string(extension);
+}
+
+std::string Localization::text(std::string_view table, std::string_view key,
+                               std::string_view englishDefault) const {
+    const auto texts = readTable(mac_.paths.onHost(tablePath(table, ".strings")));
+    const auto found = texts ? plist::valueOf<std::string>(*texts, key) : std::nullopt;
+    return found ? *found : std::string(englishDefault);
+}
+
+std::string Localization::pluralText(std::string_view table, std::string_view key,
+                                     std::int64_t count) const {
+    const auto plurals = readTable(mac_.paths.onHost(tablePath(table, ".stringsdict")));
+    const auto entry = plurals ? plist::valueOf<plist::Dictionary>(*plurals, key) : std::nullopt;
+    if (!entry) {
+        return {};
+    }
+    auto format = plist::valueOf<std::string>(*entry, "NSStringLocalizedFormatKey").value_or("");
+    // Each "%#@name@" becomes the named variable's plural form.
+    for (auto at = format.find("%#@"); at != std::string::npos; at = format.find("%#@", at)) {
+        const auto end = format.find('@', at + 3);
+        if (end == std::string::npos) {
+            break;
+        }
+        const auto variable = plist::valueOf<plist::Dictionary>(
+            *entry, std::string_view(format).substr(at + 3, end - at - 3));
+        const auto form = variable ? pluralForm(*variable, language_, count) : std::string();
+        format.replace(at, end + 1 - at, form);
+        at += form.size();
+    }
+    return formatLocalized(format, {std::to_string(count)});
+}
+
+std::string formatLocalized(std::string_view format, const std::vector<std::string>& arguments) {
+    std::string result;
+    std::size_t next = 0;
+    while (!format.empty()) {
+        const auto percent = format.find('%');
+        result += format.substr(0, percent);
+        if (percent == std::string_view::npos) {
+            break;
+        }
+        format.remove_prefix(percent);
+        if (format.starts_with("%%")) {
+            result += '%';
+            format.remove_prefix(2);
+            continue;
+        }
+        // "%" [digits "$"] then "@", "d", "i", "ld" or "lld".
+        std::string_view rest = format.substr(1);
+        std::optional<std::size_t> position;
+        if (const auto dollar = rest.find('$'); dollar != std::string_view::npos) {
+            if (const auto n = parseWholeNumber(rest.substr(0, dollar)); n && *n > 0) {
+                position = static_cast<std::size_t>(*n - 1);
+                rest.remove_prefix(dollar + 1);
+            }
+        }
+        std::size_t length = 0;
+        for (const std::string_view kind : {"@", "d", "i", "ld", "lld"}) {
+            if (rest.starts_with(kind)) {
+                length = kind.size();
+            }
+        }
+        const auto index = position.value_or(next);
+        if (length == 0 || index >= arguments.size()) {
+            result += '%';
+            format.remove_prefix(1);
+            continue;
+        }
+        result += arguments[index];
+        next = position ? next : next + 1;
+        format.remove_prefix(format.size() - rest.size() + length);
+    }
+    return result;
+}
+
+} // namespace veltrane::settings

@@ -1,0 +1,340 @@
+#include "engine/MacOSUpdaterEngine.hpp"
+
+#include "plist/Codec.hpp"
+#include "settings/DefaultSettings.hpp"
+#include "testkit/MacWithStandIns.hpp"
+#include "testkit/ServiceUnderTest.hpp"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace veltrane::engine {
+namespace {
+
+using namespace std::chrono;
+using plist::Dictionary;
+using testing::MacWithStandIns;
+using Lines = std::vector<std::string>;
+
+const std::string runtimePlist =
+    "/Users/alice/Library/Preferences/com.dorvik.veltrane-runtime.plist";
+const std::string nudgeJSON = "/Users/alice/Library/Preferences/com.github.macadmins.Nudge.json";
+const std::string nudgeAgent = "/Users/alice/Library/LaunchAgents/com.github.macadmins.Nudge.plist";
+const std::string notifier = "/Applications/Veltrane.app/Contents/Resources/Veltrane Notifier.app/"
+                             "Contents/MacOS/Veltrane Notifier";
+const std::string nudge =
+    "/Applications/Veltrane.app/Contents/Resources/Nudge.app/Contents/MacOS/Nudge";
+const std::string lastRun = "2026-07-02T08:15:00Z"; // the fake clock's
+const std::string complete = "macOS Update Script Run is Complete!";
+
+// The release date that makes the fake clock's day `count` days from the deadline (5 days). Day
+// counts truncate toward zero, so a release ahead of the clock lies one more day ahead.
+std::string releaseFor(std::int64_t count) {
+    const auto sinceRelease = count + 5;
+    const year_month_day day{sys_days{year{2026} / 7 / 2} -
+                             days{sinceRelease >= 0 ? sinceRelease : sinceRelease - 1}};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()),
+                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+    return text;
+}
+
+std::string reply(const std::string& version, const std::string& releaseDate) {
+    return R"([{"version":")" + version + R"(","requested_version_veltran_releasedDate":")" +
+           releaseDate + R"("}])";
+}
+
+Dictionary status(bool available, const std::string& version, std::int64_t days) {
+    return {{"LastRun", lastRun},
+            {"currentMode", "minor"},
+            {"updateAvailable", available},
+            {"updateVersion", version},
+            {"daysRemaining", days}};
+}
+Dictionary with(Dictionary state, const Dictionary& more) {
+    for (const auto& [key, value] : more) {
+        state.insert_or_assign(key, value);
+    }
+    return state;
+}
+
+struct MinorRun {
+    explicit MinorRun(const std::string& systemVersion = "15.1")
+        : mac(testing::RunAs::User, {"--system-version", systemVersion}) {
+        settings.Main_Settings.front().enableEnrollmentGracePeriod = false;
+    }
+
+    void serviceAnswers(const std::string& version, const std::string& releaseDate) {
+        mac.http.answer("https://", testing::reply(200, reply(version, releaseDate)));
+    }
+    void run() {
+        const auto platform = mac.platform();
+        MacOSUpdaterEngine engine(platform, settings, output);
+        engine.onStopSpinner = [this] { ++spinnerStops; };
+        engine.runOnce();
+    }
+    std::optional<Dictionary> state() const {
+        if (!std::filesystem::exists(mac.onHost(runtimePlist))) {
+            return std::nullopt;
+        }
+        return *plist::parse(testing::readText(mac.onHost(runtimePlist)))->as<Dictionary>();
+    }
+    std::vector<std::string> toolsCalled(std::size_t atLeast = 0) const {
+        std::vector<std::string> tools;
+        for (const auto& call : mac.callsOnceThereAre(atLeast)) {
+            tools.push_back(call.tool == notifier ? "notifier"
+                            : call.tool == nudge  ? "Nudge"
+                                                  : call.tool);
+        }
+        return tools;
+    }
+    bool logged(const std::string& line) const {
+        const auto log = mac.log.entries();
+        return std::ranges::find(log, line) != log.end();
+    }
+
+    MacWithStandIns mac;
+    settings::AppSettings settings = settings::defaultSettings(plist::Date{0});
+    std::ostringstream output;
+    int spinnerStops = 0;
+};
+
+const std::string seedutil =
+    "/System/Library/PrivateFrameworks/Seeding.framework/Versions/A/Resources/seedutil";
+
+TEST(MinorUpdateRun, TheTargetAgainstTheRunningSystem) {
+    const struct {
+        const char* name;
+        const char* system;
+        const char* target;
+        std::optional<Dictionary> state;
+        std::string lastLine;
+    } cases[] = {
+        {"the same version", "15.1", "15.1", status(false, "none", 0),
+         "Mac already has the latest macOS version."},
+        {"the same version, padded", "15.1", "15.1.0", status(false, "none", 0),
+         "Mac already has the latest macOS version."},
+        {"a major alone", "15.0", "15", status(false, "none", 0),
+         "Mac already has the latest macOS version."},
+        {"an older target", "15.2", "15.1", status(false, "beta", 0),
+         "Mac appears to run a newer (possibly beta) OS; quitting."},
+        {"a target that does not read", "15.1", "15..1",
+         Dictionary{{"LastRun", lastRun}, {"currentMode", "minor"}},
+         "Invalid target macOS version from API: 15..1.0"},
+    };
+    for (const auto& [name, system, target, state, lastLine] : cases) {
+        SCOPED_TRACE(name);
+        MinorRun run(system);
+        run.serviceAnswers(target, releaseFor(-7));
+        testing::writeFile(run.mac.onHost(nudgeAgent), "agent");
+        run.run();
+        EXPECT_EQ(run.state(), state);
+        EXPECT_EQ(run.mac.log.entries().back(), lastLine);
+        const bool unloads = state->contains("updateVersion");
+        EXPECT_EQ(run.toolsCalled(unloads ? 2 : 1),
+                  (unloads ? Lines{seedutil, "/bin/launchctl"} : Lines{seedutil}));
+    }
+}
+
+TEST(MinorUpdateRun, DaysBeforeTheDeadlineRemindOnlyOnMilestones) {
+    const struct {
+        std::int64_t count;
+        bool reminds;
+    } cases[] = {{-31, false}, {-30, true}, {-29, false}, {-6, false}, {-5, true}, {-1, true}};
+    for (const auto& [count, reminds] : cases) {
+        SCOPED_TRACE(count);
+        MinorRun run;
+        run.serviceAnswers("15.2", releaseFor(count));
+        run.settings.Main_Settings.front().customPendingUpdateCommand = "exit 0";
+        run.mac.answer("Veltrane Notifier", "-type", "", "", 2);
+        run.run();
+        EXPECT_EQ(run.state(), status(true, "15.2", count));
+        EXPECT_EQ(run.spinnerStops, reminds ? 1 : 0);
+        EXPECT_EQ(run.logged("🔧 Running customPendingUpdateCommand: exit 0"), reminds);
+        EXPECT_EQ(run.mac.log.entries().back(),
+                  reminds ? "User Declined Notification by choosing Later! Quitting..." : complete);
+        EXPECT_EQ(run.toolsCalled(), (reminds ? Lines{seedutil, "notifier"} : Lines{seedutil}));
+        if (reminds) {
+            const auto calls = run.mac.calls();
+            EXPECT_EQ(calls.back().arguments[3], "Mac Update 15.2 Available");
+            EXPECT_EQ(calls.back().arguments[5], std::to_string(-count) +
+                                                     (count == -1 ? " day" : " days") +
+                                                     " until the update is required.");
+        }
+    }
+}
+
+TEST(MinorUpdateRun, WithNotificationsOffAMilestoneStillRunsTheCommandAndStopsTheSpinner) {
+    MinorRun run;
+    run.serviceAnswers("15.2", releaseFor(-3));
+    run.settings.Main_Settings.front().disableNotifications = true;
+    run.settings.Main_Settings.front().customPendingUpdateCommand = "exit 0";
+    run.run();
+    EXPECT_EQ(run.spinnerStops, 1);
+    EXPECT_TRUE(run.logged("✅ customPendingUpdateCommand completed successfully (exit 0)"));
+    EXPECT_EQ(run.toolsCalled(), Lines{seedutil});
+}
+
+TEST(MinorUpdateRun, FromTheDeadlineOnTheListingDecidesWhetherNudgeComes) {
+    const std::string listed = "* Label: macOS 15.2\n\tTitle: macOS Sequoia 15.2, Version: 15.2\n";
+    const struct {
+        const char* name;
+        std::string listing;
+        int status;
+        Dictionary more; // beyond the status
+        Lines tools;
+        std::string verdictLine;
+    } cases[] = {
+        {"listed",
+         listed,
+         0,
+         {},
+         {seedutil, "/usr/sbin/softwareupdate", "/usr/bin/pgrep", "Nudge"},
+         "✅  softwareupdate --list confirmed 15.2 is available — proceeding with enforcement"},
+        {"not listed",
+         "* Label: Safari\n",
+         0,
+         {{"softwareupdateCheckMatch", false}},
+         {seedutil, "/usr/sbin/softwareupdate", "/usr/bin/pgrep", "Nudge"},
+         "⚠️  softwareupdate --list did not include 15.2 — recording mismatch but continuing "
+         "with "
+         "enforcement"},
+        {"nothing offered",
+         "No new software available.\n",
+         0,
+         {{"softwareupdateError", 0}},
+         {seedutil, "/usr/sbin/softwareupdate"},
+         "⚠️  softwareupdate --list reports no updates available — skipping Nudge "
+         "enforcement"},
+        {"a failing tool",
+         "",
+         3,
+         {{"softwareupdateError", 3}},
+         {seedutil, "/usr/sbin/softwareupdate"},
+         "⚠️  softwareupdate --list exited with error code 3 — skipping Nudge enforcement"},
+    };
+    for (const auto& [name, listing, status, more, tools, verdictLine] : cases) {
+        SCOPED_TRACE(name);
+        MinorRun run;
+        run.serviceAnswers("15.2", releaseFor(2));
+        run.mac.answer("softwareupdate", "--list", listing, "", status);
+        run.run();
+        EXPECT_EQ(run.state(), with(engine::status(true, "15.2", 2), more));
+        EXPECT_TRUE(run.logged(verdictLine));
+        EXPECT_EQ(run.mac.log.entries().back(), complete);
+        EXPECT_EQ(run.toolsCalled(tools.size()), tools);
+        EXPECT_EQ(std::filesystem::exists(run.mac.onHost(nudgeJSON)), tools.size() > 2);
+    }
+}
+
+TEST(MinorUpdateRun, TheDeadlineDayWithTheLaunchAgentWayAndWithoutTheCheck) {
+    MinorRun run;
+    run.serviceAnswers("15.2", releaseFor(0));
+    run.settings.Main_Settings.front().enableNudgeLaunchAgent = true;
+    run.settings.Main_Settings.front().disableNudgeSoftwareUpdateMatch = true;
+    run.settings.Main_Settings.front().customPastDueCommand = "exit 5";
+    run.run();
+    EXPECT_EQ(run.state(), status(true, "15.2", 0));
+    EXPECT_TRUE(run.logged("⚠️  customPastDueCommand exited with code 5"));
+    EXPECT_TRUE(run.logged("ℹ️  disableNudgeSoftwareUpdateMatch is enabled — skipping "
+                           "softwareupdate --list check"));
+    EXPECT_TRUE(run.logged("ℹ️  Nudge JSON written — launch deferred to LaunchAgent"));
+    EXPECT_EQ(run.output.str(), "LaunchAgent path: " + nudgeAgent + "\n");
+    EXPECT_EQ(run.toolsCalled(2), (Lines{seedutil, "/bin/launchctl"}));
+    EXPECT_EQ(run.mac.calls().back().arguments, (Lines{"load", "-w", nudgeAgent}));
+    EXPECT_NE(
+        testing::readText(run.mac.onHost(nudgeJSON)).find("\"requiredMinimumOSVersion\": \"15.2\""),
+        std::string::npos);
+}
+
+TEST(MinorUpdateRun, NudgeIntegrationOffWritesNoConfiguration) {
+    MinorRun run;
+    run.serviceAnswers("15.2", releaseFor(4));
+    run.settings.Main_Settings.front().disableNudgeIntegration = true;
+    run.mac.answer("softwareupdate", "--list", "Version: 15.2\n");
+    run.run();
+    EXPECT_TRUE(
+        run.logged("ℹ️  disableNudgeIntegration is enabled — skipping Nudge JSON write "
+                   "and LaunchAgent"));
+    EXPECT_FALSE(std::filesystem::exists(run.mac.onHost(nudgeJSON)));
+    EXPECT_EQ(run.toolsCalled(), (Lines{seedutil, "/usr/sbin/softwareupdate"}));
+}
+
+TEST(MinorUpdateRun, ASkippedTargetIsRecordedButNotEnforced) {
+    MinorRun run;
+    run.serviceAnswers("15.2", releaseFor(3));
+    testing::writeFile(run.mac.onHost(runtimePlist),
+                       plist::writeXml(Dictionary{{"skipmacOSVersion", "15.2.0"}}));
+    run.run();
+    EXPECT_EQ(run.state(), with(status(true, "15.2", 3), {{"skipmacOSVersion", "15.2.0"}}));
+    EXPECT_EQ(run.mac.log.entries().back(), "⏭️  runOnce: target version 15.2 matches "
+                                            "skipmacOSVersion — suppressing enforcement");
+    EXPECT_EQ(run.toolsCalled(), Lines{seedutil});
+}
+
+TEST(MinorUpdateRun, InsideTheGracePeriodTheServiceIsNotAsked) {
+    MinorRun run;
+    run.settings.Main_Settings.front().enableEnrollmentGracePeriod = true;
+    run.settings.Main_Settings.front().enrollmentGracePeriodDays = 3;
+    run.run();
+    EXPECT_TRUE(run.mac.http.requests().empty());
+    EXPECT_EQ(run.state(), (Dictionary{{"EnrollmentDate", "2026-07-02T08:15:00.000Z"},
+                                       {"updateAvailable", false},
+                                       {"updateVersion", "enrollment"},
+                                       {"daysRemaining", -3},
+                                       {"LastRun", lastRun}}));
+    EXPECT_EQ(run.toolsCalled(2), (Lines{seedutil, "notifier"}));
+}
+
+TEST(MinorUpdateRun, GatesAndAMissingReplyEndTheRunWithoutState) {
+    const struct {
+        const char* name;
+        void (*prepare)(MinorRun&);
+        std::string lastLine;
+    } cases[] = {
+        {"no notifier", [](MinorRun& run) { std::filesystem::remove(run.mac.onHost(notifier)); },
+         "Notifier not found at "},
+        {"a beta system",
+         [](MinorRun& run) { run.mac.answer("seedutil", "current", "Build is seed: YES\n"); },
+         "Beta macOS detected; quitting."},
+        {"no service reply",
+         [](MinorRun& run) { run.mac.http.answer("https://", testing::notConnected()); },
+         "⚠️ Network unavailable (no internet connection) on URL 1"},
+    };
+    for (const auto& [name, prepare, lastLine] : cases) {
+        SCOPED_TRACE(name);
+        MinorRun run;
+        prepare(run);
+        run.run();
+        EXPECT_EQ(run.state(), std::nullopt);
+        EXPECT_TRUE(run.mac.log.entries().back().starts_with(lastLine))
+            << run.mac.log.entries().back();
+    }
+}
+
+TEST(MinorUpdateRun, AsksTheServiceOverHttpsAndHandsTheDeadlineToNudge) {
+    MinorRun run;
+    const testing::ServiceUnderTest service(run.mac.root());
+    service.reply("primary", "", 500);
+    service.reply("fallback", reply("15.2", releaseFor(1)));
+    run.mac.answer("softwareupdate", "--list", "Title: macOS Sequoia 15.2, Version: 15.2\n");
+    const auto platform = run.mac.platformOnTheNetwork();
+    MacOSUpdaterEngine(platform, run.settings, run.output).runOnce();
+
+    EXPECT_EQ(service.requests(),
+              (Lines{"GET /primary/items/15.1?macUUID=5A1D0C3E-7B2F-4C8A-9E61-0D4F3B2A1C90 "
+                     "accept=application/json appkey=valid",
+                     "GET /fallback/items/15.1?macUUID=5A1D0C3E-7B2F-4C8A-9E61-0D4F3B2A1C90 "
+                     "accept=application/json appkey=valid"}));
+    EXPECT_TRUE(run.logged("ℹ️  Result obtained from fallback URL 2 of 2"));
+    EXPECT_EQ(run.state(), status(true, "15.2", 1));
+    EXPECT_EQ(run.toolsCalled(4),
+              (Lines{seedutil, "/usr/sbin/softwareupdate", "/usr/bin/pgrep", "Nudge"}));
+    EXPECT_NE(testing::readText(run.mac.onHost(nudgeJSON))
+                  .find("\"requiredInstallationDate\": \"2026-07-01T00:00:00Z\""),
+              std::string::npos);
+}
+
+} // namespace
+} // namespace veltrane::engine
