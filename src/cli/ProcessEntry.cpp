@@ -1,5 +1,8 @@
 #include "cli/ProcessEntry.hpp"
 
+#include "cli/CheckForUpdates.hpp"
+#include "cli/ClearNudge.hpp"
+#include "cli/RuntimeStateCommands.hpp"
 #include "cli/UsageText.hpp"
 
 #include <algorithm>
@@ -9,15 +12,13 @@
 namespace veltrane::cli {
 namespace {
 
-struct CommandContext {
-    const platform::Platform& mac;
+struct EntryContext {
+    CommandContext command;
     const EntryHooks& hooks;
-    std::ostream& out;
-    std::ostream& err;
 };
 
 // A command's handler: the option's value (empty for options without one) in, exit status out.
-using Handler = int (*)(const CommandContext&, const std::string& value);
+using Handler = int (*)(const EntryContext&, const std::string& value);
 
 struct CommandOption {
     std::string_view name;
@@ -27,32 +28,32 @@ struct CommandOption {
     Handler handler;
 };
 
-int notAvailableYet(const CommandContext& context, std::string_view what) {
-    context.err << "❌ " << what << " is not available in this build yet.\n";
+int notAvailableYet(const EntryContext& context, std::string_view what) {
+    context.command.err << "❌ " << what << " is not available in this build yet.\n";
     return 1;
 }
 
-int checkForUpdates(const CommandContext& c, const std::string&) {
-    return notAvailableYet(c, "--check-for-updates");
+int runCheckForUpdates(const EntryContext& c, const std::string&) {
+    return checkForUpdates(c.command);
 }
-int clearNudge(const CommandContext& c, const std::string&) {
-    return notAvailableYet(c, "--clear-nudge");
+int runClearNudge(const EntryContext& c, const std::string&) {
+    return clearNudge(c.command);
 }
-int disableUpdatesUntil(const CommandContext& c, const std::string&) {
-    return notAvailableYet(c, "--disable-updates-until");
+int runDisableUpdatesUntil(const EntryContext& c, const std::string& date) {
+    return finish(c.command, disableUpdatesUntil(c.command.mac, date));
 }
-int resumeUpdates(const CommandContext& c, const std::string&) {
-    return notAvailableYet(c, "--resume-updates");
+int runResumeUpdates(const EntryContext& c, const std::string&) {
+    return finish(c.command, resumeUpdates(c.command.mac));
 }
-int skipMacOSVersion(const CommandContext& c, const std::string&) {
-    return notAvailableYet(c, "--skip-macosversion");
+int runSkipMacOSVersion(const EntryContext& c, const std::string& version) {
+    return finish(c.command, skipMacOSVersion(c.command.mac, version));
 }
-int removeSkip(const CommandContext& c, const std::string&) {
-    return notAvailableYet(c, "--remove-skip");
+int runRemoveSkip(const EntryContext& c, const std::string&) {
+    return finish(c.command, removeSkip(c.command.mac));
 }
 
 // Only requested: the process ends at once, without waiting for the check.
-int updateVeltrane(const CommandContext& c, const std::string&) {
+int runUpdateVeltrane(const EntryContext& c, const std::string&) {
     if (!c.hooks.checkForNewAppVersion) {
         return notAvailableYet(c, "--update-veltrane");
     }
@@ -62,13 +63,13 @@ int updateVeltrane(const CommandContext& c, const std::string&) {
 
 // The order in which the options are tested: the first one present wins.
 constexpr std::array<CommandOption, 7> commandOptions{{
-    {"--clear-nudge", "", "", true, clearNudge},
-    {"--check-for-updates", "", "", false, checkForUpdates},
-    {"--disable-updates-until", "date", "7/2/26", false, disableUpdatesUntil},
-    {"--resume-updates", "", "", false, resumeUpdates},
-    {"--skip-macosversion", "version", "14.1", false, skipMacOSVersion},
-    {"--remove-skip", "", "", false, removeSkip},
-    {"--update-veltrane", "", "", false, updateVeltrane},
+    {"--clear-nudge", "", "", true, runClearNudge},
+    {"--check-for-updates", "", "", false, runCheckForUpdates},
+    {"--disable-updates-until", "date", "7/2/26", false, runDisableUpdatesUntil},
+    {"--resume-updates", "", "", false, runResumeUpdates},
+    {"--skip-macosversion", "version", "14.1", false, runSkipMacOSVersion},
+    {"--remove-skip", "", "", false, runRemoveSkip},
+    {"--update-veltrane", "", "", false, runUpdateVeltrane},
 }};
 
 bool has(const std::vector<std::string>& arguments, std::string_view option) {
@@ -86,7 +87,8 @@ std::optional<std::string> valueAfter(const std::vector<std::string>& arguments,
 }
 
 int runCommand(const CommandOption& option, const std::vector<std::string>& arguments,
-               const CommandContext& context) {
+               const EntryContext& entry) {
+    const auto& context = entry.command;
     const bool takesValue = !option.valueKind.empty();
     std::string value;
     if (takesValue) {
@@ -106,7 +108,7 @@ int runCommand(const CommandOption& option, const std::vector<std::string>& argu
                     << "   Run with: sudo Veltrane " << option.name << '\n';
         return 1;
     }
-    return option.handler(context, value);
+    return option.handler(entry, value);
 }
 
 } // namespace
@@ -122,7 +124,7 @@ int runProcessEntry(const std::vector<std::string>& arguments, const platform::P
                "was found above its executable.\n";
         return 1;
     }
-    const CommandContext context{*mac, hooks, out, err};
+    const EntryContext context{{*mac, out, err}, hooks};
     for (const auto& option : commandOptions) {
         if (has(arguments, option.name)) {
             return runCommand(option, arguments, context);

@@ -6,13 +6,13 @@
 namespace veltrane::engine {
 
 void runCustomCommand(const platform::Platform& mac, const std::optional<std::string>& command,
-                      std::string_view label) {
-    const std::string name(label);
+                      std::string_view label, std::string_view tag) {
+    const auto name = std::string(tag) + std::string(label);
     if (!command || trimmed(*command, blanksAndTabs).empty()) {
         mac.log.write("ℹ️  " + name + " is empty – skipping");
         return;
     }
-    mac.log.write("🔧 Running " + name + ": " + *command);
+    mac.log.write("🔧 " + std::string(tag) + "Running " + std::string(label) + ": " + *command);
     const auto result = mac.processes.run({"/bin/zsh",
                                            {"-c", *command},
                                            platform::ProcessOutput::Inherit,

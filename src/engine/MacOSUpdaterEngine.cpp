@@ -199,7 +199,9 @@ void MacOSUpdaterEngine::handOverToNudge(const RunUser& user, const std::string&
     } else {
         mac_.log.write("Failed to write Nudge JSON: " + written.error().message);
     }
-    installNudgeLaunchAgent(mac_, settings_, user.name, standardOutput_);
+    if (const auto agent = installNudgeLaunchAgent(mac_, settings_, user.name)) {
+        standardOutput_ << "LaunchAgent path: " << *agent << std::endl;
+    }
 }
 
 } // namespace veltrane::engine

@@ -1,5 +1,6 @@
 #include "engine/NotifierDialogs.hpp"
 
+#include "engine/FullInstallers.hpp"
 #include "settings/ResourcePaths.hpp"
 
 namespace veltrane::engine {
@@ -98,11 +99,64 @@ void showUpdateNotification(const platform::Platform& mac, const settings::AppSe
     }
 }
 
+NotifierDialog majorUpgradeReminder(const settings::Localization& texts,
+                                    const std::string& releaseName, std::int64_t targetMajor,
+                                    std::int64_t days) {
+    return {
+        .title = settings::formatLocalized(
+            texts.text(table, "notifications.majorUpdate.title", "macOS %d %@ Now Available!"),
+            {std::to_string(targetMajor), releaseName}),
+        .subtitle =
+            settings::formatLocalized(texts.text(table, "notifications.majorUpdate.subtitle",
+                                                 "%@ until the upgrade is required."),
+                                      {dayPhrase(texts, days)}),
+        .mainButton = texts.text(table, "notifications.update.nowButton", "Now"),
+        .secondaryButton = texts.text(table, "notifications.update.laterButton", "Later..."),
+    };
+}
+
 void showEnrollmentNotification(const platform::Platform& mac,
                                 const settings::AppSettings& settings, std::int64_t days) {
-    if (settings.main().disableNotifications) {
+    if (!settings.main().disableNotifications) {
+        startEnrollmentNotice(mac, settings, days);
+    }
+}
+
+void showMajorUpgradeNotification(const platform::Platform& mac,
+                                  const settings::AppSettings& settings,
+                                  const std::string& releaseName, std::int64_t targetMajor,
+                                  std::int64_t days) {
+    const settings::ResourcePaths paths(mac);
+    const auto installer = installerAppPath(releaseName);
+    auto icon = paths.resolveNotificationIconPath(settings.Branding_Settings);
+    const auto dialog =
+        majorUpgradeReminder(settings::Localization(mac), releaseName, targetMajor, days);
+    auto notifier = paths.resolveNotifierPath(settings.Branding_Settings);
+    const auto answered = mac.processes.run(
+        {std::move(notifier),
+         notifierArguments(dialog, icon.empty() ? installerIconPath(releaseName) : icon),
+         platform::ProcessOutput::Discard, platform::ProcessOutput::Discard});
+    if (!answered) {
+        mac.log.write("❌ [Major] Failed to run notifier: " + answered.error().message);
         return;
     }
+    if (answered->succeeded()) {
+        mac.log.write("✅ [Major] User accepted upgrade notification – opening installer");
+        openPath(mac, installer);
+        return;
+    }
+    mac.log.write("ℹ️  [Major] User declined upgrade notification");
+}
+
+void openPath(const platform::Platform& mac, const std::string& path) {
+    (void)mac.processes.start({"/usr/bin/open",
+                               {path},
+                               platform::ProcessOutput::Discard,
+                               platform::ProcessOutput::Discard});
+}
+
+void startEnrollmentNotice(const platform::Platform& mac, const settings::AppSettings& settings,
+                           std::int64_t days) {
     const settings::ResourcePaths paths(mac);
     auto notifier = paths.resolveNotifierPath(settings.Branding_Settings);
     (void)mac.processes.start(

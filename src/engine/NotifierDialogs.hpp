@@ -36,9 +36,28 @@ NotifierDialog enrollmentNotice(const settings::Localization& texts,
 void showUpdateNotification(const platform::Platform& mac, const settings::AppSettings& settings,
                             const std::string& version, std::int64_t days);
 
-// Starts the enrollment notice without waiting, unless notifications are switched off.
+// The Major Mode reminder: "macOS 15 Sequoia Now Available!".
+NotifierDialog majorUpgradeReminder(const settings::Localization& texts,
+                                    const std::string& releaseName, std::int64_t targetMajor,
+                                    std::int64_t days);
+
+// Starts the enrollment notice without waiting.
+void startEnrollmentNotice(const platform::Platform& mac, const settings::AppSettings& settings,
+                           std::int64_t days);
+
+// The same, unless notifications are switched off.
 void showEnrollmentNotification(const platform::Platform& mac,
                                 const settings::AppSettings& settings, std::int64_t days);
+
+// Shows the Major Mode reminder and waits; its main button opens the target's installer.
+void showMajorUpgradeNotification(const platform::Platform& mac,
+                                  const settings::AppSettings& settings,
+                                  const std::string& releaseName, std::int64_t targetMajor,
+                                  std::int64_t days);
+
+// Opens the file or application with its default handler, without waiting; a failure is
+// ignored.
+void openPath(const platform::Platform& mac, const std::string& path);
 
 // Opens the Software Update pane of System Settings without waiting; a failure is ignored.
 void openSoftwareUpdateSettings(const platform::Platform& mac);

@@ -72,11 +72,16 @@ Expected<Done> writeNudgeJSON(const platform::Platform& mac, const settings::App
     return platform::writeFileAtomically(mac.paths.onHost(paths.nudgeJSONPath()), json);
 }
 
+void startNudge(const platform::Platform& mac) {
+    const settings::ResourcePaths paths(mac);
+    (void)mac.processes.start({paths.resolveNudgeExecutablePath(),
+                               nudgeArguments(fileURLText(paths.nudgeJSONPath())),
+                               platform::ProcessOutput::Discard, platform::ProcessOutput::Discard});
+}
+
 void writeNudgeJSONAndLaunch(const platform::Platform& mac, const settings::AppSettings& settings,
                              const RunUser& user, const std::string& targetVersion,
                              const std::string& enforcementDate) {
-    const settings::ResourcePaths paths(mac);
-    const auto url = fileURLText(paths.nudgeJSONPath());
     if (const auto written = writeNudgeJSON(mac, settings, targetVersion, enforcementDate);
         !written) {
         mac.log.write("Failed to write Nudge JSON: " + written.error().message);
@@ -87,54 +92,57 @@ void writeNudgeJSONAndLaunch(const platform::Platform& mac, const settings::AppS
                       std::to_string(user.uid) + ") — skipping relaunch");
         return;
     }
-    (void)mac.processes.start({paths.resolveNudgeExecutablePath(), nudgeArguments(url),
-                               platform::ProcessOutput::Discard, platform::ProcessOutput::Discard});
+    startNudge(mac);
 }
 
-void installNudgeLaunchAgent(const platform::Platform& mac, const settings::AppSettings& settings,
-                             std::string_view user, std::ostream& standardOutput) {
+std::optional<std::string> installNudgeLaunchAgent(const platform::Platform& mac,
+                                                   const settings::AppSettings& settings,
+                                                   std::string_view user, std::string_view tag) {
     const settings::ResourcePaths paths(mac);
     const auto file = homeFolder(mac, user) + std::string(launchAgentInHome);
     const auto agent =
         nudgeLaunchAgent(paths.resolveNudgeExecutablePath(), fileURLText(paths.nudgeJSONPath()),
                          settings.nudge().userExperience.nudgeNagInterval);
     const auto folder = std::filesystem::path(file).parent_path().string();
+    const std::string marked(tag);
     if (!exists(mac, folder)) {
         if (const auto created = platform::createFolders(mac.paths.onHost(folder)); !created) {
-            mac.log.write("❌ Failed to create LaunchAgents directory: " + created.error().message);
-            return;
+            mac.log.write("❌ " + marked +
+                          "Failed to create LaunchAgents directory: " + created.error().message);
+            return std::nullopt;
         }
-        mac.log.write("📁 Created LaunchAgents directory at " + folder);
+        mac.log.write("📁 " + marked + "Created LaunchAgents directory at " + folder);
     }
     const auto onHost = mac.paths.onHost(file);
     if (platform::writeFileAtomically(onHost, plist::writeXml(agent))) {
         std::error_code ignored;
         std::filesystem::permissions(onHost, std::filesystem::perms(0644), ignored);
     }
-    standardOutput << "LaunchAgent path: " << file << std::endl;
     (void)mac.processes.start({"/bin/launchctl",
                                {"load", "-w", file},
                                platform::ProcessOutput::Discard,
                                platform::ProcessOutput::Discard});
+    return file;
 }
 
-void unloadNudgeLaunchAgent(const platform::Platform& mac) {
+bool unloadNudgeLaunchAgent(const platform::Platform& mac) {
     const auto file = settings::ResourcePaths(mac).nudgeLaunchAgentPlistPath();
     if (!exists(mac, file)) {
-        return;
+        return false;
     }
     (void)mac.processes.start({"/bin/launchctl",
                                {"unload", "-w", file},
                                platform::ProcessOutput::Discard,
                                platform::ProcessOutput::Discard});
+    return true;
 }
 
-bool isNudgeRunning(const platform::Platform& mac, uid_t uid) {
+bool isNudgeRunning(const platform::Platform& mac, uid_t uid, std::string_view tag) {
     const auto pgrep =
         mac.processes.run({"/usr/bin/pgrep", {"-x", "-i", "-U", std::to_string(uid), "Nudge"}});
     if (!pgrep) {
-        mac.log.write("⚠️  isNudgeRunning check failed: " + pgrep.error().message +
-                      " — assuming not running");
+        mac.log.write("⚠️  " + std::string(tag) + "isNudgeRunning check failed: " +
+                      pgrep.error().message + " — assuming not running");
         return false;
     }
     return pgrep->succeeded();

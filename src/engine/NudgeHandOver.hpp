@@ -5,7 +5,7 @@
 #include "plist/Value.hpp"
 #include "settings/AppSettings.hpp"
 
-#include <ostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -34,16 +34,22 @@ void writeNudgeJSONAndLaunch(const platform::Platform& mac, const settings::AppS
                              const RunUser& user, const std::string& targetVersion,
                              const std::string& enforcementDate);
 
-// Writes the Nudge LaunchAgent into the user's LaunchAgents folder (created when missing), prints
-// its path and loads it without waiting. The configuration file is the caller's to write first.
-void installNudgeLaunchAgent(const platform::Platform& mac, const settings::AppSettings& settings,
-                             std::string_view user, std::ostream& standardOutput);
+// Starts Nudge on its configuration file without waiting; a failure to start is not reported.
+void startNudge(const platform::Platform& mac);
+
+// Writes the Nudge LaunchAgent into the user's LaunchAgents folder (created when missing) and
+// loads it without waiting; returns its path, or none when the folder could not be made. The
+// configuration file is the caller's to write first. Log lines carry the engine's tag.
+std::optional<std::string> installNudgeLaunchAgent(const platform::Platform& mac,
+                                                   const settings::AppSettings& settings,
+                                                   std::string_view user,
+                                                   std::string_view tag = {});
 
 // Unloads the process user's Nudge LaunchAgent when its file exists, without waiting; the file
-// stays.
-void unloadNudgeLaunchAgent(const platform::Platform& mac);
+// stays. Whether the unload was started.
+bool unloadNudgeLaunchAgent(const platform::Platform& mac);
 
 // Whether a process named Nudge (in any letter case) runs for the user id.
-bool isNudgeRunning(const platform::Platform& mac, uid_t uid);
+bool isNudgeRunning(const platform::Platform& mac, uid_t uid, std::string_view tag = {});
 
 } // namespace veltrane::engine

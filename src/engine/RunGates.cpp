@@ -8,13 +8,14 @@
 namespace veltrane::engine {
 
 bool notifierExists(const platform::Platform& mac,
-                    const std::vector<settings::BrandingSettings>& branding) {
+                    const std::vector<settings::BrandingSettings>& branding,
+                    std::string_view notFoundLine) {
     const auto path = settings::ResourcePaths(mac).resolveNotifierPath(branding);
     std::error_code error;
     if (!path.empty() && std::filesystem::exists(mac.paths.onHost(path), error)) {
         return true;
     }
-    mac.log.write("Notifier not found at " + path);
+    mac.log.write(std::string(notFoundLine) + path);
     return false;
 }
 
@@ -33,19 +34,20 @@ bool isBetaOS(const platform::Platform& mac) {
     return true;
 }
 
-std::optional<RunUser> resolveRunUser(const platform::Platform& mac) {
+std::optional<RunUser> resolveRunUser(const platform::Platform& mac,
+                                      const RunUserWording& wording) {
     const auto process = mac.users.processUser();
     const auto name = process ? process->name : std::string();
     if (name == "loginwindow" || name == "_mbsetupuser") {
-        mac.log.write("Login environment detected");
+        mac.log.write(wording.loginEnvironment);
         return std::nullopt;
     }
     const auto entry = mac.users.byName(name);
     if (!entry) {
-        mac.log.write("getpwnam failed");
+        mac.log.write(std::string(wording.unknownUser) + (wording.namesUnknownUser ? name : ""));
         return std::nullopt;
     }
-    mac.log.write("✅ User: " + name + " UID: " + std::to_string(entry->uid));
+    mac.log.write(std::string(wording.found) + name + " UID: " + std::to_string(entry->uid));
     return RunUser{name, entry->uid};
 }
 

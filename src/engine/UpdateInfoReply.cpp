@@ -1,5 +1,6 @@
 #include "engine/UpdateInfoReply.hpp"
 
+#include "support/AsciiCase.hpp"
 #include "support/Utf8.hpp"
 
 #include <algorithm>
@@ -12,11 +13,7 @@ constexpr std::string_view tryNextSuffix = " — will try next URL if available"
 
 // ASCII folding is enough here: no other character lower-cases to a letter of "forbidden" alone.
 bool mentionsForbidden(std::string_view body) {
-    std::string folded(body);
-    std::ranges::transform(folded, folded.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
-    return folded.find("forbidden") != std::string::npos;
+    return containsIgnoringAsciiCase(body, "forbidden");
 }
 
 std::optional<std::string> textMember(const nlohmann::json& object, const char* name) {

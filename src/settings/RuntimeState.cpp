@@ -93,20 +93,21 @@ void RuntimeStateStore::writeUpdateStatus(std::string_view user, bool available,
                    " | daysRemaining: " + std::to_string(daysRemaining));
 }
 
-void RuntimeStateStore::writeLastRun(std::string_view user) const {
+void RuntimeStateStore::writeLastRun(std::string_view user, std::string_view tag) const {
     const auto now =
         formatInternetDateTime(std::chrono::floor<std::chrono::milliseconds>(mac_.clock.now()));
     (void)update(user, [&](plist::Dictionary& state) {
         state.insert_or_assign(std::string(runtime_key::lastRun), now);
     });
-    mac_.log.write("📅 Updated lastRun in plist: " + now);
+    mac_.log.write("📅 " + std::string(tag) + "Updated lastRun in plist: " + now);
 }
 
-void RuntimeStateStore::writeCurrentMode(const std::string& mode, std::string_view user) const {
+void RuntimeStateStore::writeCurrentMode(const std::string& mode, std::string_view user,
+                                         std::string_view tag) const {
     (void)update(user, [&](plist::Dictionary& state) {
         state.insert_or_assign(std::string(runtime_key::currentMode), mode);
     });
-    mac_.log.write("ℹ️  currentMode set to '" + mode + "'");
+    mac_.log.write("ℹ️  " + std::string(tag) + "currentMode set to '" + mode + "'");
 }
 
 bool RuntimeStateStore::isVersionSkipped(const std::string& target, std::string_view user) const {

@@ -57,11 +57,13 @@ public:
     // Creates the Preferences folder of the user's home and the folders above it.
     Expected<Done> createPreferencesFolder(std::string_view userName) const;
 
-    // The shared writers and readers. Their write results are ignored, the log line follows.
+    // The shared writers and readers. Their write results are ignored, the log line follows, with
+    // the engine's tag ("[Major] ") after its marker.
     void writeUpdateStatus(std::string_view user, bool available, const std::string& version,
                            std::int64_t daysRemaining) const;
-    void writeLastRun(std::string_view user) const;
-    void writeCurrentMode(const std::string& mode, std::string_view user) const;
+    void writeLastRun(std::string_view user, std::string_view tag = {}) const;
+    void writeCurrentMode(const std::string& mode, std::string_view user,
+                          std::string_view tag = {}) const;
     bool isVersionSkipped(const std::string& target, std::string_view user) const;
     std::optional<std::string> readSkipVersionForCurrentUser() const;
 

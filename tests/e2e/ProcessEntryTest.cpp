@@ -7,6 +7,10 @@ namespace {
 
 const std::string notYet = " is not available in this build yet.\n";
 
+std::string rootRefusal(const std::string& option) {
+    return "❌ " + option + " requires root privileges. Re-run with sudo.";
+}
+
 struct EntryCase {
     const char* name;
     std::vector<std::string> arguments;
@@ -22,6 +26,11 @@ protected:
 };
 
 TEST_F(ProcessEntry, OptionsAreTestedInTheirFixedOrder) {
+    // Today is later than 2 July 2026.
+    const std::string pastRefusal = "❌ The date '7/2/26' is in the past. Provide a future date "
+                                    "to suppress scheduled runs.";
+    const std::string unparsable = "❌ Could not parse date '--resume-updates'. Use M/d/yy, "
+                                   "MM/dd/yy, M/d/yyyy, or MM/dd/yyyy (e.g. 7/2/26 or 07/02/2026).";
     const std::vector<EntryCase> cases = {
         {"help wins over everything",
          {"--clear-nudge", "-h", "--check-for-updates"},
@@ -38,33 +47,39 @@ TEST_F(ProcessEntry, OptionsAreTestedInTheirFixedOrder) {
         {"clear-nudge as root passes the root test",
          {"--clear-nudge"},
          RunAs::Root,
-         1,
-         "❌ --clear-nudge" + notYet,
-         {"🖥️  CLI: --clear-nudge"}},
-        {"check-for-updates beats the suppression commands",
-         {"--disable-updates-until", "7/2/26", "--check-for-updates"},
-         RunAs::User,
-         1,
-         "❌ --check-for-updates" + notYet,
-         {"🖥️  CLI: --check-for-updates"}},
+         0,
+         "",
+         {"🖥️  CLI: --clear-nudge",
+          "ℹ️  CLI clearNudge: targeting user alice (uid " + std::to_string(mac.userUid()) +
+              ")",
+          "ℹ️  CLI clearNudge: Nudge was not running for user alice",
+          "ℹ️  CLI clearNudge: no LaunchAgent found at "
+          "/Users/alice/Library/LaunchAgents/com.github.macadmins.Nudge.plist"}},
         {"disable-updates-until is tested before skip-macosversion",
          {"--skip-macosversion", "14.1", "--disable-updates-until", "7/2/26"},
          RunAs::Root,
          1,
-         "❌ --disable-updates-until" + notYet,
-         {"🖥️  CLI: --disable-updates-until 7/2/26"}},
+         pastRefusal + "\n",
+         {"🖥️  CLI: --disable-updates-until 7/2/26", pastRefusal}},
         {"a value is whatever follows, even an option",
+         {"--disable-updates-until", "--resume-updates"},
+         RunAs::Root,
+         1,
+         unparsable + "\n",
+         {"🖥️  CLI: --disable-updates-until --resume-updates", unparsable}},
+        {"the root test of a command comes after its log line",
          {"--disable-updates-until", "--resume-updates"},
          RunAs::User,
          1,
-         "❌ --disable-updates-until" + notYet,
-         {"🖥️  CLI: --disable-updates-until --resume-updates"}},
+         rootRefusal("--disable-updates-until") + "\n",
+         {"🖥️  CLI: --disable-updates-until --resume-updates",
+          rootRefusal("--disable-updates-until")}},
         {"the value follows the first occurrence",
          {"--skip-macosversion", "14.1", "--skip-macosversion", "15.2"},
          RunAs::User,
          1,
-         "❌ --skip-macosversion" + notYet,
-         {"🖥️  CLI: --skip-macosversion 14.1"}},
+         rootRefusal("--skip-macosversion") + "\n",
+         {"🖥️  CLI: --skip-macosversion 14.1", rootRefusal("--skip-macosversion")}},
         {"a missing date ends with its example and no log line",
          {"--disable-updates-until"},
          RunAs::User,
@@ -82,15 +97,18 @@ TEST_F(ProcessEntry, OptionsAreTestedInTheirFixedOrder) {
         {"resume-updates",
          {"--resume-updates", "--remove-skip"},
          RunAs::User,
-         1,
-         "❌ --resume-updates" + notYet,
-         {"🖥️  CLI: --resume-updates"}},
+         0,
+         "",
+         {"🖥️  CLI: --resume-updates",
+          "ℹ️  No runtime plist found at "
+          "/Users/alice/Library/Preferences/com.dorvik.veltrane-runtime.plist — nothing to "
+          "resume."}},
         {"remove-skip",
          {"--remove-skip", "--update-veltrane"},
          RunAs::User,
          1,
-         "❌ --remove-skip" + notYet,
-         {"🖥️  CLI: --remove-skip"}},
+         rootRefusal("--remove-skip") + "\n",
+         {"🖥️  CLI: --remove-skip", rootRefusal("--remove-skip")}},
         {"update-veltrane",
          {"--update-veltrane"},
          RunAs::User,
@@ -127,6 +145,16 @@ TEST_F(ProcessEntry, OptionsAreTestedInTheirFixedOrder) {
         EXPECT_EQ(result.standardError, c.standardError);
         EXPECT_EQ(result.logLines, c.logLines);
     }
+}
+
+TEST_F(ProcessEntry, CheckForUpdatesBeatsTheSuppressionCommands) {
+    mac.remake({"--console-user", ""});
+    const auto result = mac.run({"--disable-updates-until", "7/2/26", "--check-for-updates"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardOutput,
+              "ℹ️  No user is currently logged in – update check skipped.\n");
+    ASSERT_FALSE(result.logLines.empty());
+    EXPECT_EQ(result.logLines.front(), "🖥️  CLI: --check-for-updates");
 }
 
 TEST_F(ProcessEntry, HelpPrintsTheUsageTextAndOneLineFeed) {

@@ -1,5 +1,8 @@
 #include "testkit/MacWithStandIns.hpp"
 
+#include "plist/Codec.hpp"
+
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
@@ -19,12 +22,17 @@ MacWithStandIns::MacWithStandIns(RunAs as, std::vector<std::string> options)
 
 void MacWithStandIns::answer(std::string_view tool, std::string_view key,
                              std::string_view standardOutput, std::string_view standardError,
-                             int status) const {
+                             int status, const std::vector<std::string>& creates) const {
     const auto folder = onHost(standIns + "/" + std::string(tool));
     const auto base = std::string(key);
     writeFile(folder / (base + ".stdout"), std::string(standardOutput));
     writeFile(folder / (base + ".stderr"), std::string(standardError));
     writeFile(folder / (base + ".status"), std::to_string(status));
+    std::string folders;
+    for (const auto& path : creates) {
+        folders += path + "\n";
+    }
+    writeFile(folder / (base + ".creates"), folders);
 }
 
 std::vector<StandInCall> MacWithStandIns::calls() const {
@@ -46,6 +54,22 @@ std::vector<StandInCall> MacWithStandIns::callsOnceThereAre(std::size_t count) c
         made = calls();
     }
     return made;
+}
+
+std::optional<plist::Dictionary> MacWithStandIns::aliceRuntimeState() const {
+    const auto file = onHost("/Users/alice/Library/Preferences/com.dorvik.veltrane-runtime.plist");
+    if (!std::filesystem::exists(file)) {
+        return std::nullopt;
+    }
+    const auto parsed = plist::parse(readText(file));
+    return parsed && parsed->is<plist::Dictionary>()
+               ? std::optional(*parsed->as<plist::Dictionary>())
+               : std::nullopt;
+}
+
+bool MacWithStandIns::logged(std::string_view line) const {
+    const auto entries = log.entries();
+    return std::ranges::find(entries, line) != entries.end();
 }
 
 StandInCall callByThisProcess(std::string tool, std::vector<std::string> arguments) {

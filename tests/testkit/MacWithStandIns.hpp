@@ -34,14 +34,20 @@ public:
     std::filesystem::path onHost(std::string_view macPath) const { return made_.onHost(macPath); }
     uid_t userUid() const { return made_.userUid(); }
 
-    // How the stand-in `tool` answers a call whose first argument is `key`.
+    // How the stand-in `tool` answers a call whose first argument is `key`; the call makes the
+    // folders `creates` (Mac paths) before it exits.
     void answer(std::string_view tool, std::string_view key, std::string_view standardOutput,
-                std::string_view standardError = "", int status = 0) const;
+                std::string_view standardError = "", int status = 0,
+                const std::vector<std::string>& creates = {}) const;
     // The calls of the stand-ins so far, in order.
     std::vector<StandInCall> calls() const;
     // The same once there are at least `count` (tools started without waiting take a moment),
     // or after ten seconds.
     std::vector<StandInCall> callsOnceThereAre(std::size_t count) const;
+
+    // The simulated user's runtime state; none while there is no such file.
+    std::optional<plist::Dictionary> aliceRuntimeState() const;
+    bool logged(std::string_view line) const;
 
     FakeClock clock;
     MemoryLog log;

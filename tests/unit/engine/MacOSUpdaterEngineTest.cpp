@@ -2,8 +2,10 @@
 
 #include "plist/Codec.hpp"
 #include "settings/DefaultSettings.hpp"
+#include "testkit/MacPathsInTests.hpp"
 #include "testkit/MacWithStandIns.hpp"
 #include "testkit/ServiceUnderTest.hpp"
+#include "testkit/UpdateInfoReplies.hpp"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -17,14 +19,12 @@ using plist::Dictionary;
 using testing::MacWithStandIns;
 using Lines = std::vector<std::string>;
 
-const std::string runtimePlist =
-    "/Users/alice/Library/Preferences/com.dorvik.veltrane-runtime.plist";
-const std::string nudgeJSON = "/Users/alice/Library/Preferences/com.github.macadmins.Nudge.json";
-const std::string nudgeAgent = "/Users/alice/Library/LaunchAgents/com.github.macadmins.Nudge.plist";
-const std::string notifier = "/Applications/Veltrane.app/Contents/Resources/Veltrane Notifier.app/"
-                             "Contents/MacOS/Veltrane Notifier";
-const std::string nudge =
-    "/Applications/Veltrane.app/Contents/Resources/Nudge.app/Contents/MacOS/Nudge";
+const std::string& notifier = testing::mac_path::notifier;
+const std::string& nudge = testing::mac_path::nudge;
+const std::string& runtimePlist = testing::mac_path::aliceRuntimePlist;
+const std::string& nudgeJSON = testing::mac_path::aliceNudgeJSON;
+const std::string& nudgeAgent = testing::mac_path::aliceNudgeAgent;
+
 const std::string lastRun = "2026-07-02T08:15:00Z"; // the fake clock's
 const std::string complete = "macOS Update Script Run is Complete!";
 
@@ -32,17 +32,8 @@ const std::string complete = "macOS Update Script Run is Complete!";
 // counts truncate toward zero, so a release ahead of the clock lies one more day ahead.
 std::string releaseFor(std::int64_t count) {
     const auto sinceRelease = count + 5;
-    const year_month_day day{sys_days{year{2026} / 7 / 2} -
-                             days{sinceRelease >= 0 ? sinceRelease : sinceRelease - 1}};
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()),
-                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
-    return text;
-}
-
-std::string reply(const std::string& version, const std::string& releaseDate) {
-    return R"([{"version":")" + version + R"(","requested_version_veltran_releasedDate":")" +
-           releaseDate + R"("}])";
+    return testing::releaseDateText(sys_days{year{2026} / 7 / 2} -
+                                    days{sinceRelease >= 0 ? sinceRelease : sinceRelease - 1});
 }
 
 Dictionary status(bool available, const std::string& version, std::int64_t days) {
@@ -66,7 +57,8 @@ struct MinorRun {
     }
 
     void serviceAnswers(const std::string& version, const std::string& releaseDate) {
-        mac.http.answer("https://", testing::reply(200, reply(version, releaseDate)));
+        mac.http.answer("https://",
+                        testing::reply(200, testing::updateInfoReply(version, releaseDate)));
     }
     void run() {
         const auto platform = mac.platform();
@@ -74,12 +66,7 @@ struct MinorRun {
         engine.onStopSpinner = [this] { ++spinnerStops; };
         engine.runOnce();
     }
-    std::optional<Dictionary> state() const {
-        if (!std::filesystem::exists(mac.onHost(runtimePlist))) {
-            return std::nullopt;
-        }
-        return *plist::parse(testing::readText(mac.onHost(runtimePlist)))->as<Dictionary>();
-    }
+    std::optional<Dictionary> state() const { return mac.aliceRuntimeState(); }
     std::vector<std::string> toolsCalled(std::size_t atLeast = 0) const {
         std::vector<std::string> tools;
         for (const auto& call : mac.callsOnceThereAre(atLeast)) {
@@ -89,10 +76,7 @@ struct MinorRun {
         }
         return tools;
     }
-    bool logged(const std::string& line) const {
-        const auto log = mac.log.entries();
-        return std::ranges::find(log, line) != log.end();
-    }
+    bool logged(const std::string& line) const { return mac.logged(line); }
 
     MacWithStandIns mac;
     settings::AppSettings settings = settings::defaultSettings(plist::Date{0});
@@ -317,7 +301,7 @@ TEST(MinorUpdateRun, AsksTheServiceOverHttpsAndHandsTheDeadlineToNudge) {
     MinorRun run;
     const testing::ServiceUnderTest service(run.mac.root());
     service.reply("primary", "", 500);
-    service.reply("fallback", reply("15.2", releaseFor(1)));
+    service.reply("fallback", testing::updateInfoReply("15.2", releaseFor(1)));
     run.mac.answer("softwareupdate", "--list", "Title: macOS Sequoia 15.2, Version: 15.2\n");
     const auto platform = run.mac.platformOnTheNetwork();
     MacOSUpdaterEngine(platform, run.settings, run.output).runOnce();

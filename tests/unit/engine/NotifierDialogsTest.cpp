@@ -1,6 +1,7 @@
 #include "engine/NotifierDialogs.hpp"
 
 #include "settings/DefaultSettings.hpp"
+#include "testkit/MacPathsInTests.hpp"
 #include "testkit/MacWithStandIns.hpp"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,8 @@ using testing::callByThisProcess;
 using testing::MacWithStandIns;
 using Lines = std::vector<std::string>;
 
-const std::string notifier = "/Applications/Veltrane.app/Contents/Resources/Veltrane Notifier.app/"
-                             "Contents/MacOS/Veltrane Notifier";
+const std::string& notifier = testing::mac_path::notifier;
+
 const std::string openSoftwareUpdate =
     "x-apple.systempreferences:com.apple.preferences.softwareupdate";
 

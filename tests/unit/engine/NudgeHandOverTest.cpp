@@ -3,10 +3,10 @@
 #include "engine/NudgeJSON.hpp"
 #include "plist/Codec.hpp"
 #include "settings/DefaultSettings.hpp"
+#include "testkit/MacPathsInTests.hpp"
 #include "testkit/MacWithStandIns.hpp"
 
 #include <gtest/gtest.h>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace veltrane::engine {
@@ -17,13 +17,13 @@ using testing::MacWithStandIns;
 using testing::StandInCall;
 using Lines = std::vector<std::string>;
 
+const std::string& nudge = testing::mac_path::nudge;
+
 const std::string configuration =
     "/Users/alice/Library/Preferences/com.github.macadmins.Nudge.json";
 const std::string configurationURL = "file://" + configuration;
 const std::string launchAgent =
     "/Users/alice/Library/LaunchAgents/com.github.macadmins.Nudge.plist";
-const std::string nudge =
-    "/Applications/Veltrane.app/Contents/Resources/Nudge.app/Contents/MacOS/Nudge";
 const settings::AppSettings settingsInUse = settings::defaultSettings(plist::Date{0});
 
 StandInCall pgrep(uid_t uid) {
@@ -83,12 +83,10 @@ TEST(InstallNudgeLaunchAgent, WritesTheAgentAndLoadsIt) {
     std::filesystem::remove_all(mac.onHost("/Users/alice/Library/LaunchAgents"));
     auto settings = settingsInUse;
     settings.Nudge_Settings.front().userExperience.nudgeNagInterval = 600;
-    std::ostringstream output;
-    installNudgeLaunchAgent(mac.platform(), settings, "alice", output);
-
-    EXPECT_EQ(mac.log.entries(),
-              Lines{"📁 Created LaunchAgents directory at /Users/alice/Library/LaunchAgents"});
-    EXPECT_EQ(output.str(), "LaunchAgent path: " + launchAgent + "\n");
+    EXPECT_EQ(installNudgeLaunchAgent(mac.platform(), settings, "alice", "[Major] "), launchAgent);
+    EXPECT_EQ(
+        mac.log.entries(),
+        Lines{"📁 [Major] Created LaunchAgents directory at /Users/alice/Library/LaunchAgents"});
     const auto file = mac.onHost(launchAgent);
     EXPECT_EQ(testing::readText(file),
               plist::writeXml(plist::Dictionary{
@@ -110,23 +108,21 @@ TEST(InstallNudgeLaunchAgent, AFolderThatCannotBeMadeStopsIt) {
     MacWithStandIns mac;
     std::filesystem::remove_all(mac.onHost("/Users/alice/Library"));
     testing::writeFile(mac.onHost("/Users/alice/Library"), "in the way");
-    std::ostringstream output;
-    installNudgeLaunchAgent(mac.platform(), settingsInUse, "alice", output);
+    EXPECT_EQ(installNudgeLaunchAgent(mac.platform(), settingsInUse, "alice"), std::nullopt);
     ASSERT_EQ(mac.log.entries().size(), 1u);
     EXPECT_TRUE(mac.log.entries()[0].starts_with("❌ Failed to create LaunchAgents directory: "));
-    EXPECT_EQ(output.str(), "");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(mac.calls().empty());
 }
 
 TEST(UnloadNudgeLaunchAgent, UnloadsOnlyAnAgentThatIsThere) {
     MacWithStandIns mac;
-    unloadNudgeLaunchAgent(mac.platform());
+    EXPECT_FALSE(unloadNudgeLaunchAgent(mac.platform()));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(mac.calls().empty());
 
     testing::writeFile(mac.onHost(launchAgent), "agent");
-    unloadNudgeLaunchAgent(mac.platform());
+    EXPECT_TRUE(unloadNudgeLaunchAgent(mac.platform()));
     EXPECT_EQ(mac.callsOnceThereAre(1),
               std::vector{callByThisProcess("/bin/launchctl", {"unload", "-w", launchAgent})});
     EXPECT_TRUE(std::filesystem::exists(mac.onHost(launchAgent)));

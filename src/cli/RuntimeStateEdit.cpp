@@ -1,0 +1,75 @@
+#include "cli/RuntimeStateEdit.hpp"
+
+#include "cli/ConsoleUser.hpp"
+#include "settings/RuntimeState.hpp"
+
+namespace veltrane::cli {
+namespace {
+
+struct Target {
+    std::string user;
+    std::string path;
+};
+
+Expected<Target> targetOf(const platform::Platform& mac) {
+    auto user = consoleUser(mac);
+    if (!user) {
+        user = mac.users.processUser();
+    }
+    if (!user) {
+        return Error{"❌ Nobody is logged in and the process's user is not in the user database: "
+                     "no runtime plist to change."};
+    }
+    return Target{user->name, settings::RuntimeStateStore(mac).runtimePlistPath(user->name)};
+}
+
+Error writeFailure(const Target& target, std::string_view advice) {
+    return Error{"❌ Failed to write runtime plist at " + target.path + ". " + std::string(advice)};
+}
+
+} // namespace
+
+CommandOutcome setRuntimeKey(const platform::Platform& mac, std::string_view key,
+                             plist::Value value, const UserMessage& success) {
+    const auto target = targetOf(mac);
+    if (!target) {
+        return target.error();
+    }
+    const auto written =
+        settings::RuntimeStateStore(mac).update(target->user, [&](plist::Dictionary& state) {
+            state.insert_or_assign(std::string(key), std::move(value));
+        });
+    if (!written) {
+        return writeFailure(*target, "Check that the directory exists and is writable.");
+    }
+    return success(target->user);
+}
+
+CommandOutcome removeRuntimeKey(const platform::Platform& mac, const RuntimeKeyRemoval& removal) {
+    const auto target = targetOf(mac);
+    if (!target) {
+        return target.error();
+    }
+    const settings::RuntimeStateStore store(mac);
+    const auto state = store.readIfPresent(target->user);
+    if (!state) {
+        return "ℹ️  No runtime plist found at " + target->path + " — nothing to " +
+               std::string(removal.nothingToDo) + ".";
+    }
+    const auto stored = state->find(removal.key);
+    if (stored == state->end() || !removal.isSet(stored->second)) {
+        return removal.notSet(target->user);
+    }
+    const auto written = store.update(target->user, [&](plist::Dictionary& current) {
+        const auto found = current.find(removal.key);
+        if (found != current.end() && removal.isSet(found->second)) {
+            current.erase(found);
+        }
+    });
+    if (!written) {
+        return writeFailure(*target, "Check that the file is writable.");
+    }
+    return removal.removed(stored->second, target->user);
+}
+
+} // namespace veltrane::cli

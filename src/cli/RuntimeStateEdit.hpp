@@ -1,0 +1,36 @@
+#pragma once
+
+#include "cli/CommandOutput.hpp"
+#include "plist/Value.hpp"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace veltrane::cli {
+
+// The commands' edits of one key of a runtime plist: the console user's, or the process user's
+// when nobody is logged in. The messages name that user and the plist's Mac path.
+
+// A message made for the user whose plist was changed.
+using UserMessage = std::function<std::string(const std::string& user)>;
+
+// Sets the key, keeping every other one; a missing or unreadable file is replaced by one that
+// holds only this key.
+CommandOutcome setRuntimeKey(const platform::Platform& mac, std::string_view key,
+                             plist::Value value, const UserMessage& success);
+
+// What tells one removal command from another.
+struct RuntimeKeyRemoval {
+    std::string_view key;
+    // Which stored values count as set; others stay where they are.
+    std::function<bool(const plist::Value&)> isSet;
+    std::string_view nothingToDo; // the verb that ends the message when there is no plist
+    UserMessage notSet;
+    std::function<std::string(const plist::Value& removed, const std::string& user)> removed;
+};
+
+// Removes the key when it is set; a missing or unreadable file is left as it is.
+CommandOutcome removeRuntimeKey(const platform::Platform& mac, const RuntimeKeyRemoval& removal);
+
+} // namespace veltrane::cli

@@ -1,0 +1,286 @@
+#include "engine/MacOSMajorUpdaterEngine.hpp"
+
+#include "engine/CustomCommand.hpp"
+#include "engine/Enforcement.hpp"
+#include "engine/EnrollmentGracePeriod.hpp"
+#include "engine/FullInstallers.hpp"
+#include "engine/MacOSUpdaterEngine.hpp"
+#include "engine/MacOSVersion.hpp"
+#include "engine/NotifierDialogs.hpp"
+#include "engine/NudgeHandOver.hpp"
+#include "engine/NudgeJSON.hpp"
+#include "engine/RunGates.hpp"
+#include "platform/Files.hpp"
+#include "plist/DateConversion.hpp"
+#include "settings/ResourcePaths.hpp"
+#include "settings/RuntimeState.hpp"
+#include "support/InternetDateTime.hpp"
+#include "support/LocalDates.hpp"
+
+#include <filesystem>
+
+namespace veltrane::engine {
+namespace {
+
+constexpr std::string_view tag = "[Major] ";
+constexpr std::string_view complete = "✅ [Major] runOnce_Major complete";
+const std::string softwareupdate = "/usr/sbin/softwareupdate";
+
+const GracePeriodWording majorGracePeriodWording{
+    .disabled = "ℹ️  [Major] Enrollment grace period disabled – skipping",
+    .enabled = "ℹ️  [Major] Enrollment grace period enabled (",
+    .logsFolderFailure = false,
+    .created = "🆕 [Major] Created plist with EnrollmentDate: ",
+    .missing = "🆕 [Major] EnrollmentDate missing from existing plist — setting to today: ",
+    .emptyDateIsMissing = true,
+    .unreadable = "⚠️  [Major] Failed to parse EnrollmentDate — defaulting to today",
+    .daysSince = "ℹ️  [Major] Days since enrollment: ",
+    .writeStatus =
+        [](const platform::Platform& mac, std::string_view user, std::int64_t daysRemaining) {
+            writeMajorUpdateStatus(mac, user, false, "enrollment", daysRemaining, std::nullopt);
+        },
+    .quitting =
+        [](std::int64_t daysLeft) {
+            return "ℹ️  [Major] Within enrollment grace period (" + std::to_string(daysLeft) +
+                   " days left) – quitting.";
+        },
+};
+
+bool exists(const platform::Platform& mac, const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(mac.paths.onHost(path), error);
+}
+
+} // namespace
+
+void writeMajorUpdateStatus(const platform::Platform& mac, std::string_view user, bool available,
+                            const std::string& version, std::int64_t daysRemaining,
+                            const std::optional<std::string>& releaseName) {
+    namespace key = settings::runtime_key;
+    (void)settings::RuntimeStateStore(mac).update(user, [&](plist::Dictionary& state) {
+        state.insert_or_assign(std::string(key::updateAvailable), available);
+        state.insert_or_assign(std::string(key::updateVersion), version);
+        state.insert_or_assign(std::string(key::daysRemaining), daysRemaining);
+        if (releaseName) {
+            state.insert_or_assign(std::string(key::majorReleaseName), *releaseName);
+        }
+    });
+    mac.log.write(std::string("📊 [Major] Updated update status | available: ") +
+                  (available ? "true" : "false") + " | version: " + version +
+                  " | daysRemaining: " + std::to_string(daysRemaining) +
+                  " | majorReleaseName: " + releaseName.value_or("n/a"));
+}
+
+std::string nudgeDateText(Moment enforcement, std::string_view timeZone) {
+    return formatInternetDateTime(startOfLocalDay(enforcement, timeZone));
+}
+
+MacOSMajorUpdaterEngine::MacOSMajorUpdaterEngine(const platform::Platform& mac,
+                                                 settings::AppSettings settings,
+                                                 std::function<void()> onStopSpinner)
+    : mac_(mac), settings_(std::move(settings)), onStopSpinner_(std::move(onStopSpinner)) {}
+
+bool MacOSMajorUpdaterEngine::notifierExists() const {
+    return engine::notifierExists(mac_, settings_.Branding_Settings,
+                                  "❌ [Major] Notifier not found at ");
+}
+
+std::int64_t MacOSMajorUpdaterEngine::checkEnrollmentGracePeriod(std::string_view user,
+                                                                 Moment now) const {
+    return engine::checkEnrollmentGracePeriod(
+        mac_, settings_.main(), now, user,
+        [this](std::int64_t days) {
+            startEnrollmentNotice(mac_, settings_, days);
+            mac_.log.write("ℹ️  [Major] Enrollment notifier shown (" + std::to_string(days) +
+                           " days remaining)");
+        },
+        majorGracePeriodWording);
+}
+
+MajorEngineResult MacOSMajorUpdaterEngine::runOnce_Major() {
+    mac_.log.write("🚀 [Major] Starting runOnce_Major");
+    if (!notifierExists()) {
+        mac_.log.write("❌ [Major] Notifier not found – aborting major mode");
+        return MajorEngineResult::fatalError;
+    }
+    const auto user = resolveRunUser(mac_, majorRunUserWording);
+    if (!user) {
+        mac_.log.write("❌ [Major] No console user – aborting major mode");
+        return MajorEngineResult::fatalError;
+    }
+    const auto target = settings_.major().majorVersionToEnforce;
+    mac_.log.write("ℹ️  [Major] majorVersionToEnforce = " + std::to_string(target));
+    const auto& enforceDate = settings_.major().enforceMajorReleaseDate;
+    if (!enforceDate) {
+        mac_.log.write("❌ [Major] enforceMajorReleaseDate not set in plist – aborting");
+        return MajorEngineResult::fatalError;
+    }
+    const auto device = currentMacOSVersion(mac_.machine).major;
+    mac_.log.write("ℹ️  [Major] Device macOS major = " + std::to_string(device));
+    if (device == target) {
+        mac_.log.write("✅ [Major] Device already running major " + std::to_string(target) +
+                       " – handing off to minor engine");
+        unloadMajorNudgeLaunchAgent();
+        return MajorEngineResult::alreadyOnTargetMajor;
+    }
+    if (device > target) {
+        mac_.log.write("ℹ️  [Major] Device OS (" + std::to_string(device) +
+                       ") is newer than target (" + std::to_string(target) +
+                       ") – handing off to minor engine");
+        unloadMajorNudgeLaunchAgent();
+        return MajorEngineResult::deviceNewerThanTarget;
+    }
+
+    const settings::RuntimeStateStore state(mac_);
+    const auto now = std::chrono::floor<std::chrono::milliseconds>(mac_.clock.now());
+    if (checkEnrollmentGracePeriod(user->name, now) <= 0) {
+        mac_.log.write(
+            "ℹ️  [Major] Device within enrollment grace period – skipping major enforcement");
+        state.writeLastRun(user->name, tag);
+        return MajorEngineResult::handled;
+    }
+    auto release = releaseName(user->name, target);
+    if (!release || !ensureInstaller(*release, user->name, target)) {
+        return MajorEngineResult::fatalError;
+    }
+    mac_.log.write("✅ [Major] Installer present at " + installerAppPath(release->name));
+    state.writeLastRun(user->name, tag);
+
+    const auto enforcement =
+        std::chrono::floor<std::chrono::milliseconds>(plist::momentOf(*enforceDate));
+    const auto count = wholeDaysBetween(enforcement, now);
+    mac_.log.write("ℹ️  [Major] enforcementCount = " + std::to_string(count) +
+                   " (positive = past enforcement date)");
+    const auto nudgeDate = nudgeDateText(enforcement, mac_.machine.timeZone());
+    if (nudgeDate.size() != 20) {
+        mac_.log.write("❌ [Major] Nudge enforcement date format error: '" + nudgeDate + "'");
+        return MajorEngineResult::fatalError;
+    }
+    mac_.log.write("ℹ️  [Major] Nudge enforcement date: " + nudgeDate);
+    writeMajorUpdateStatus(mac_, user->name, true, std::to_string(target), count, release->name);
+    state.writeCurrentMode("major", user->name, tag);
+    return remindOrEnforce(user->name, user->uid, target, release->name, count, nudgeDate);
+}
+
+void MacOSMajorUpdaterEngine::unloadMajorNudgeLaunchAgent() const {
+    if (unloadNudgeLaunchAgent(mac_)) {
+        mac_.log.write("ℹ️  [Major] Nudge LaunchAgent unloaded");
+    }
+}
+
+std::optional<MacOSMajorUpdaterEngine::Release>
+MacOSMajorUpdaterEngine::releaseName(std::string_view user, std::int64_t target) const {
+    if (auto cached = cachedMajorReleaseName(mac_, user, target)) {
+        mac_.log.write("ℹ️  [Major] Using cached majorReleaseName '" + *cached +
+                       "' for version " + std::to_string(target) +
+                       " – skipping installer list fetch");
+        return Release{std::move(*cached), std::nullopt};
+    }
+    const auto listing =
+        runProcessCapturingOutput(mac_, softwareupdate, {"--list-full-installers"});
+    mac_.log.write("ℹ️  [Major] Installer list:\n" + listing);
+    const auto entry = resolveFullInstaller(target, listing);
+    if (!entry) {
+        mac_.log.write("❌ [Major] Could not resolve a macOS release for major version " +
+                       std::to_string(target) +
+                       " – may not be available via softwareupdate on this Mac");
+        return std::nullopt;
+    }
+    mac_.log.write("ℹ️  [Major] Resolved: " + entry->releaseName + " " + entry->version);
+    return Release{entry->releaseName, entry->version};
+}
+
+bool MacOSMajorUpdaterEngine::ensureInstaller(Release& release, std::string_view user,
+                                              std::int64_t target) const {
+    const auto installer = installerAppPath(release.name);
+    if (!exists(mac_, installer)) {
+        if (!release.installerVersion) {
+            mac_.log.write("⬇️  [Major] Installer missing and version not cached – fetching "
+                           "installer list for download");
+            const auto entry =
+                resolveFullInstaller(target, runProcessCapturingOutput(mac_, softwareupdate,
+                                                                       {"--list-full-installers"}));
+            if (!entry) {
+                mac_.log.write("❌ [Major] Could not resolve installer version for download – "
+                               "aborting");
+                return false;
+            }
+            release.installerVersion = entry->version;
+        }
+        mac_.log.write("⬇️  [Major] Installer not found at " + installer +
+                       " – attempting download");
+        downloadMajorInstaller(mac_, settings_, release.name, *release.installerVersion, user);
+    }
+    if (!exists(mac_, installer)) {
+        mac_.log.write("❌ [Major] Installer still not present after download attempt – aborting");
+        return false;
+    }
+    return true;
+}
+
+MajorEngineResult MacOSMajorUpdaterEngine::remindOrEnforce(const std::string& user, uid_t uid,
+                                                           std::int64_t target,
+                                                           const std::string& releaseName,
+                                                           std::int64_t count,
+                                                           const std::string& nudgeDate) {
+    const auto& main = settings_.main();
+    if (const auto days = reminderDays(count)) {
+        runCustomCommand(mac_, main.customPendingUpdateCommand, "customPendingUpdateCommand", tag);
+        if (onStopSpinner_) {
+            onStopSpinner_();
+        }
+        if (!main.disableNotifications) {
+            showMajorUpgradeNotification(mac_, settings_, releaseName, target, *days);
+        }
+        return MajorEngineResult::handled;
+    }
+    if (count >= 0) {
+        runCustomCommand(mac_, main.customPastDueCommand, "customPastDueCommand", tag);
+        if (main.disableNudgeIntegration.value_or(false)) {
+            mac_.log.write(
+                "ℹ️  [Major] disableNudgeIntegration is enabled — skipping Nudge JSON "
+                "write and LaunchAgent");
+        } else {
+            handOverToNudge(user, uid, target, releaseName, nudgeDate);
+        }
+    }
+    mac_.log.write(std::string(complete));
+    return MajorEngineResult::handled;
+}
+
+void MacOSMajorUpdaterEngine::handOverToNudge(const std::string& user, uid_t uid,
+                                              std::int64_t target, const std::string& releaseName,
+                                              const std::string& nudgeDate) const {
+    const auto& major = settings_.major();
+    const auto configuration = settings::ResourcePaths(mac_).nudgeJSONPath();
+    const auto json = renderMajorNudgeJSON(
+        settings_.nudge(), nudgeDate, std::to_string(target) + ".0", installerAppPath(releaseName),
+        major.enableNudgeActionUpgradeButton.value_or(false), major.nudgeActionURL.value_or(""));
+    const auto written = platform::writeFileAtomically(mac_.paths.onHost(configuration), json);
+    if (written) {
+        mac_.log.write("✅ [Major] Wrote Nudge JSON to " + configuration);
+    } else {
+        mac_.log.write("❌ [Major] Failed to write Nudge JSON: " + written.error().message);
+    }
+    if (settings_.main().enableNudgeLaunchAgent) {
+        if (written) {
+            mac_.log.write("ℹ️  [Major] Nudge JSON written — launch deferred to LaunchAgent");
+        }
+        if (const auto agent = installNudgeLaunchAgent(mac_, settings_, user, tag)) {
+            mac_.log.write("✅ [Major] Nudge LaunchAgent created and loaded at " + *agent);
+        }
+        return;
+    }
+    if (!written) {
+        return;
+    }
+    if (isNudgeRunning(mac_, uid, tag)) {
+        mac_.log.write("ℹ️  [Major] Nudge is already running for user " + user + " (uid " +
+                       std::to_string(uid) + ") — skipping relaunch");
+        return;
+    }
+    startNudge(mac_);
+    mac_.log.write("🚀 [Major] Nudge launched");
+}
+
+} // namespace veltrane::engine

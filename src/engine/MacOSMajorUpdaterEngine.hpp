@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/Platform.hpp"
+#include "settings/AppSettings.hpp"
+#include "support/UtcDateFormat.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace veltrane::engine {
+
+// How a Major Mode run ended; on all but `handled` the caller runs the minor engine after it.
+enum class MajorEngineResult : std::uint8_t {
+    handled = 0,
+    alreadyOnTargetMajor = 1,
+    deviceNewerThanTarget = 2,
+    fatalError = 3,
+};
+
+// One Major Mode check: whether the Mac still runs a major release below the chosen one, the
+// full installer of the target in /Applications (downloaded when missing), the upgrade status,
+// the reminders and, from the enforcement date on, Nudge configured for the upgrade. Made per run,
+// with its own settings.
+class MacOSMajorUpdaterEngine {
+public:
+    MacOSMajorUpdaterEngine(const platform::Platform& mac, settings::AppSettings settings,
+                            std::function<void()> onStopSpinner = {});
+
+    MajorEngineResult runOnce_Major();
+
+    bool notifierExists() const;
+    // 1 when the gate is off, the days past the grace period when it is over, -1 inside it.
+    std::int64_t checkEnrollmentGracePeriod(std::string_view user, Moment now) const;
+
+private:
+    void unloadMajorNudgeLaunchAgent() const;
+
+    struct Release {
+        std::string name;
+        std::optional<std::string> installerVersion; // none when the name came from the cache
+    };
+    std::optional<Release> releaseName(std::string_view user, std::int64_t target) const;
+    // False when the installer is still missing afterwards.
+    bool ensureInstaller(Release& release, std::string_view user, std::int64_t target) const;
+    MajorEngineResult remindOrEnforce(const std::string& user, uid_t uid, std::int64_t target,
+                                      const std::string& releaseName, std::int64_t count,
+                                      const std::string& nudgeDate);
+    void handOverToNudge(const std::string& user, uid_t uid, std::int64_t target,
+                         const std::string& releaseName, const std::string& nudgeDate) const;
+
+    const platform::Platform& mac_;
+    settings::AppSettings settings_;
+    std::function<void()> onStopSpinner_;
+};
+
+// The Major Mode status in one rewrite of the user's runtime state, and its log line; the release
+// name is recorded only when given ("n/a" in the line otherwise).
+void writeMajorUpdateStatus(const platform::Platform& mac, std::string_view user, bool available,
+                            const std::string& version, std::int64_t daysRemaining,
+                            const std::optional<std::string>& releaseName);
+
+// The ISO 8601 text, in UTC, of the start of the moment's day in the Mac's time zone; Nudge takes
+// it as the required installation date.
+std::string nudgeDateText(Moment enforcement, std::string_view timeZone);
+
+} // namespace veltrane::engine

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "support/UtcDateFormat.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace veltrane {
+
+// A wall-clock date and time of the Gregorian calendar. A field beyond its range rolls over as
+// the calendar computes it: 30 February is 2 March (1 March in a leap year).
+struct LocalDateTime {
+    std::int32_t year = 0;
+    std::int32_t month = 1; // 1 is January
+    std::int32_t day = 1;
+    std::int32_t hour = 0;
+    std::int32_t minute = 0;
+    std::int32_t second = 0;
+};
+
+// The moment the wall clock shows that date and time in the zone (an IANA name; one that ICU does
+// not know counts as UTC). None when the calendar cannot form it.
+std::optional<Moment> momentOfLocalTime(const LocalDateTime& local, std::string_view timeZone);
+
+// The first moment of the moment's day in the zone.
+Moment startOfLocalDay(Moment moment, std::string_view timeZone);
+
+// The moment's date in the full date style without time, in the zone and in the locale of a
+// language as the Mac lists its languages ("en", "de-CH"): "Thursday, July 2, 2026" in English.
+// A language that ICU cannot read gives English.
+std::string fullDateText(Moment moment, std::string_view timeZone, std::string_view language);
+
+} // namespace veltrane

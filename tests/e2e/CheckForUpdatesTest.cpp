@@ -1,0 +1,134 @@
+#include "plist/Codec.hpp"
+#include "settings/DefaultSettings.hpp"
+#include "settings/SettingsCoding.hpp"
+#include "testkit/MacUnderTest.hpp"
+#include "testkit/ServiceUnderTest.hpp"
+#include "testkit/UpdateInfoReplies.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <gtest/gtest.h>
+
+namespace veltrane::testing {
+namespace {
+
+using namespace std::chrono;
+using Lines = std::vector<std::string>;
+
+const std::string systemSettings = "/Library/Preferences/com.dorvik.veltrane.settings.plist";
+const std::string aliceRuntime =
+    "/Users/alice/Library/Preferences/com.dorvik.veltrane-runtime.plist";
+const std::string rootRuntime = "/var/root/Library/Preferences/com.dorvik.veltrane-runtime.plist";
+
+// A release date `days` whole days before today, UTC, as the service sends it.
+std::string releasedDaysAgo(int days) {
+    return releaseDateText(floor<std::chrono::days>(system_clock::now()) - std::chrono::days{days});
+}
+
+bool has(const Lines& lines, const std::string& line) {
+    return std::ranges::find(lines, line) != lines.end();
+}
+
+std::optional<plist::Dictionary> dictionaryAt(const MacUnderTest& mac, const std::string& path) {
+    const auto text = mac.file(path);
+    if (!text) {
+        return std::nullopt;
+    }
+    return *plist::parse(*text)->as<plist::Dictionary>();
+}
+
+class CheckForUpdates : public ::testing::Test {
+protected:
+    // Deployed settings, as an installer package puts them: grace period off unless a test wants
+    // it.
+    void deploy(const std::function<void(settings::AppSettings&)>& change = {}) const {
+        auto settings = settings::defaultSettings(plist::Date{0});
+        settings.Main_Settings.front().enableEnrollmentGracePeriod = false;
+        if (change) {
+            change(settings);
+        }
+        writeFile(mac.onHost(systemSettings), plist::writeXml(settings::encodeSettings(settings)));
+    }
+
+    MacUnderTest mac{{"--system-version", "15.1"}};
+    ServiceUnderTest service{mac.root()};
+};
+
+TEST_F(CheckForUpdates, AsRootItRunsTheMinorCheckToItsReminder) {
+    deploy();
+    service.reply("primary", updateInfoReply("15.2", releasedDaysAgo(0))); // 5 days to go
+    const auto run = mac.run({"--check-for-updates"}, RunAs::Root);
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(run.standardOutput, "🔍 Running update check...\n✅ Update check complete.\n");
+    EXPECT_TRUE(has(run.logLines, "🚀 CLI checkForUpdates: settings loaded from " + systemSettings));
+    EXPECT_TRUE(
+        has(run.logLines, "ℹ️  CLI: Major mode disabled – running minor engine only."));
+    EXPECT_TRUE(has(run.logLines, "Enforcement count: -5"));
+    EXPECT_TRUE(has(run.logLines, "User Accepted Notification!"));
+    const auto state = dictionaryAt(mac, rootRuntime);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->at("updateVersion"), plist::Value("15.2"));
+    EXPECT_EQ(state->at("daysRemaining"), plist::Value(-5));
+    EXPECT_EQ(service.requests().size(), 1u);
+}
+
+TEST_F(CheckForUpdates, NobodyAtTheConsoleMeansNoCheck) {
+    mac.remake({"--console-user", ""});
+    deploy();
+    const auto run = mac.run({"--check-for-updates"}, RunAs::Root);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.standardOutput,
+              "ℹ️  No user is currently logged in – update check skipped.\n");
+    EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(CheckForUpdates, SettingsThatDoNotDecodeStopIt) {
+    writeFile(mac.onHost(systemSettings), "<plist>broken");
+    const auto run = mac.run({"--check-for-updates"}, RunAs::Root);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.standardError, "❌ Settings plist not found. Cannot run update check.\n");
+    EXPECT_TRUE(has(run.logLines, "❌ CLI checkForUpdates: settings plist not found – aborting."));
+}
+
+TEST_F(CheckForUpdates, TheConsoleUsersGracePeriodHoldsTheCheck) {
+    deploy([](settings::AppSettings& settings) {
+        settings.Main_Settings.front().enableEnrollmentGracePeriod = true;
+        settings.Main_Settings.front().enrollmentGracePeriodDays = 3;
+    });
+    const auto run = mac.run({"--check-for-updates"}, RunAs::Root);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.standardOutput,
+              "🔍 Running update check...\nℹ️  Within enrollment grace period (3 "
+              "day(s) remaining). Update check skipped.\n");
+    EXPECT_TRUE(has(run.logLines, "🎓 CLI checkForUpdates: days since enrollment: 0, grace period "
+                                  "days: 3, count: -3"));
+    EXPECT_TRUE(has(run.logLines,
+                    "✅ CLI showEnrollmentNotifier: enrollment notification launched for uid " +
+                        std::to_string(mac.userUid())));
+    const auto state = dictionaryAt(mac, aliceRuntime);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->size(), 1u) << "only the enrollment date";
+    EXPECT_TRUE(state->contains("EnrollmentDate"));
+    EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(CheckForUpdates, AFailingMajorModeRunFallsBackToTheMinorCheck) {
+    deploy([](settings::AppSettings& settings) {
+        auto& major = settings.Major_Settings.front();
+        major.enableMajorMode = true;
+        major.majorVersionToEnforce = 26;
+        major.enforceMajorReleaseDate = plist::Date{900'000'000};
+    });
+    service.reply("primary", updateInfoReply("15.1", releasedDaysAgo(3)));
+    const auto run = mac.run({"--check-for-updates"}, RunAs::Root);
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(
+        run.standardOutput,
+        "🔍 Running update check...\n⚠️  Major engine error; minor check run as fallback.\n");
+    EXPECT_TRUE(has(run.logLines,
+                    "⚠️  CLI: Major engine fatal error – falling back to minor engine."));
+    EXPECT_TRUE(has(run.logLines, "Mac already has the latest macOS version."));
+}
+
+} // namespace
+} // namespace veltrane::testing

@@ -1,0 +1,150 @@
+#include "testkit/MacUnderTest.hpp"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace veltrane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string launchAgent =
+    "/Users/alice/Library/LaunchAgents/com.github.macadmins.Nudge.plist";
+const std::string standIns = "/private/var/db/stand-ins";
+
+// How a stand-in ends a call whose first argument is `key`.
+void answerStatus(const MacUnderTest& mac, const std::string& tool, const std::string& key,
+                  int status) {
+    writeFile(mac.onHost(standIns + "/" + tool + "/" + key + ".status"), std::to_string(status));
+}
+
+// The calls of the stand-ins, one JSON line each, as they record them.
+std::vector<std::string> calls(const MacUnderTest& mac) {
+    return splitLines(mac.file(standIns + "/calls.log").value_or(""));
+}
+
+const std::string killallCall =
+    R"({"uid":0,"tool":"/usr/bin/killall","arguments":["-u","alice","Nudge"]})";
+
+std::string launchctlCall(uid_t uid) {
+    return R"({"uid":0,"tool":"/bin/launchctl","arguments":["asuser",")" + std::to_string(uid) +
+           R"(","/bin/launchctl","unload","-w",")" + launchAgent + R"("]})";
+}
+
+class ClearNudge : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!canRunAsRoot()) {
+            GTEST_SKIP() << "--clear-nudge needs tests that run as root";
+        }
+    }
+};
+
+TEST_F(ClearNudge, StopsNudgeAndUnloadsItsLaunchAgentForTheConsoleUser) {
+    MacUnderTest mac;
+    const auto targeting =
+        "ℹ️  CLI clearNudge: targeting user alice (uid " + std::to_string(mac.userUid()) + ")";
+    const std::string notRunning = "ℹ️  CLI clearNudge: Nudge was not running for user alice";
+    const struct {
+        const char* name;
+        int killallStatus;
+        bool launchAgent;
+        int launchctlStatus;
+        int exitStatus;
+        std::string standardOutput;
+        std::string standardError;
+        std::vector<std::string> logLines; // after the entry's line and the target's
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"neither running nor installed",
+         1,
+         false,
+         0,
+         0,
+         "ℹ️  Nudge was not running.\nℹ️  No Nudge LaunchAgent found – nothing to "
+         "unload.\n"
+         "✅ Clear Nudge complete.\n",
+         "",
+         {notRunning, "ℹ️  CLI clearNudge: no LaunchAgent found at " + launchAgent},
+         {killallCall}},
+        {"running and installed",
+         0,
+         true,
+         0,
+         0,
+         "✅ Nudge process killed.\n✅ Nudge LaunchAgent unloaded.\n✅ Clear Nudge complete.\n",
+         "",
+         {"✅ CLI clearNudge: killed Nudge process for user alice",
+          "✅ CLI clearNudge: unloaded LaunchAgent at " + launchAgent},
+         {killallCall, launchctlCall(mac.userUid())}},
+        {"installed, but launchctl fails to unload it",
+         1,
+         true,
+         5,
+         1,
+         "ℹ️  Nudge was not running.\n",
+         "❌ CLI clearNudge: launchctl could not unload the LaunchAgent at " + launchAgent +
+             " (status 5)\n",
+         {notRunning, "❌ CLI clearNudge: launchctl could not unload the LaunchAgent at " +
+                          launchAgent + " (status 5)"},
+         {killallCall, launchctlCall(mac.userUid())}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answerStatus(mac, "killall", "default", c.killallStatus);
+        answerStatus(mac, "launchctl", "asuser", c.launchctlStatus);
+        if (c.launchAgent) {
+            writeFile(mac.onHost(launchAgent), "<plist/>");
+        } else {
+            fs::remove(mac.onHost(launchAgent));
+        }
+        fs::remove(mac.onHost(standIns + "/calls.log"));
+
+        const auto result = mac.run({"--clear-nudge"}, RunAs::Root);
+        EXPECT_EQ(result.exitStatus, c.exitStatus);
+        EXPECT_EQ(result.standardOutput, c.standardOutput);
+        EXPECT_EQ(result.standardError, c.standardError);
+        auto logLines = std::vector<std::string>{"🖥️  CLI: --clear-nudge", targeting};
+        logLines.insert(logLines.end(), c.logLines.begin(), c.logLines.end());
+        EXPECT_EQ(result.logLines, logLines);
+        EXPECT_EQ(calls(mac), c.calls);
+        EXPECT_EQ(fs::exists(mac.onHost(launchAgent)), c.launchAgent) << "the file stays";
+    }
+}
+
+// The start failure is told, and the LaunchAgent is still unloaded.
+TEST_F(ClearNudge, AKillallThatCannotStartFailsTheCommand) {
+    MacUnderTest mac;
+    fs::remove(mac.onHost("/usr/bin/killall"));
+    writeFile(mac.onHost(launchAgent), "<plist/>");
+    const std::string failure =
+        "❌ CLI clearNudge: cannot start /usr/bin/killall: No such file or directory";
+    const auto result = mac.run({"--clear-nudge"}, RunAs::Root);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardOutput, "✅ Nudge LaunchAgent unloaded.\n");
+    EXPECT_EQ(result.standardError, failure + "\n");
+    EXPECT_EQ(result.logLines.at(2), failure);
+    EXPECT_EQ(calls(mac), std::vector<std::string>{launchctlCall(mac.userUid())});
+}
+
+// The setup assistant's account holds the console before anyone has logged in.
+TEST_F(ClearNudge, NeedsAConsoleUser) {
+    const std::string failure =
+        "❌ CLI clearNudge: could not determine console user – is anyone logged in?";
+    for (const std::string consoleUser : {"", "_mbsetupuser"}) {
+        SCOPED_TRACE("console user '" + consoleUser + "'");
+        MacUnderTest mac({"--console-user", consoleUser});
+        std::ofstream(mac.onHost("/etc/passwd"), std::ios::app)
+            << "_mbsetupuser:*:248:248:Setup User:/var/setup:/bin/bash\n";
+        const auto result = mac.run({"--clear-nudge"}, RunAs::Root);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.standardOutput, "");
+        EXPECT_EQ(result.standardError, failure + "\n");
+        EXPECT_EQ(result.logLines,
+                  (std::vector<std::string>{"🖥️  CLI: --clear-nudge", failure}));
+        EXPECT_EQ(calls(mac), std::vector<std::string>{});
+    }
+}
+
+} // namespace
+} // namespace veltrane::testing

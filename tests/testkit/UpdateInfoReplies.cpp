@@ -1,0 +1,20 @@
+#include "testkit/UpdateInfoReplies.hpp"
+
+#include <cstdio>
+
+namespace veltrane::testing {
+
+std::string releaseDateText(std::chrono::sys_days day) {
+    const std::chrono::year_month_day date{day};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return text;
+}
+
+std::string updateInfoReply(const std::string& version, const std::string& releaseDate) {
+    return R"([{"version":")" + version + R"(","requested_version_veltran_releasedDate":")" +
+           releaseDate + R"("}])";
+}
+
+} // namespace veltrane::testing
