@@ -1,14 +1,12 @@
 #include "cli/ClearNudge.hpp"
 
 #include "cli/ConsoleUser.hpp"
+#include "settings/ResourcePaths.hpp"
 
 #include <filesystem>
 
 namespace veltrane::cli {
 namespace {
-
-constexpr std::string_view nudgeLaunchAgentInHome =
-    "/Library/LaunchAgents/com.github.macadmins.Nudge.plist";
 
 // One outcome of a step: what goes to the log, and what the administrator reads.
 struct StepMessage {
@@ -43,7 +41,7 @@ bool stopNudge(const CommandContext& context, const platform::User& user) {
 // launchctl runs in the user's session and writes to this process's own streams, so what was
 // printed before must be out first.
 bool unloadNudgeLaunchAgent(const CommandContext& context, const platform::User& user) {
-    const auto path = user.home + std::string(nudgeLaunchAgentInHome);
+    const auto path = user.home + std::string(settings::nudgeLaunchAgentInHome);
     std::error_code error;
     if (!std::filesystem::exists(context.mac.paths.onHost(path), error)) {
         tell(context, {"ℹ️  CLI clearNudge: no LaunchAgent found at " + path,

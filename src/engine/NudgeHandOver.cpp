@@ -12,9 +12,6 @@
 namespace veltrane::engine {
 namespace {
 
-constexpr std::string_view launchAgentInHome =
-    "/Library/LaunchAgents/com.github.macadmins.Nudge.plist";
-
 std::string homeFolder(const platform::Platform& mac, std::string_view user) {
     const auto entry = mac.users.byName(user);
     return entry ? entry->home : "/Users/" + std::string(user);
@@ -99,7 +96,7 @@ std::optional<std::string> installNudgeLaunchAgent(const platform::Platform& mac
                                                    const settings::AppSettings& settings,
                                                    std::string_view user, std::string_view tag) {
     const settings::ResourcePaths paths(mac);
-    const auto file = homeFolder(mac, user) + std::string(launchAgentInHome);
+    const auto file = homeFolder(mac, user) + std::string(settings::nudgeLaunchAgentInHome);
     const auto agent =
         nudgeLaunchAgent(paths.resolveNudgeExecutablePath(), fileURLText(paths.nudgeJSONPath()),
                          settings.nudge().userExperience.nudgeNagInterval);

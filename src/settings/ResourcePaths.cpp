@@ -79,7 +79,7 @@ std::string ResourcePaths::homeFolder() const {
 }
 
 std::string ResourcePaths::nudgeLaunchAgentPlistPath() const {
-    return homeFolder() + "/Library/LaunchAgents/com.github.macadmins.Nudge.plist";
+    return homeFolder() + std::string(nudgeLaunchAgentInHome);
 }
 
 std::string ResourcePaths::nudgeJSONPath() const {

@@ -6,9 +6,14 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace veltrane::settings {
+
+// Where Nudge's LaunchAgent lies in a home folder.
+inline constexpr std::string_view nudgeLaunchAgentInHome =
+    "/Library/LaunchAgents/com.github.macadmins.Nudge.plist";
 
 // The paths handed to the notifier, to Nudge and to the system: a custom branding location wins
 // when it names an existing file or folder, else the bundle's own resource serves. Paths are
