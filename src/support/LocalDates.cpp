@@ -23,6 +23,21 @@ icu::Locale localeOf(std::string_view language) {
     return locale;
 }
 
+std::string dateText(Moment moment, std::string_view timeZone, std::string_view language,
+                     icu::DateFormat::EStyle style) {
+    const std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateInstance(style, localeOf(language)));
+    if (!format) {
+        return {}; // only without ICU's locale data
+    }
+    format->adoptTimeZone(zoneNamed(timeZone));
+    icu::UnicodeString text;
+    format->format(static_cast<UDate>(moment.time_since_epoch().count()), text);
+    std::string result;
+    text.toUTF8String(result);
+    return result;
+}
+
 } // namespace
 
 std::optional<Moment> momentOfLocalTime(const LocalDateTime& local, std::string_view timeZone) {
@@ -41,6 +56,15 @@ std::optional<Moment> momentOfLocalTime(const LocalDateTime& local, std::string_
     return Moment(std::chrono::milliseconds(static_cast<std::int64_t>(moment)));
 }
 
+LocalDateTime localDateTimeOf(Moment moment, std::string_view timeZone) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::GregorianCalendar calendar(zoneNamed(timeZone), status);
+    calendar.setTime(static_cast<UDate>(moment.time_since_epoch().count()), status);
+    const auto field = [&](UCalendarDateFields which) { return calendar.get(which, status); };
+    return {field(UCAL_EXTENDED_YEAR), field(UCAL_MONTH) + 1, field(UCAL_DATE),
+            field(UCAL_HOUR_OF_DAY),   field(UCAL_MINUTE),    field(UCAL_SECOND)};
+}
+
 Moment startOfLocalDay(Moment moment, std::string_view timeZone) {
     UErrorCode status = U_ZERO_ERROR;
     icu::GregorianCalendar calendar(zoneNamed(timeZone), status);
@@ -55,17 +79,11 @@ Moment startOfLocalDay(Moment moment, std::string_view timeZone) {
 }
 
 std::string fullDateText(Moment moment, std::string_view timeZone, std::string_view language) {
-    const std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateInstance(icu::DateFormat::kFull, localeOf(language)));
-    if (!format) {
-        return {}; // only without ICU's locale data
-    }
-    format->adoptTimeZone(zoneNamed(timeZone));
-    icu::UnicodeString text;
-    format->format(static_cast<UDate>(moment.time_since_epoch().count()), text);
-    std::string result;
-    text.toUTF8String(result);
-    return result;
+    return dateText(moment, timeZone, language, icu::DateFormat::kFull);
+}
+
+std::string longDateText(Moment moment, std::string_view timeZone, std::string_view language) {
+    return dateText(moment, timeZone, language, icu::DateFormat::kLong);
 }
 
 } // namespace veltrane

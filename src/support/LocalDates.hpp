@@ -24,6 +24,9 @@ struct LocalDateTime {
 // not know counts as UTC). None when the calendar cannot form it.
 std::optional<Moment> momentOfLocalTime(const LocalDateTime& local, std::string_view timeZone);
 
+// The wall-clock date and time the moment shows in the zone, to the second.
+LocalDateTime localDateTimeOf(Moment moment, std::string_view timeZone);
+
 // The first moment of the moment's day in the zone.
 Moment startOfLocalDay(Moment moment, std::string_view timeZone);
 
@@ -31,5 +34,8 @@ Moment startOfLocalDay(Moment moment, std::string_view timeZone);
 // language as the Mac lists its languages ("en", "de-CH"): "Thursday, July 2, 2026" in English.
 // A language that ICU cannot read gives English.
 std::string fullDateText(Moment moment, std::string_view timeZone, std::string_view language);
+
+// The same in the long date style: "July 2, 2026" in English.
+std::string longDateText(Moment moment, std::string_view timeZone, std::string_view language);
 
 } // namespace veltrane

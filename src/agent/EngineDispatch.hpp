@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/Platform.hpp"
+#include "settings/AppSettings.hpp"
+
+#include <functional>
+#include <ostream>
+
+namespace veltrane::agent {
+
+// One update check of the agent on the caller's thread: the Major Mode engine when it is on and
+// the Mac runs a major release below the target, the minor engine unless the major one handled
+// the run. A value that a background job can own.
+class EngineDispatch {
+public:
+    // stopSpinner: handed to the engines, which call it before a reminder they wait for.
+    EngineDispatch(const platform::Platform& mac, std::ostream& standardOutput,
+                   std::function<void()> stopSpinner)
+        : mac_(mac), standardOutput_(standardOutput), stopSpinner_(std::move(stopSpinner)) {}
+
+    // Runs the check to its end, then stops the spinner.
+    void performRun(const settings::AppSettings& settings) const;
+    // True when the Major Mode path handled the run, the minor engine included where it follows.
+    bool runMajorEngineIfEnabled(const settings::AppSettings& settings) const;
+
+private:
+    void runMinorEngine(const settings::AppSettings& settings) const;
+
+    platform::Platform mac_;
+    std::ostream& standardOutput_;
+    std::function<void()> stopSpinner_;
+};
+
+} // namespace veltrane::agent

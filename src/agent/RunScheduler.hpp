@@ -1,0 +1,76 @@
+#pragma once
+
+#include "agent/ScheduleState.hpp"
+#include "platform/Platform.hpp"
+#include "settings/SettingsLoader.hpp"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+namespace veltrane::agent {
+
+// What the agent's window side lends the scheduler. startSpinner calls its argument once the
+// spinner turns; runInBackground runs its job on a background queue; stopSpinner may be called
+// from any thread and moves its work to the main thread itself.
+struct RunHooks {
+    std::function<void(std::function<void()>)> startSpinner;
+    std::function<void()> stopSpinner;
+    std::function<void(std::function<void()>)> runInBackground;
+};
+
+// The agent's four starters of an update check (the daily rule, the launch-time run, the run
+// after a settings save and the menu's check), each with its own hold-backs. One per agent, used
+// on the main thread only; the checks themselves run through the background hook, one at a time:
+// a starter that finds a check running starts none.
+class RunScheduler {
+public:
+    RunScheduler(const platform::Platform& mac, RunHooks hooks, std::ostream& standardOutput);
+
+    // The daily rule; isLaunch: tested at the launch's settings load.
+    void runScheduledIfDue(bool isLaunch);
+    // A check now; a scheduled one anchors the schedule at today's run time, a manual one at now.
+    void runEngine(bool scheduled);
+    // The menu's check: no hold-backs.
+    void runNow() { runEngine(false); }
+    void launchRunOnce();
+    void handleRunOnceAfterSettingsSave();
+
+    // Anchors the schedule at today's run time of the loaded settings when asked and there is
+    // one, else at now.
+    void writeLastScheduledRun(bool anchorToScheduledTime) const;
+    const ScheduleState& state() const { return state_; }
+
+    // The settings of the last successful load, by a starter or by the agent's own load.
+    const std::optional<settings::LoadedSettings>& loadedSettings() const {
+        return loadedSettings_;
+    }
+    void setLoadedSettings(settings::LoadedSettings loaded) { loadedSettings_ = std::move(loaded); }
+
+private:
+    // The log lines by which an automatic starter tells which hold-back stopped it; without a
+    // suppression line, the suppression test's own line is the only one.
+    struct HoldBackLines {
+        std::optional<std::string_view> suppressed;
+        std::string_view skippedPrefix;
+    };
+    bool heldBack(const HoldBackLines& lines) const;
+    std::optional<settings::LoadedSettings> load(std::string_view failureLine) const;
+    // Loads the settings afresh, keeps them and starts a check with them.
+    void loadAndStart(std::string_view failureLine);
+    void startRun(const settings::AppSettings& settings);
+
+    platform::Platform mac_;
+    RunHooks hooks_;
+    std::ostream& standardOutput_;
+    ScheduleState state_;
+    std::optional<settings::LoadedSettings> loadedSettings_;
+    bool scheduledRunFiredOnLaunch_ = false;
+    // Shared with the running job, which may outlive the scheduler.
+    std::shared_ptr<std::atomic<bool>> running_ = std::make_shared<std::atomic<bool>>(false);
+};
+
+} // namespace veltrane::agent

@@ -1,0 +1,101 @@
+#include "agent/ScheduleState.hpp"
+
+#include "agent/DailyRunRule.hpp"
+#include "plist/DateConversion.hpp"
+#include "support/InternetDateTime.hpp"
+#include "support/LocalDates.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace veltrane::agent {
+namespace {
+
+namespace key = settings::runtime_key;
+
+Moment nowOf(const platform::Clock& clock) {
+    return std::chrono::floor<std::chrono::milliseconds>(clock.now());
+}
+
+constexpr std::array<std::string_view, 3> unversionedTargets = {"none", "beta", "enrollment"};
+
+} // namespace
+
+// The same file as runtimePlistPathForCurrentUser's.
+std::string ScheduleState::userName() const {
+    const auto user = mac_.users.processUser();
+    return user ? user->name : std::string();
+}
+
+std::optional<Moment> ScheduleState::readDate(std::string_view key) const {
+    const auto text = plist::valueOf<std::string>(store_.read(userName()), key);
+    return text ? parseInternetDateTime(*text, false) : std::nullopt;
+}
+
+std::optional<Moment> ScheduleState::readLastRun() const {
+    return readDate(key::lastRun);
+}
+
+std::optional<Moment> ScheduleState::readLastScheduledRun() const {
+    return readDate(key::lastScheduledRun);
+}
+
+void ScheduleState::writeLastScheduledRun(std::optional<settings::DailyRunTime> runTime) const {
+    const auto now = nowOf(mac_.clock);
+    auto date = now;
+    if (runTime) {
+        date = todayAt(now, *runTime, mac_.machine.timeZone()).value_or(now);
+        std::array<char, 3> minute{};
+        std::snprintf(minute.data(), minute.size(), "%02d", runTime->minute);
+        mac_.log.write("📅 Scheduled anchor: setting LastScheduledRun to today @ " +
+                       std::to_string(runTime->hour) + ":" + minute.data());
+    }
+    const auto text = formatInternetDateTime(date);
+    (void)store_.update(userName(), [&](plist::Dictionary& state) {
+        state.insert_or_assign(std::string(key::lastScheduledRun), text);
+    });
+    mac_.log.write("📅 Updated LastScheduledRun in plist: " + text);
+}
+
+bool ScheduleState::areScheduledRunsSuppressed() const {
+    const auto user = userName();
+    const auto until =
+        plist::valueOf<plist::Date>(store_.read(user), key::scheduledRunsDisabledUntil);
+    if (!until) {
+        return false;
+    }
+    const auto moment = std::chrono::floor<std::chrono::milliseconds>(plist::momentOf(*until));
+    if (moment > nowOf(mac_.clock)) {
+        mac_.log.write(
+            "⏸️  Scheduled runs suppressed until " +
+            longDateText(moment, mac_.machine.timeZone(), mac_.machine.languages().front()));
+        return true;
+    }
+    mac_.log.write("✅ scheduledRunsDisabledUntil has passed — removing key and resuming runs");
+    // A date set anew since the read above stays.
+    (void)store_.update(user, [&](plist::Dictionary& state) {
+        if (plist::valueOf<plist::Date>(state, key::scheduledRunsDisabledUntil) == until) {
+            state.erase(std::string(key::scheduledRunsDisabledUntil));
+        }
+    });
+    return false;
+}
+
+std::optional<SkipMatch> ScheduleState::matchingSkip() const {
+    const auto skip = store_.readSkipVersionForCurrentUser();
+    if (!skip) {
+        return std::nullopt;
+    }
+    const auto target = plist::valueOf<std::string>(store_.read(userName()), key::updateVersion);
+    if (!target || target->empty() ||
+        std::ranges::find(unversionedTargets, *target) != unversionedTargets.end()) {
+        return std::nullopt;
+    }
+    if (settings::normalizeVersion(*skip) != settings::normalizeVersion(*target)) {
+        return std::nullopt;
+    }
+    return SkipMatch{*target, *skip};
+}
+
+} // namespace veltrane::agent

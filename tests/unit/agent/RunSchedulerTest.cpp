@@ -1,0 +1,337 @@
+#include "agent/RunScheduler.hpp"
+
+#include "plist/DateConversion.hpp"
+#include "settings/DefaultSettings.hpp"
+#include "testkit/InProcessMac.hpp"
+#include "testkit/MacPathsInTests.hpp"
+#include "unit/agent/AgentFiles.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace veltrane::agent {
+namespace {
+
+using namespace std::chrono;
+using plist::Dictionary;
+using Lines = std::vector<std::string>;
+
+const std::string& runtimePlist = testing::mac_path::aliceRuntimePlist;
+
+system_clock::time_point onJuly2At(hours hour, minutes minute = 0min, seconds second = 0s) {
+    return sys_days{year{2026} / 7 / 2} + hour + minute + second;
+}
+
+// An agent running as alice whose hooks record what the scheduler asks of them; the background
+// jobs are kept, not run.
+struct Agent {
+    Agent() {
+        writeSettings([](settings::AppSettings&) {});
+        mac.clock.set(onJuly2At(10h, 30min));
+    }
+
+    void writeSettings(const std::function<void(settings::AppSettings&)>& change) {
+        auto settings = settings::defaultSettings(plist::Date{0});
+        change(settings);
+        testing::agent_files::writeSettings(mac.onHost(testing::agent_files::settingsPlist),
+                                            settings);
+    }
+    void dailyRunTime(std::optional<std::string> time) {
+        writeSettings(
+            [&](settings::AppSettings& s) { s.Main_Settings.front().dailyRunTime = time; });
+    }
+    void seed(const Dictionary& state) const {
+        testing::writeFile(mac.onHost(runtimePlist), plist::writeXml(plist::Value(state)));
+    }
+    std::optional<Dictionary> state() const {
+        const auto file = mac.onHost(runtimePlist);
+        if (!std::filesystem::exists(file)) {
+            return std::nullopt;
+        }
+        const auto parsed = plist::parse(testing::readText(file));
+        return *parsed->as<Dictionary>();
+    }
+    std::optional<std::string> lastScheduledRun() const {
+        const auto current = state();
+        return current ? plist::valueOf<std::string>(*current, "LastScheduledRun") : std::nullopt;
+    }
+    void inZone(const std::string& zone) const {
+        std::filesystem::create_directories(mac.onHost("/etc"));
+        std::filesystem::create_symlink("/usr/share/zoneinfo/" + zone,
+                                        mac.onHost("/etc/localtime"));
+    }
+    bool logged(std::string_view line) const {
+        const auto entries = mac.log.entries();
+        return std::ranges::find(entries, line) != entries.end();
+    }
+    std::size_t runsStarted() const { return jobs.size(); }
+
+    RunHooks hooks() {
+        return {[this](std::function<void()> then) {
+                    calls.emplace_back("startSpinner");
+                    then();
+                },
+                [this] { calls.emplace_back("stopSpinner"); },
+                [this](std::function<void()> job) {
+                    calls.emplace_back("runInBackground");
+                    jobs.push_back(std::move(job));
+                }};
+    }
+
+    testing::InProcessMac mac;
+    platform::Platform platform = mac.platform();
+    std::ostringstream output;
+    Lines calls;
+    std::vector<std::function<void()>> jobs;
+    RunScheduler scheduler{platform, hooks(), output};
+};
+
+TEST(DailyRunRule, RunsOnceADayFromTheRunTimeOn) {
+    const struct {
+        const char* name;
+        std::optional<std::string> runTime;
+        const char* zone; // none: the Mac names none, so UTC
+        system_clock::time_point now;
+        std::optional<std::string> lastScheduledRun;
+        std::optional<std::string> reason; // none: no run
+        std::optional<std::string> anchoredAt;
+    } cases[] = {
+        {"24 hours after yesterday's run", "10:00", nullptr, onJuly2At(10h, 0min, 30s),
+         "2026-07-01T10:00:00Z", "⏰ 24h fallback triggered", "2026-07-02T10:00:00Z"},
+        {"a manual run late yesterday", "10:00", nullptr, onJuly2At(10h, 1min),
+         "2026-07-01T23:00:00Z", "🚀 Running daily scheduled task", "2026-07-02T10:00:00Z"},
+        {"a manual run earlier today", "10:00", nullptr, onJuly2At(10h, 1min),
+         "2026-07-02T09:00:00Z", std::nullopt, "2026-07-02T09:00:00Z"},
+        {"before the run time, however old the last run", "10:00", nullptr,
+         onJuly2At(9h, 59min, 59s), "2026-06-01T10:00:00Z", std::nullopt, "2026-06-01T10:00:00Z"},
+        {"never run, at the run time itself", "10:00", nullptr, onJuly2At(10h), std::nullopt,
+         "🚀 Running daily scheduled task", "2026-07-02T10:00:00Z"},
+        {"a text that is no date counts as absent", "10:00", nullptr, onJuly2At(10h, 5min),
+         "yesterday", "🚀 Running daily scheduled task", "2026-07-02T10:00:00Z"},
+        {"a future anchor on another day", "10:00", nullptr, onJuly2At(10h, 5min),
+         "2026-07-05T10:00:00Z", "🚀 Running daily scheduled task", "2026-07-02T10:00:00Z"},
+        {"a single-digit hour", "9:05", nullptr, onJuly2At(9h, 5min), std::nullopt,
+         "🚀 Running daily scheduled task", "2026-07-02T09:05:00Z"},
+        {"an hour beyond the day", "25:00", nullptr, onJuly2At(23h), std::nullopt, std::nullopt,
+         std::nullopt},
+        {"an hour alone", "9", nullptr, onJuly2At(23h), std::nullopt, std::nullopt, std::nullopt},
+        {"no run time", std::nullopt, nullptr, onJuly2At(23h), std::nullopt, std::nullopt,
+         std::nullopt},
+        {"the run time in the Mac's zone", "10:00", "Europe/Berlin", onJuly2At(8h, 0min, 30s),
+         "2026-07-01T08:00:00Z", "⏰ 24h fallback triggered", "2026-07-02T08:00:00Z"},
+        {"before the run time in the Mac's zone, after it in UTC", "10:00", "America/New_York",
+         onJuly2At(13h, 59min), std::nullopt, std::nullopt, std::nullopt},
+        {"the same day in the Mac's zone, another in UTC", "10:00", "Europe/Berlin",
+         onJuly2At(8h, 30min), "2026-07-01T22:30:00Z", std::nullopt, "2026-07-01T22:30:00Z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Agent agent;
+        agent.dailyRunTime(c.runTime);
+        if (c.zone) {
+            agent.inZone(c.zone);
+        }
+        agent.mac.clock.set(c.now);
+        if (c.lastScheduledRun) {
+            agent.seed({{"LastScheduledRun", *c.lastScheduledRun}});
+        }
+        agent.scheduler.runScheduledIfDue(false);
+        EXPECT_EQ(agent.runsStarted(), c.reason ? 1U : 0U);
+        if (c.reason) {
+            EXPECT_TRUE(agent.logged(*c.reason));
+        }
+        EXPECT_EQ(agent.lastScheduledRun(), c.anchoredAt);
+    }
+}
+
+TEST(DailyRunRule, AScheduledRunAnchorsAtTheRunTimeAndAManualOneAtNow) {
+    Agent agent;
+    agent.dailyRunTime("9:05");
+    agent.mac.clock.set(onJuly2At(9h, 7min, 12s));
+    agent.scheduler.runScheduledIfDue(false);
+    EXPECT_EQ(agent.mac.log.entries().back(),
+              "📅 Updated LastScheduledRun in plist: 2026-07-02T09:05:00Z");
+    EXPECT_TRUE(agent.logged("📅 Scheduled anchor: setting LastScheduledRun to today @ 9:05"));
+    EXPECT_EQ(agent.calls, (Lines{"startSpinner", "runInBackground"}));
+
+    Agent manual;
+    manual.mac.clock.set(onJuly2At(9h));
+    manual.scheduler.runNow();
+    EXPECT_EQ(manual.mac.log.entries().back(),
+              "📅 Updated LastScheduledRun in plist: 2026-07-02T09:00:00Z");
+    manual.jobs.clear();
+    manual.mac.clock.set(onJuly2At(10h, 1min));
+    manual.scheduler.runScheduledIfDue(false);
+    EXPECT_EQ(manual.runsStarted(), 0U);
+}
+
+TEST(DailyRunRule, ARunAtTheLoadHoldsBackTheLaunchRunOnly) {
+    Agent agent;
+    agent.scheduler.runScheduledIfDue(true);
+    agent.scheduler.launchRunOnce();
+    EXPECT_EQ(agent.mac.log.entries().back(),
+              "⏭️  Skipping launch runOnce — scheduled run already fired on this launch");
+    EXPECT_EQ(agent.runsStarted(), 1U);
+
+    Agent timer;
+    timer.scheduler.runScheduledIfDue(false);
+    timer.scheduler.launchRunOnce();
+    EXPECT_FALSE(timer.logged(
+        "⏭️  Skipping launch runOnce — scheduled run already fired on this launch"));
+}
+
+TEST(FirstLaunch, AnchorsTheScheduleAtTheLoadedRunTime) {
+    Agent agent;
+    EXPECT_EQ(agent.scheduler.state().readLastScheduledRun(), std::nullopt);
+    agent.scheduler.writeLastScheduledRun(true);
+    EXPECT_EQ(agent.lastScheduledRun(), "2026-07-02T10:30:00Z"); // nothing loaded yet: now
+
+    agent.scheduler.setLoadedSettings(*settings::AppSettingsLoader(agent.platform).load());
+    agent.scheduler.writeLastScheduledRun(true);
+    EXPECT_EQ(agent.lastScheduledRun(), "2026-07-02T10:00:00Z");
+    EXPECT_EQ(agent.scheduler.state().readLastScheduledRun(),
+              Moment(sys_days{year{2026} / 7 / 2} + 10h));
+    agent.scheduler.runScheduledIfDue(false);
+    EXPECT_EQ(agent.runsStarted(), 0U);
+}
+
+// The starters as the agent calls them, with the lines of their hold-backs.
+struct Starter {
+    const char* name;
+    std::function<void(RunScheduler&)> start;
+    std::optional<std::string> suppressedLine; // none: the suppression's own line
+    std::optional<std::string> skipPrefix;     // none: not held back at all
+    std::string loadFailure;
+};
+const Starter starters[] = {
+    {"the daily rule", [](RunScheduler& s) { s.runScheduledIfDue(false); },
+     "⏸️  Skipping scheduled run — scheduled runs are suppressed",
+     "⏭️  Skipping scheduled run — updateVersion '",
+     "❌ Settings plist not found; aborting scheduled run."},
+    {"the launch run", [](RunScheduler& s) { s.launchRunOnce(); },
+     "⏸️  Skipping launch runOnce — scheduled runs are suppressed",
+     "⏭️  Skipping launch runOnce — updateVersion '",
+     "❌ Failed to load settings for launch runOnce"},
+    {"the post-save run", [](RunScheduler& s) { s.handleRunOnceAfterSettingsSave(); }, std::nullopt,
+     "⏭️  runOnce skipped — updateVersion '",
+     "❌ Failed to load settings for post-save runOnce"},
+};
+const Starter menuCheck = {"the menu's check", [](RunScheduler& s) { s.runNow(); }, std::nullopt,
+                           std::nullopt, "❌ Settings plist not found; aborting run."};
+
+TEST(HoldBacks, ASuppressionAheadHoldsBackTheAutomaticRunsNotTheMenusCheck) {
+    const auto until = plist::dateAt(onJuly2At(24h + 10h));
+    for (const auto& starter : starters) {
+        SCOPED_TRACE(starter.name);
+        Agent agent;
+        agent.seed({{"scheduledRunsDisabledUntil", until}});
+        starter.start(agent.scheduler);
+        EXPECT_EQ(agent.runsStarted(), 0U);
+        auto expected = Lines{"⏸️  Scheduled runs suppressed until July 3, 2026"};
+        if (starter.suppressedLine) {
+            expected.push_back(*starter.suppressedLine);
+        }
+        const auto entries = agent.mac.log.entries();
+        EXPECT_EQ(Lines(entries.end() - static_cast<long>(expected.size()), entries.end()),
+                  expected);
+        EXPECT_EQ(agent.state(), (Dictionary{{"scheduledRunsDisabledUntil", until}}));
+    }
+    Agent agent;
+    agent.seed({{"scheduledRunsDisabledUntil", until}});
+    menuCheck.start(agent.scheduler);
+    EXPECT_EQ(agent.runsStarted(), 1U);
+}
+
+TEST(HoldBacks, ASuppressionThatHasComeIsRemovedAndTheRunGoesOn) {
+    for (const auto& moment : {onJuly2At(10h, 30min), onJuly2At(1h)}) {
+        for (const auto& starter : starters) {
+            SCOPED_TRACE(starter.name);
+            Agent agent;
+            agent.seed(
+                {{"scheduledRunsDisabledUntil", plist::dateAt(moment)}, {"updateVersion", "15.2"}});
+            starter.start(agent.scheduler);
+            EXPECT_EQ(agent.runsStarted(), 1U);
+            EXPECT_TRUE(agent.logged(
+                "✅ scheduledRunsDisabledUntil has passed — removing key and resuming runs"));
+            auto state = *agent.state();
+            state.erase("LastScheduledRun");
+            EXPECT_EQ(state, (Dictionary{{"updateVersion", "15.2"}}));
+        }
+    }
+}
+
+TEST(HoldBacks, ASkippedVersionMatchingTheTargetHoldsBackTheAutomaticRuns) {
+    const struct {
+        const char* skip;
+        const char* updateVersion;
+        bool matches;
+    } cases[] = {
+        {"14.1", "14.1.0", true},
+        {"15", "15.0.0", true},
+        {"14..1", "14.1", true},
+        {"14.1", "14.1.1", false},
+        {"none", "none", false},
+        {"beta", "beta", false},
+        {"enrollment", "enrollment", false},
+        {"", "", false},
+    };
+    for (const auto& [skip, updateVersion, matches] : cases) {
+        for (const auto& starter : starters) {
+            SCOPED_TRACE(std::string(starter.name) + ", skip '" + skip + "', target '" +
+                         updateVersion + "'");
+            Agent agent;
+            agent.seed({{"skipmacOSVersion", skip}, {"updateVersion", updateVersion}});
+            starter.start(agent.scheduler);
+            EXPECT_EQ(agent.runsStarted(), matches ? 0U : 1U);
+            if (matches) {
+                EXPECT_EQ(agent.mac.log.entries().back(), *starter.skipPrefix + updateVersion +
+                                                              "' matches skipmacOSVersion '" +
+                                                              skip + "'");
+            }
+        }
+    }
+    Agent agent;
+    agent.seed({{"skipmacOSVersion", "14.1"}, {"updateVersion", "14.1.0"}});
+    menuCheck.start(agent.scheduler);
+    EXPECT_EQ(agent.runsStarted(), 1U);
+}
+
+TEST(Starters, SettingsThatDoNotLoadStopTheStarterBeforeAnythingIsWritten) {
+    for (const auto& starter : {starters[0], starters[1], starters[2], menuCheck}) {
+        SCOPED_TRACE(starter.name);
+        Agent agent;
+        testing::writeFile(agent.mac.onHost(testing::agent_files::settingsPlist), "not a plist");
+        starter.start(agent.scheduler);
+        EXPECT_EQ(agent.mac.log.entries().back(), starter.loadFailure);
+        EXPECT_TRUE(agent.calls.empty());
+        EXPECT_EQ(agent.state(), std::nullopt);
+        EXPECT_EQ(agent.scheduler.loadedSettings(), std::nullopt);
+    }
+}
+
+TEST(Starters, EachStoresItsSettingsAndTheLaunchAndPostSaveRunsWriteNoAnchor) {
+    for (const auto& starter : {starters[1], starters[2]}) {
+        SCOPED_TRACE(starter.name);
+        Agent agent;
+        agent.writeSettings(
+            [](settings::AppSettings& s) { s.Main_Settings.front().companyName = "Dorvik"; });
+        starter.start(agent.scheduler);
+        EXPECT_EQ(agent.calls, (Lines{"startSpinner", "runInBackground"}));
+        EXPECT_EQ(agent.scheduler.loadedSettings()->settings.main().companyName, "Dorvik");
+        EXPECT_EQ(agent.state(), std::nullopt);
+    }
+}
+
+TEST(Starters, ARequestDuringARunStartsNoSecondOne) {
+    Agent agent;
+    agent.scheduler.runNow();
+    agent.scheduler.handleRunOnceAfterSettingsSave();
+    EXPECT_EQ(agent.mac.log.entries().back(),
+              "⏳ An update check is already running — not starting another");
+    EXPECT_EQ(agent.calls, (Lines{"startSpinner", "runInBackground"}));
+}
+
+} // namespace
+} // namespace veltrane::agent
