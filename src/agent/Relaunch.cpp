@@ -1,0 +1,22 @@
+#include "agent/Relaunch.hpp"
+
+namespace veltrane::agent {
+
+void relaunchApp(const platform::Platform& mac) {
+    // The paths reach the shell as positional parameters, so that none of their characters is
+    // read as shell syntax. The opener is named as the process runner would start it, since the
+    // shell cannot put the Mac's root in front of a path itself.
+    const auto started =
+        mac.processes.start({"/bin/sh",
+                             {"-c", "sleep 3; exec \"$1\" \"$2\"", "sh",
+                              mac.paths.onHost("/usr/bin/open").string(), mac.paths.bundle()},
+                             platform::ProcessOutput::Discard,
+                             platform::ProcessOutput::Discard});
+    if (!started) {
+        mac.log.write("❌ Failed to start relaunch script: " + started.error().message);
+        return;
+    }
+    mac.log.write("✅ Relaunch script started — will reopen in 3s");
+}
+
+} // namespace veltrane::agent

@@ -1,0 +1,108 @@
+#include "agent/UserLaunchAgent.hpp"
+
+#include "agent/AppExecutable.hpp"
+#include "agent/LaunchAgentTexts.hpp"
+#include "agent/Launchctl.hpp"
+#include "platform/Files.hpp"
+#include "support/Utf8.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+namespace veltrane::agent {
+namespace {
+
+constexpr std::string_view unknownUserLine =
+    "❌ The process's user is not in the user database — no Veltrane LaunchAgent to manage";
+
+} // namespace
+
+bool systemLaunchAgentExists(const platform::Platform& mac) {
+    std::error_code ignored;
+    if (!std::filesystem::exists(mac.paths.onHost(systemLaunchAgentPath), ignored)) {
+        return false;
+    }
+    mac.log.write("ℹ️  System-level Veltrane LaunchAgent detected at " +
+                  std::string(systemLaunchAgentPath) + " — user-level management disabled");
+    return true;
+}
+
+const std::optional<UserLaunchAgent::Target>& UserLaunchAgent::target() const {
+    std::call_once(looked_, [this] {
+        // Without the database's entry the home folder would be empty and the path the
+        // system-level agent's.
+        if (const auto user = mac_.users.processUser()) {
+            target_ = Target{user->home + std::string(systemLaunchAgentPath),
+                             "gui/" + std::to_string(user->uid)};
+        }
+    });
+    return target_;
+}
+
+bool UserLaunchAgent::exists(const std::string& path) const {
+    std::error_code ignored;
+    return std::filesystem::exists(mac_.paths.onHost(path), ignored);
+}
+
+void UserLaunchAgent::installUserLaunchAgent() const {
+    const auto& agent = target();
+    if (!agent) {
+        mac_.log.write(unknownUserLine);
+        return;
+    }
+    if (exists(agent->path)) {
+        mac_.log.write("ℹ️  Veltrane LaunchAgent already installed at " + agent->path);
+        return;
+    }
+    const auto folder = std::filesystem::path(agent->path).parent_path().string();
+    if (!exists(folder)) {
+        if (const auto created = platform::createFolders(mac_.paths.onHost(folder)); !created) {
+            mac_.log.write("❌ Could not create " + folder + ": " + created.error().message);
+            return;
+        }
+        mac_.log.write("✅ Created directory " + folder);
+    }
+    const auto text = standardLaunchAgentPlistXML(appExecutablePath(mac_));
+    if (!isValidUtf8(text)) {
+        mac_.log.write("❌ Failed to encode Veltrane LaunchAgent plist as UTF-8");
+        return;
+    }
+    const auto file = mac_.paths.onHost(agent->path);
+    auto written = platform::writeFileAtomically(file, text);
+    if (written) {
+        std::error_code error;
+        std::filesystem::permissions(file, std::filesystem::perms(0644), error);
+        if (error) {
+            written = Error{"cannot set the mode of " + file.string() + ": " + error.message()};
+        }
+    }
+    if (!written) {
+        mac_.log.write("❌ Failed to write Veltrane LaunchAgent plist: " + written.error().message);
+        return;
+    }
+    mac_.log.write("✅ Wrote Veltrane LaunchAgent plist to " + agent->path);
+    runLaunchctl(mac_, {"bootstrap", agent->domain, agent->path});
+    mac_.log.write("✅ Veltrane LaunchAgent bootstrapped");
+}
+
+void UserLaunchAgent::removeUserLaunchAgent() const {
+    const auto& agent = target();
+    if (!agent) {
+        mac_.log.write(unknownUserLine);
+        return;
+    }
+    if (!exists(agent->path)) {
+        mac_.log.write("ℹ️  Veltrane LaunchAgent plist not present — nothing to remove");
+        return;
+    }
+    std::error_code error;
+    std::filesystem::remove(mac_.paths.onHost(agent->path), error);
+    if (error) {
+        mac_.log.write("❌ Failed to remove Veltrane LaunchAgent plist: " + error.message());
+        return;
+    }
+    mac_.log.write("✅ Removed Veltrane LaunchAgent plist");
+    runLaunchctl(mac_, {"bootout", agent->domain + "/" + std::string(veltraneLaunchAgentLabel)});
+}
+
+} // namespace veltrane::agent

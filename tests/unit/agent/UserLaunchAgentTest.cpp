@@ -1,0 +1,172 @@
+#include "agent/UserLaunchAgent.hpp"
+
+#include "agent/LaunchAgentTexts.hpp"
+#include "testkit/MacWithStandIns.hpp"
+#include "unit/agent/OtherBundle.hpp"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace veltrane::agent {
+namespace {
+
+using testing::callByThisProcess;
+using testing::MacWithStandIns;
+using testing::StandInCall;
+using Lines = std::vector<std::string>;
+
+const std::string userAgent = "/Users/alice/Library/LaunchAgents/com.dorvik.veltrane.plist";
+const std::string executable = "/Applications/Veltrane.app/Contents/MacOS/Veltrane";
+
+std::string gui(const MacWithStandIns& mac) {
+    return "gui/" + std::to_string(mac.userUid());
+}
+StandInCall bootstrap(const MacWithStandIns& mac) {
+    return callByThisProcess("/bin/launchctl", {"bootstrap", gui(mac), userAgent});
+}
+StandInCall bootout(const MacWithStandIns& mac) {
+    return callByThisProcess("/bin/launchctl", {"bootout", gui(mac) + "/com.dorvik.veltrane"});
+}
+
+// Each expected entry starts the logged one, so that an error's own text may follow.
+void expectLogStartsWith(const Lines& logged, const Lines& expected) {
+    ASSERT_EQ(logged.size(), expected.size()) << ::testing::PrintToString(logged);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_TRUE(logged[i].starts_with(expected[i])) << logged[i];
+    }
+}
+
+TEST(UserLaunchAgent, InstallWritesTheAgentOnceAndBootstrapsIt) {
+    MacWithStandIns mac;
+    const auto platform = mac.platform();
+    const UserLaunchAgent agent(platform);
+    agent.installUserLaunchAgent();
+
+    const auto file = mac.onHost(userAgent);
+    EXPECT_EQ(testing::readText(file), standardLaunchAgentPlistXML(executable));
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0644));
+    EXPECT_EQ(mac.calls(), std::vector{bootstrap(mac)});
+    EXPECT_EQ(mac.log.entries(), (Lines{"✅ Wrote Veltrane LaunchAgent plist to " + userAgent,
+                                        "✅ Veltrane LaunchAgent bootstrapped"}));
+
+    mac.log.clear();
+    testing::writeFile(file, "an older agent");
+    agent.installUserLaunchAgent();
+    EXPECT_EQ(testing::readText(file), "an older agent");
+    EXPECT_EQ(mac.calls(), std::vector{bootstrap(mac)});
+    EXPECT_EQ(mac.log.entries(),
+              Lines{"ℹ️  Veltrane LaunchAgent already installed at " + userAgent});
+}
+
+TEST(UserLaunchAgent, InstallStopsAtTheFirstFailure) {
+    const std::string launchAgents = "/Users/alice/Library/LaunchAgents";
+    const struct {
+        const char* name;
+        std::function<void(MacWithStandIns&)> prepare;
+        std::string bundle;
+        Lines log; // the start of each entry
+        bool bootstraps;
+    } cases[] = {
+        {"the LaunchAgents folder is made",
+         [&](MacWithStandIns& mac) { std::filesystem::remove_all(mac.onHost(launchAgents)); },
+         "/Applications/Veltrane.app",
+         {"✅ Created directory " + launchAgents, "✅ Wrote Veltrane LaunchAgent plist to ",
+          "✅ Veltrane LaunchAgent bootstrapped"},
+         true},
+        {"the folder cannot be made",
+         [](MacWithStandIns& mac) {
+             std::filesystem::remove_all(mac.onHost("/Users/alice/Library"));
+             testing::writeFile(mac.onHost("/Users/alice/Library"), "a file");
+         },
+         "/Applications/Veltrane.app",
+         {"❌ Could not create " + launchAgents + ": "},
+         false},
+        {"the file cannot be written",
+         [&](MacWithStandIns& mac) {
+             std::filesystem::remove_all(mac.onHost(launchAgents));
+             testing::writeFile(mac.onHost(launchAgents), "a file");
+         },
+         "/Applications/Veltrane.app",
+         {"❌ Failed to write Veltrane LaunchAgent plist: "},
+         false},
+        {"an executable path that is not UTF-8",
+         [](MacWithStandIns&) {},
+         "/Applications/Velt\xffrane.app",
+         {"❌ Failed to encode Veltrane LaunchAgent plist as UTF-8"},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MacWithStandIns mac;
+        c.prepare(mac);
+        const platform::MacPaths paths(mac.root(), c.bundle);
+        const auto platform = testing::withBundle(mac.platform(), paths);
+        UserLaunchAgent(platform).installUserLaunchAgent();
+        expectLogStartsWith(mac.log.entries(), c.log);
+        EXPECT_EQ(mac.calls(),
+                  c.bootstraps ? std::vector{bootstrap(mac)} : std::vector<StandInCall>{});
+    }
+}
+
+TEST(UserLaunchAgent, LaunchctlsWordIsLoggedAndItsFailureStopsNothing) {
+    MacWithStandIns mac;
+    mac.answer("launchctl", "bootstrap", "\n  note\n", "Bootstrap failed: 5: Input/output error\n",
+               5);
+    UserLaunchAgent(mac.platform()).installUserLaunchAgent();
+    EXPECT_EQ(mac.log.entries(), (Lines{"✅ Wrote Veltrane LaunchAgent plist to " + userAgent,
+                                        "🔧 launchctl bootstrap " + gui(mac) + " " + userAgent +
+                                            ": note\nBootstrap failed: 5: Input/output error",
+                                        "✅ Veltrane LaunchAgent bootstrapped"}));
+}
+
+TEST(UserLaunchAgent, RemoveDeletesTheFileAndBootsTheLabelOut) {
+    const struct {
+        const char* name;
+        bool installed;
+        bool launchctlMissing;
+        Lines log; // the start of each entry
+        bool bootsOut;
+    } cases[] = {
+        {"nothing installed",
+         false,
+         false,
+         {"ℹ️  Veltrane LaunchAgent plist not present — nothing to remove"},
+         false},
+        {"installed", true, false, {"✅ Removed Veltrane LaunchAgent plist"}, true},
+        {"launchctl cannot start",
+         true,
+         true,
+         {"✅ Removed Veltrane LaunchAgent plist", "❌ launchctl bootout gui/"},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MacWithStandIns mac;
+        if (c.installed) {
+            testing::writeFile(mac.onHost(userAgent), standardLaunchAgentPlistXML(executable));
+        }
+        if (c.launchctlMissing) {
+            std::filesystem::remove(mac.onHost("/bin/launchctl"));
+        }
+        UserLaunchAgent(mac.platform()).removeUserLaunchAgent();
+        expectLogStartsWith(mac.log.entries(), c.log);
+        EXPECT_FALSE(std::filesystem::exists(mac.onHost(userAgent)));
+        EXPECT_EQ(mac.calls(), c.bootsOut ? std::vector{bootout(mac)} : std::vector<StandInCall>{});
+    }
+}
+
+TEST(UserLaunchAgent, AProcessUserTheDatabaseLacksManagesNoAgent) {
+    testing::InProcessMac mac(777);
+    const auto platform = mac.platform();
+    const UserLaunchAgent agent(platform);
+    agent.installUserLaunchAgent();
+    agent.removeUserLaunchAgent();
+    const std::string line =
+        "❌ The process's user is not in the user database — no Veltrane LaunchAgent to manage";
+    EXPECT_EQ(mac.log.entries(), (Lines{line, line}));
+    EXPECT_FALSE(std::filesystem::exists(mac.onHost(std::string(systemLaunchAgentPath))));
+}
+
+} // namespace
+} // namespace veltrane::agent
