@@ -18,8 +18,7 @@ constexpr std::string_view unknownUserLine =
 } // namespace
 
 bool systemLaunchAgentExists(const platform::Platform& mac) {
-    std::error_code ignored;
-    if (!std::filesystem::exists(mac.paths.onHost(systemLaunchAgentPath), ignored)) {
+    if (!mac.paths.exists(systemLaunchAgentPath)) {
         return false;
     }
     mac.log.write("ℹ️  System-level Veltrane LaunchAgent detected at " +
@@ -39,23 +38,18 @@ const std::optional<UserLaunchAgent::Target>& UserLaunchAgent::target() const {
     return target_;
 }
 
-bool UserLaunchAgent::exists(const std::string& path) const {
-    std::error_code ignored;
-    return std::filesystem::exists(mac_.paths.onHost(path), ignored);
-}
-
 void UserLaunchAgent::installUserLaunchAgent() const {
     const auto& agent = target();
     if (!agent) {
         mac_.log.write(unknownUserLine);
         return;
     }
-    if (exists(agent->path)) {
+    if (mac_.paths.exists(agent->path)) {
         mac_.log.write("ℹ️  Veltrane LaunchAgent already installed at " + agent->path);
         return;
     }
     const auto folder = std::filesystem::path(agent->path).parent_path().string();
-    if (!exists(folder)) {
+    if (!mac_.paths.exists(folder)) {
         if (const auto created = platform::createFolders(mac_.paths.onHost(folder)); !created) {
             mac_.log.write("❌ Could not create " + folder + ": " + created.error().message);
             return;
@@ -91,7 +85,7 @@ void UserLaunchAgent::removeUserLaunchAgent() const {
         mac_.log.write(unknownUserLine);
         return;
     }
-    if (!exists(agent->path)) {
+    if (!mac_.paths.exists(agent->path)) {
         mac_.log.write("ℹ️  Veltrane LaunchAgent plist not present — nothing to remove");
         return;
     }

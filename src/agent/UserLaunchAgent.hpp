@@ -33,7 +33,6 @@ private:
     // Fixed on first use; none when the user database does not know the process's user, so that
     // no home folder and no domain can be named.
     const std::optional<Target>& target() const;
-    bool exists(const std::string& path) const;
 
     platform::Platform mac_;
     mutable std::once_flag looked_;

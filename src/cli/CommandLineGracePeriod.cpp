@@ -79,8 +79,7 @@ void showEnrollmentNotifier(const CommandContext& context, std::int64_t remainin
     const auto& mac = context.mac;
     const settings::ResourcePaths paths(mac);
     const auto notifier = paths.resolveNotifierPath(settings.Branding_Settings);
-    std::error_code missing;
-    if (notifier.empty() || !std::filesystem::exists(mac.paths.onHost(notifier), missing)) {
+    if (!mac.paths.exists(notifier)) {
         mac.log.write("⚠️  CLI showEnrollmentNotifier: notifier not found at " + notifier +
                       " – skipping");
         return;

@@ -46,11 +46,6 @@ const GracePeriodWording majorGracePeriodWording{
         },
 };
 
-bool exists(const platform::Platform& mac, const std::string& path) {
-    std::error_code error;
-    return std::filesystem::exists(mac.paths.onHost(path), error);
-}
-
 } // namespace
 
 void writeMajorUpdateStatus(const platform::Platform& mac, std::string_view user, bool available,
@@ -193,7 +188,7 @@ MacOSMajorUpdaterEngine::releaseName(std::string_view user, std::int64_t target)
 bool MacOSMajorUpdaterEngine::ensureInstaller(Release& release, std::string_view user,
                                               std::int64_t target) const {
     const auto installer = installerAppPath(release.name);
-    if (!exists(mac_, installer)) {
+    if (!mac_.paths.exists(installer)) {
         if (!release.installerVersion) {
             mac_.log.write("⬇️  [Major] Installer missing and version not cached – fetching "
                            "installer list for download");
@@ -211,7 +206,7 @@ bool MacOSMajorUpdaterEngine::ensureInstaller(Release& release, std::string_view
                        " – attempting download");
         downloadMajorInstaller(mac_, settings_, release.name, *release.installerVersion, user);
     }
-    if (!exists(mac_, installer)) {
+    if (!mac_.paths.exists(installer)) {
         mac_.log.write("❌ [Major] Installer still not present after download attempt – aborting");
         return false;
     }

@@ -10,19 +10,6 @@
 #include <filesystem>
 
 namespace veltrane::engine {
-namespace {
-
-std::string homeFolder(const platform::Platform& mac, std::string_view user) {
-    const auto entry = mac.users.byName(user);
-    return entry ? entry->home : "/Users/" + std::string(user);
-}
-
-bool exists(const platform::Platform& mac, const std::string& path) {
-    std::error_code error;
-    return std::filesystem::exists(mac.paths.onHost(path), error);
-}
-
-} // namespace
 
 std::string fileURLText(std::string_view path) {
     // What a path may hold unencoded: unreserved characters, sub-delimiters, ":", "@" and "/".
@@ -96,13 +83,14 @@ std::optional<std::string> installNudgeLaunchAgent(const platform::Platform& mac
                                                    const settings::AppSettings& settings,
                                                    std::string_view user, std::string_view tag) {
     const settings::ResourcePaths paths(mac);
-    const auto file = homeFolder(mac, user) + std::string(settings::nudgeLaunchAgentInHome);
+    const auto file =
+        platform::homeFolderOf(mac.users, user) + std::string(settings::nudgeLaunchAgentInHome);
     const auto agent =
         nudgeLaunchAgent(paths.resolveNudgeExecutablePath(), fileURLText(paths.nudgeJSONPath()),
                          settings.nudge().userExperience.nudgeNagInterval);
     const auto folder = std::filesystem::path(file).parent_path().string();
     const std::string marked(tag);
-    if (!exists(mac, folder)) {
+    if (!mac.paths.exists(folder)) {
         if (const auto created = platform::createFolders(mac.paths.onHost(folder)); !created) {
             mac.log.write("❌ " + marked +
                           "Failed to create LaunchAgents directory: " + created.error().message);
@@ -124,7 +112,7 @@ std::optional<std::string> installNudgeLaunchAgent(const platform::Platform& mac
 
 bool unloadNudgeLaunchAgent(const platform::Platform& mac) {
     const auto file = settings::ResourcePaths(mac).nudgeLaunchAgentPlistPath();
-    if (!exists(mac, file)) {
+    if (!mac.paths.exists(file)) {
         return false;
     }
     (void)mac.processes.start({"/bin/launchctl",

@@ -11,8 +11,7 @@ bool notifierExists(const platform::Platform& mac,
                     const std::vector<settings::BrandingSettings>& branding,
                     std::string_view notFoundLine) {
     const auto path = settings::ResourcePaths(mac).resolveNotifierPath(branding);
-    std::error_code error;
-    if (!path.empty() && std::filesystem::exists(mac.paths.onHost(path), error)) {
+    if (mac.paths.exists(path)) {
         return true;
     }
     mac.log.write(std::string(notFoundLine) + path);

@@ -12,4 +12,9 @@ std::filesystem::path MacPaths::onHost(std::string_view macPath) const {
     return root_ / macPath;
 }
 
+bool MacPaths::exists(std::string_view macPath) const {
+    std::error_code error;
+    return !macPath.empty() && std::filesystem::exists(onHost(macPath), error);
+}
+
 } // namespace veltrane::platform

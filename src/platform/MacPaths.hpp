@@ -17,6 +17,8 @@ public:
     const std::filesystem::path& root() const { return root_; }
     // Where a Mac path is on this machine. A relative path is taken as relative to the root.
     std::filesystem::path onHost(std::string_view macPath) const;
+    // Whether a file or folder is at the Mac path; an empty path names nothing.
+    bool exists(std::string_view macPath) const;
 
     // "/Applications/Veltrane.app" or wherever the running bundle is.
     const std::string& bundle() const { return bundle_; }

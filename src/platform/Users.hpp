@@ -30,4 +30,11 @@ public:
     virtual std::optional<User> consoleUser() const = 0;
 };
 
+// A user's home folder as the Mac's tools find it: the database's, or "/Users/<name>" for a name
+// it does not know.
+inline std::string homeFolderOf(const Users& users, std::string_view name) {
+    const auto user = users.byName(name);
+    return user ? user->home : "/Users/" + std::string(name);
+}
+
 } // namespace veltrane::platform

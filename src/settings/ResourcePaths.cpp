@@ -7,17 +7,12 @@
 
 namespace veltrane::settings {
 
-bool ResourcePaths::exists(const std::string& path) const {
-    std::error_code ignored;
-    return std::filesystem::exists(mac_.paths.onHost(path), ignored);
-}
-
 const ResourcePaths::BundleDefaults& ResourcePaths::defaults() const {
     std::call_once(looked_, [this] {
         const auto resources = mac_.paths.bundleResources();
         const auto inBundle = [&](const std::string& resource, const std::string& below) {
             const auto path = resources + "/" + resource;
-            return exists(path) ? path + below : std::string();
+            return mac_.paths.exists(path) ? path + below : std::string();
         };
         defaults_.notifier = inBundle("Veltrane Notifier.app", "/Contents/MacOS/Veltrane Notifier");
         defaults_.nudge = inBundle("Nudge.app", "/Contents/MacOS/Nudge");
@@ -28,7 +23,7 @@ const ResourcePaths::BundleDefaults& ResourcePaths::defaults() const {
 
 std::optional<std::string> ResourcePaths::customLocation(const std::optional<std::string>& location,
                                                          const std::string& usingLine) const {
-    if (!location || location->empty() || !exists(*location)) {
+    if (!location || location->empty() || !mac_.paths.exists(*location)) {
         return std::nullopt;
     }
     mac_.log.write(usingLine + *location);

@@ -40,7 +40,6 @@ private:
         std::string logo;
     };
     const BundleDefaults& defaults() const;
-    bool exists(const std::string& path) const;
     std::optional<std::string> customLocation(const std::optional<std::string>& location,
                                               const std::string& usingLine) const;
     std::string homeFolder() const;

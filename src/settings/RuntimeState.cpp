@@ -13,15 +13,10 @@ namespace {
 constexpr std::string_view runtimePlistInHome =
     "/Library/Preferences/com.dorvik.veltrane-runtime.plist";
 
-std::string homeFolder(const platform::Users& users, std::string_view userName) {
-    const auto user = users.byName(userName);
-    return user ? user->home : "/Users/" + std::string(userName);
-}
-
 } // namespace
 
 std::string RuntimeStateStore::runtimePlistPath(std::string_view userName) const {
-    return homeFolder(mac_.users, userName) + std::string(runtimePlistInHome);
+    return platform::homeFolderOf(mac_.users, userName) + std::string(runtimePlistInHome);
 }
 
 std::string RuntimeStateStore::processUserName() const {

@@ -29,11 +29,6 @@ bool isManaged(std::string_view sourcePath) {
            sourcePath.starts_with("/Library/Preferences");
 }
 
-bool AppSettingsLoader::exists(std::string_view path) const {
-    std::error_code ignored;
-    return std::filesystem::exists(mac_.paths.onHost(path), ignored);
-}
-
 std::string AppSettingsLoader::userSettingsPath() const {
     const auto user = mac_.users.processUser();
     return (user ? user->home : std::string()) +
@@ -42,7 +37,7 @@ std::string AppSettingsLoader::userSettingsPath() const {
 
 std::optional<std::string> AppSettingsLoader::writeDefaultSettingsPlistIfMissing() const {
     const auto path = userSettingsPath();
-    if (exists(path)) {
+    if (mac_.paths.exists(path)) {
         return path;
     }
     const auto data =
@@ -78,11 +73,11 @@ SettingsLoadResult AppSettingsLoader::decodeSettingsPlist(const std::string& pat
 
 SettingsLoadResult AppSettingsLoader::locateAndLoadSettings() const {
     for (const auto path : {managedSettingsPath, systemSettingsPath}) {
-        if (exists(path)) {
+        if (mac_.paths.exists(path)) {
             return decodeSettingsPlist(std::string(path));
         }
     }
-    if (const auto path = writeDefaultSettingsPlistIfMissing(); path && exists(*path)) {
+    if (const auto path = writeDefaultSettingsPlistIfMissing(); path && mac_.paths.exists(*path)) {
         return decodeSettingsPlist(*path);
     }
     mac_.log.write("❌ No settings plist found in any search location");

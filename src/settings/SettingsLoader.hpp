@@ -52,8 +52,6 @@ public:
     std::optional<LoadedSettings> load() const;
 
 private:
-    bool exists(std::string_view path) const;
-
     const platform::Platform& mac_;
 };
 
