@@ -1,32 +1,15 @@
 #include "agent/AppExecutable.hpp"
 
-#include "platform/Files.hpp"
-#include "plist/Codec.hpp"
+#include "settings/BundleInfo.hpp"
 
 #include <filesystem>
 #include <optional>
 
 namespace veltrane::agent {
-namespace {
-
-std::optional<std::string> declaredExecutable(const platform::Platform& mac,
-                                              std::string_view bundle) {
-    const auto data =
-        platform::readFile(mac.paths.onHost(std::string(bundle) + "/Contents/Info.plist"));
-    if (!data) {
-        return std::nullopt;
-    }
-    const auto root = plist::parse(*data);
-    if (!root || !root->is<plist::Dictionary>()) {
-        return std::nullopt;
-    }
-    return plist::valueOf<std::string>(*root->as<plist::Dictionary>(), "CFBundleExecutable");
-}
-
-} // namespace
 
 std::string bundleExecutableName(const platform::Platform& mac, std::string_view bundle) {
-    if (auto declared = declaredExecutable(mac, bundle); declared && !declared->empty()) {
+    if (auto declared = settings::bundleInfoText(mac, bundle, "CFBundleExecutable");
+        declared && !declared->empty()) {
         return std::move(*declared);
     }
     while (bundle.ends_with('/')) {

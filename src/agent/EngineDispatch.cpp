@@ -5,6 +5,7 @@
 #include "engine/MacOSVersion.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -38,8 +39,13 @@ const MajorOutcome& outcomeOf(MajorEngineResult result) {
 } // namespace
 
 void EngineDispatch::performRun(const settings::AppSettings& settings) const {
-    if (!runMajorEngineIfEnabled(settings)) {
-        runMinorEngine(settings);
+    // A run that fails unexpectedly ends like any other, so that the agent can start the next.
+    try {
+        if (!runMajorEngineIfEnabled(settings)) {
+            runMinorEngine(settings);
+        }
+    } catch (const std::exception& error) {
+        mac_.log.write(std::string("❌ The update check ended with an error: ") + error.what());
     }
     stopSpinner_();
 }

@@ -16,8 +16,8 @@ std::string joined(const std::vector<std::string>& arguments) {
 
 } // namespace
 
-std::optional<int> runLaunchctl(const platform::Platform& mac,
-                                const std::vector<std::string>& arguments) {
+std::optional<LaunchctlResult> runLaunchctl(const platform::Platform& mac,
+                                            const std::vector<std::string>& arguments) {
     const auto result = mac.processes.run({"/bin/launchctl", arguments});
     if (!result) {
         mac.log.write("❌ launchctl " + joined(arguments) + " failed: " + result.error().message);
@@ -29,7 +29,7 @@ std::optional<int> runLaunchctl(const platform::Platform& mac,
     if (!shown.empty()) {
         mac.log.write("🔧 launchctl " + joined(arguments) + ": " + std::string(shown));
     }
-    return result->terminationStatus();
+    return LaunchctlResult{result->terminationStatus(), std::string(shown)};
 }
 
 } // namespace veltrane::agent

@@ -8,10 +8,14 @@
 
 namespace veltrane::agent {
 
-// Runs /bin/launchctl with the arguments to its end and logs what it printed, standard output
-// first and then standard error, trimmed; output that is not UTF-8 counts as empty. The exit
-// status, or the signal that ended it; none when it could not be started, which is logged.
-std::optional<int> runLaunchctl(const platform::Platform& mac,
-                                const std::vector<std::string>& arguments);
+struct LaunchctlResult {
+    int status = 0;     // the exit status, or the signal that ended it
+    std::string output; // standard output, then standard error, trimmed; "" when not UTF-8
+};
+
+// Runs /bin/launchctl with the arguments to its end and logs what it printed. None when it could
+// not be started, which is logged.
+std::optional<LaunchctlResult> runLaunchctl(const platform::Platform& mac,
+                                            const std::vector<std::string>& arguments);
 
 } // namespace veltrane::agent

@@ -59,6 +59,12 @@ void RunScheduler::runScheduledIfDue(bool isLaunch) {
     if (!reason) {
         return;
     }
+    if (*running_) {
+        // No anchor is written, so the next tick tries again.
+        mac_.log.write(
+            "⏳ An update check is already running — the scheduled check waits for it to end");
+        return;
+    }
     mac_.log.write(*reason);
     if (isLaunch) {
         scheduledRunFiredOnLaunch_ = true;
@@ -80,7 +86,7 @@ void RunScheduler::runEngine(bool scheduled) {
     }
     writeLastScheduledRun(scheduled);
     loadedSettings_ = std::move(loaded);
-    startRun(loadedSettings_->settings);
+    startRun(loadedSettings_->settings, !scheduled);
 }
 
 void RunScheduler::launchRunOnce() {
@@ -93,7 +99,7 @@ void RunScheduler::launchRunOnce() {
                   "⏭️  Skipping launch runOnce — updateVersion '"})) {
         return;
     }
-    loadAndStart("❌ Failed to load settings for launch runOnce");
+    loadAndStart("❌ Failed to load settings for launch runOnce", false);
 }
 
 void RunScheduler::handleRunOnceAfterSettingsSave() {
@@ -101,31 +107,57 @@ void RunScheduler::handleRunOnceAfterSettingsSave() {
     if (heldBack({std::nullopt, "⏭️  runOnce skipped — updateVersion '"})) {
         return;
     }
-    loadAndStart("❌ Failed to load settings for post-save runOnce");
+    loadAndStart("❌ Failed to load settings for post-save runOnce", true);
 }
 
-void RunScheduler::loadAndStart(std::string_view failureLine) {
+void RunScheduler::loadAndStart(std::string_view failureLine, bool pendsWhileRunning) {
     auto loaded = load(failureLine);
     if (!loaded) {
         return;
     }
     loadedSettings_ = std::move(loaded);
-    startRun(loadedSettings_->settings);
+    startRun(loadedSettings_->settings, pendsWhileRunning);
 }
 
-void RunScheduler::startRun(const settings::AppSettings& settings) {
+void RunScheduler::startRun(const settings::AppSettings& settings, bool pendsWhileRunning) {
     if (running_->exchange(true)) {
-        mac_.log.write("⏳ An update check is already running — not starting another");
+        if (pendsWhileRunning) {
+            pendingRun_ = true;
+            mac_.log.write(
+                "⏳ An update check is already running — another one follows when it ends");
+        } else {
+            mac_.log.write("⏳ An update check is already running — not starting another");
+        }
         return;
     }
-    // The job owns what it needs, so that it does not depend on the scheduler's lifetime.
+    // The job owns what it needs, so that it does not depend on the scheduler's lifetime. The
+    // flag is cleared however the run ends.
+    const std::function<void()> ended = [this, alive = std::weak_ptr<int>(lifetime_)] {
+        if (alive.lock()) {
+            runEnded();
+        }
+    };
     auto job = [dispatch = EngineDispatch(mac_, standardOutput_, hooks_.stopSpinner), settings,
-                running = running_] {
+                running = running_, postToMain = hooks_.postToMain, ended] {
+        struct Ending {
+            std::function<void()> atEnd;
+            ~Ending() { atEnd(); }
+        } ending{[&] {
+            running->store(false);
+            postToMain(ended);
+        }};
         dispatch.performRun(settings);
-        running->store(false);
     };
     hooks_.startSpinner(
         [runInBackground = hooks_.runInBackground, job = std::move(job)] { runInBackground(job); });
+}
+
+void RunScheduler::runEnded() {
+    if (!pendingRun_ || *running_) {
+        return;
+    }
+    pendingRun_ = false;
+    loadAndStart("❌ Failed to load settings for the pending update check", true);
 }
 
 } // namespace veltrane::agent

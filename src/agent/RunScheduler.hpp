@@ -15,17 +15,21 @@ namespace veltrane::agent {
 
 // What the agent's window side lends the scheduler. startSpinner calls its argument once the
 // spinner turns; runInBackground runs its job on a background queue; stopSpinner may be called
-// from any thread and moves its work to the main thread itself.
+// from any thread and moves its work to the main thread itself; postToMain runs its argument on
+// the main thread and may be called from any thread.
 struct RunHooks {
     std::function<void(std::function<void()>)> startSpinner;
     std::function<void()> stopSpinner;
     std::function<void(std::function<void()>)> runInBackground;
+    std::function<void(std::function<void()>)> postToMain;
 };
 
 // The agent's four starters of an update check (the daily rule, the launch-time run, the run
 // after a settings save and the menu's check), each with its own hold-backs. One per agent, used
-// on the main thread only; the checks themselves run through the background hook, one at a time:
-// a starter that finds a check running starts none.
+// on the main thread only; the checks themselves run through the background hook, one at a time.
+// An automatic starter that finds a check running starts none (the daily rule then tries again at
+// its next tick, as its anchor stays); the menu's check and the post-save run become one pending
+// check, started when the running one ends.
 class RunScheduler {
 public:
     RunScheduler(const platform::Platform& mac, RunHooks hooks, std::ostream& standardOutput);
@@ -60,8 +64,9 @@ private:
     bool heldBack(const HoldBackLines& lines) const;
     std::optional<settings::LoadedSettings> load(std::string_view failureLine) const;
     // Loads the settings afresh, keeps them and starts a check with them.
-    void loadAndStart(std::string_view failureLine);
-    void startRun(const settings::AppSettings& settings);
+    void loadAndStart(std::string_view failureLine, bool pendsWhileRunning);
+    void startRun(const settings::AppSettings& settings, bool pendsWhileRunning);
+    void runEnded();
 
     platform::Platform mac_;
     RunHooks hooks_;
@@ -69,8 +74,11 @@ private:
     ScheduleState state_;
     std::optional<settings::LoadedSettings> loadedSettings_;
     bool scheduledRunFiredOnLaunch_ = false;
+    bool pendingRun_ = false;
     // Shared with the running job, which may outlive the scheduler.
     std::shared_ptr<std::atomic<bool>> running_ = std::make_shared<std::atomic<bool>>(false);
+    // Tells the job's hand-back to the main thread whether the scheduler is still there.
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
 
 } // namespace veltrane::agent

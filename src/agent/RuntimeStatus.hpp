@@ -24,6 +24,11 @@ struct RuntimeStatus {
     std::optional<std::string> scheduledRunsDisabledUntil{};
 
     bool isInEnrollmentGracePeriod() const { return updateVersion == "enrollment"; }
+    // The last check found nothing to do: no update pending and the Mac on the target, or on a
+    // newer or beta release.
+    bool isUpToDate() const {
+        return !updateAvailable && (updateVersion == "none" || updateVersion == "beta");
+    }
 };
 
 // Reads the whole file afresh; a suppression date that has passed is left in it.

@@ -75,7 +75,16 @@ void UserLaunchAgent::installUserLaunchAgent() const {
         return;
     }
     mac_.log.write("✅ Wrote Veltrane LaunchAgent plist to " + agent->path);
-    runLaunchctl(mac_, {"bootstrap", agent->domain, agent->path});
+    const auto bootstrapped = runLaunchctl(mac_, {"bootstrap", agent->domain, agent->path});
+    if (!bootstrapped) {
+        return;
+    }
+    if (bootstrapped->status != 0) {
+        mac_.log.write("❌ Veltrane LaunchAgent bootstrap failed with status " +
+                       std::to_string(bootstrapped->status) +
+                       (bootstrapped->output.empty() ? "" : ": " + bootstrapped->output));
+        return;
+    }
     mac_.log.write("✅ Veltrane LaunchAgent bootstrapped");
 }
 

@@ -47,7 +47,8 @@ struct Dispatch {
                                 then();
                             },
                             [this] { calls.emplace_back("stopSpinner"); },
-                            [](std::function<void()> job) { job(); }},
+                            [](std::function<void()> job) { job(); },
+                            [](std::function<void()> work) { work(); }},
                            output};
 };
 

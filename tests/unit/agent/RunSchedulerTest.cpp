@@ -77,7 +77,18 @@ struct Agent {
                 [this](std::function<void()> job) {
                     calls.emplace_back("runInBackground");
                     jobs.push_back(std::move(job));
-                }};
+                },
+                [this](std::function<void()> work) { posted.push_back(std::move(work)); }};
+    }
+    // Runs the oldest kept job to its end (the notifier is missing, so the engine stops at
+    // once), then what it handed back to the main thread.
+    void finishRun() {
+        auto job = std::move(jobs.front());
+        jobs.erase(jobs.begin());
+        job();
+        for (auto work = std::move(posted); auto& each : work) {
+            each();
+        }
     }
 
     testing::InProcessMac mac;
@@ -85,6 +96,7 @@ struct Agent {
     std::ostringstream output;
     Lines calls;
     std::vector<std::function<void()>> jobs;
+    std::vector<std::function<void()>> posted;
     RunScheduler scheduler{platform, hooks(), output};
 };
 
@@ -324,13 +336,41 @@ TEST(Starters, EachStoresItsSettingsAndTheLaunchAndPostSaveRunsWriteNoAnchor) {
     }
 }
 
-TEST(Starters, ARequestDuringARunStartsNoSecondOne) {
+TEST(Starters, DuringARunTheMenusAndPostSaveRequestsBecomeOnePendingRun) {
     Agent agent;
+    agent.scheduler.launchRunOnce();
+    agent.mac.log.clear();
     agent.scheduler.runNow();
     agent.scheduler.handleRunOnceAfterSettingsSave();
+    agent.scheduler.launchRunOnce();
+    const auto entries = agent.mac.log.entries();
+    EXPECT_EQ(std::ranges::count(entries, "⏳ An update check is already running — another one "
+                                          "follows when it ends"),
+              2);
+    EXPECT_EQ(entries.back(), "⏳ An update check is already running — not starting another");
+    EXPECT_EQ(agent.runsStarted(), 1U);
+
+    agent.finishRun();
+    EXPECT_EQ(agent.runsStarted(), 1U); // the pending one
+    agent.finishRun();
+    EXPECT_EQ(agent.runsStarted(), 0U);
+    EXPECT_EQ(agent.calls, (Lines{"startSpinner", "runInBackground", "stopSpinner", "startSpinner",
+                                  "runInBackground", "stopSpinner"}));
+}
+
+TEST(Starters, AScheduledCheckRefusedDuringARunKeepsTheDayForTheNextTick) {
+    Agent agent;
+    agent.scheduler.launchRunOnce();
+    agent.scheduler.runScheduledIfDue(false);
     EXPECT_EQ(agent.mac.log.entries().back(),
-              "⏳ An update check is already running — not starting another");
-    EXPECT_EQ(agent.calls, (Lines{"startSpinner", "runInBackground"}));
+              "⏳ An update check is already running — the scheduled check waits for it to end");
+    EXPECT_EQ(agent.lastScheduledRun(), std::nullopt);
+
+    agent.finishRun();
+    agent.scheduler.runScheduledIfDue(false);
+    EXPECT_TRUE(agent.logged("🚀 Running daily scheduled task"));
+    EXPECT_EQ(agent.lastScheduledRun(), "2026-07-02T10:00:00Z");
+    EXPECT_EQ(agent.runsStarted(), 1U);
 }
 
 } // namespace

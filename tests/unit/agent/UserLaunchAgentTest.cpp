@@ -109,15 +109,16 @@ TEST(UserLaunchAgent, InstallStopsAtTheFirstFailure) {
     }
 }
 
-TEST(UserLaunchAgent, LaunchctlsWordIsLoggedAndItsFailureStopsNothing) {
+TEST(UserLaunchAgent, ABootstrapThatFailsIsReportedWithItsStatusAndWords) {
     MacWithStandIns mac;
     mac.answer("launchctl", "bootstrap", "\n  note\n", "Bootstrap failed: 5: Input/output error\n",
                5);
     UserLaunchAgent(mac.platform()).installUserLaunchAgent();
-    EXPECT_EQ(mac.log.entries(), (Lines{"✅ Wrote Veltrane LaunchAgent plist to " + userAgent,
-                                        "🔧 launchctl bootstrap " + gui(mac) + " " + userAgent +
-                                            ": note\nBootstrap failed: 5: Input/output error",
-                                        "✅ Veltrane LaunchAgent bootstrapped"}));
+    const std::string words = "note\nBootstrap failed: 5: Input/output error";
+    EXPECT_EQ(mac.log.entries(),
+              (Lines{"✅ Wrote Veltrane LaunchAgent plist to " + userAgent,
+                     "🔧 launchctl bootstrap " + gui(mac) + " " + userAgent + ": " + words,
+                     "❌ Veltrane LaunchAgent bootstrap failed with status 5: " + words}));
 }
 
 TEST(UserLaunchAgent, RemoveDeletesTheFileAndBootsTheLabelOut) {

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/SelfUpdateCheck.hpp"
+#include "settings/SettingsLoader.hpp"
+
+namespace veltrane::agent {
+
+// The agent's windows and the application itself, as the window side shows and ends them. Each
+// window shown is made key, brought to the front and the application activated. Main thread only.
+class AgentWindows {
+public:
+    virtual ~AgentWindows() = default;
+    virtual void showTermsOfService() = 0;
+    // Rebuilt afresh at every opening.
+    virtual void showAbout() = 0;
+    virtual void presentSettings(const settings::LoadedSettings& loaded) = 0;
+    // The result window of the application's own update check: while it runs, then its result.
+    virtual void showSelfUpdateProgress() = 0;
+    virtual void showSelfUpdateResult(const engine::SelfUpdateResult& result) = 0;
+    // Ends the event loop.
+    virtual void quit() = 0;
+};
+
+} // namespace veltrane::agent

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "agent/AgentLoop.hpp"
+#include "agent/AgentWindows.hpp"
+#include "engine/SelfUpdateCheck.hpp"
+
+#include <functional>
+#include <memory>
+
+namespace veltrane::agent {
+
+// The application's own update check, run off the main thread; its result comes back to the main
+// thread. Nothing is downloaded, installed or run by it.
+class SelfUpdater {
+public:
+    using Check = std::function<engine::SelfUpdateResult()>;
+
+    SelfUpdater(AgentLoop& loop, BackgroundRunner& background, AgentWindows& windows, Check check)
+        : loop_(loop), background_(background), windows_(windows), check_(std::move(check)) {}
+
+    // User-initiated (the Settings window's Help tab): the result window shows the check
+    // running, then its result, whatever it is.
+    void checkForNewAppVersion();
+    // Silent: a window only when an update is found; then `finished` runs on the main thread,
+    // unless this updater is gone by then.
+    void checkSilently(std::function<void()> finished);
+
+private:
+    // Runs the check in the background and hands its result to `then` on the main thread.
+    void checkThen(std::function<void(const engine::SelfUpdateResult&)> then);
+
+    AgentLoop& loop_;
+    BackgroundRunner& background_;
+    AgentWindows& windows_;
+    Check check_;
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+};
+
+} // namespace veltrane::agent
