@@ -1,5 +1,7 @@
 // The composition root: builds the Platform of the Mac the executable runs on and hands it to the
-// process entry.
+// process entry, with the two hooks that need the bundle's shared library.
+#include "AgentLibraryLoader.hpp"
+#include "DetachedSelfUpdate.hpp"
 #include "cli/ProcessEntry.hpp"
 #include "platform/simulated/SimulatedMac.hpp"
 
@@ -18,6 +20,21 @@ int main(int argc, char** argv) {
     if (mac) {
         platform.emplace(mac->platform());
     }
-    return cli::runProcessEntry(arguments, platform ? &*platform : nullptr, {}, std::cout,
+    const cli::EntryHooks hooks{
+        .startAgent =
+            [&] {
+                const auto library = entry::AgentLibrary::load(executable);
+                if (!library) {
+                    std::cerr << "❌ The menu-bar agent cannot start: " << library.error().message
+                              << '\n';
+                    return 1;
+                }
+                const entry::AgentStart start{&*platform, argc, argv};
+                return library->runAgent()(&start);
+            },
+        .checkForNewAppVersion =
+            [&] { entry::startDetachedSelfUpdateCheck(*platform, executable, argc, argv); },
+    };
+    return cli::runProcessEntry(arguments, platform ? &*platform : nullptr, hooks, std::cout,
                                 std::cerr);
 }

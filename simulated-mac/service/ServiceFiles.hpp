@@ -22,6 +22,11 @@ public:
         return folder_ / "replies" / (std::string(name) + "." + std::string(kind));
     }
 
+    // feeds/<name>.xml: the application's update feed served as <name>/appcast.xml.
+    std::filesystem::path feed(std::string_view name) const {
+        return folder_ / "feeds" / (std::string(name) + ".xml");
+    }
+
 private:
     std::filesystem::path folder_;
 };

@@ -107,9 +107,20 @@ std::string SimulatedService::baseURL(std::string_view name) const {
 
 void SimulatedService::answer(const httplib::Request& request, httplib::Response& response) {
     static const std::regex itemsPath("/([^/]+)/items/.*");
+    static const std::regex feedPath("/([^/]+)/appcast\\.xml");
     const auto keyCheck = checkKey(request, appKey_);
     record(request, keyCheck);
     std::smatch path;
+    // The update feed is public: it needs no key.
+    if (request.method == "GET" && std::regex_match(request.path, path, feedPath)) {
+        const auto feed = files_.feed(path[1].str());
+        if (!std::filesystem::exists(feed)) {
+            notFound(response);
+            return;
+        }
+        response.set_content(readFileBytes(feed), "application/rss+xml");
+        return;
+    }
     if (request.method != "GET" || !std::regex_match(request.path, path, itemsPath)) {
         notFound(response);
         return;

@@ -28,11 +28,6 @@ struct CommandOption {
     Handler handler;
 };
 
-int notAvailableYet(const EntryContext& context, std::string_view what) {
-    context.command.err << "❌ " << what << " is not available in this build yet.\n";
-    return 1;
-}
-
 int runCheckForUpdates(const EntryContext& c, const std::string&) {
     return checkForUpdates(c.command);
 }
@@ -54,9 +49,6 @@ int runRemoveSkip(const EntryContext& c, const std::string&) {
 
 // Only requested: the process ends at once, without waiting for the check.
 int runUpdateVeltrane(const EntryContext& c, const std::string&) {
-    if (!c.hooks.checkForNewAppVersion) {
-        return notAvailableYet(c, "--update-veltrane");
-    }
     c.hooks.checkForNewAppVersion();
     return 0;
 }
@@ -129,10 +121,6 @@ int runProcessEntry(const std::vector<std::string>& arguments, const platform::P
         if (has(arguments, option.name)) {
             return runCommand(option, arguments, context);
         }
-    }
-    if (!hooks.startAgent) {
-        err << "❌ The menu-bar agent is not available in this build yet.\n";
-        return 1;
     }
     return hooks.startAgent();
 }

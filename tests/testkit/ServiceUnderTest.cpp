@@ -19,6 +19,7 @@ void pointDeploymentAt(const std::filesystem::path& macRoot,
     auto& keys = *deployment->as<plist::Dictionary>();
     keys.insert_or_assign("PrimaryServiceURL", service.baseURL("primary"));
     keys.insert_or_assign("FallbackServiceURL", service.baseURL("fallback"));
+    keys.insert_or_assign("UpdateFeedURL", service.baseURL("primary") + "appcast.xml");
     writeFile(file, plist::writeXml(*deployment));
 }
 
@@ -36,6 +37,10 @@ void ServiceUnderTest::reply(std::string_view name, std::string_view body, int s
     writeFile(files_.reply(name, "json"), body);
     writeFile(files_.reply(name, "status"), std::to_string(status));
     writeFile(files_.reply(name, "delay"), seconds.str());
+}
+
+void ServiceUnderTest::feed(std::string_view name, std::string_view xml) const {
+    writeFile(files_.feed(name), xml);
 }
 
 std::vector<std::string> ServiceUnderTest::requests() const {

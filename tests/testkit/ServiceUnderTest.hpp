@@ -14,7 +14,7 @@ namespace veltrane::testing {
 
 // The update-information service of a simulated Mac, running for one test, with the bundle's
 // Deployment.plist pointed at it: its primary service is served as "primary", its fallback as
-// "fallback". The service stops with this object.
+// "fallback", and the update feed as "primary/appcast.xml". The service stops with this object.
 class ServiceUnderTest {
 public:
     // macRoot: the root of a Mac made by the project's command (a MacUnderTest's root()).
@@ -23,6 +23,8 @@ public:
     // What the service answers under `name` from now on: `body` with `status`, after `delay`.
     void reply(std::string_view name, std::string_view body, int status = 200,
                std::chrono::milliseconds delay = {}) const;
+    // The application's update feed served as <name>/appcast.xml from now on.
+    void feed(std::string_view name, std::string_view xml) const;
     std::string baseURL(std::string_view name) const { return service_.baseURL(name); }
     std::uint16_t port() const { return service_.port(); }
     // The requests so far, one line each:

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "agent/SelfUpdateTexts.hpp"
+#include "platform/Platform.hpp"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QProgressBar;
+
+namespace veltrane::agent::ui {
+
+// The result window of the application's own update check: while it runs, then up to date, a new
+// version with Download and Later, or what went wrong. Download opens the release's address with
+// the system's default handler.
+class SelfUpdateWindow final : public QDialog {
+public:
+    explicit SelfUpdateWindow(const platform::Platform& mac);
+
+    void showProgress();
+    void showResult(const engine::SelfUpdateResult& result);
+
+    QLabel& heading() const { return *heading_; }
+    QLabel& detail() const { return *detail_; }
+    QPushButton& downloadButton() const { return *download_; }
+    QPushButton& closeButton() const { return *close_; }
+
+private:
+    void show(const SelfUpdateTexts& texts, bool running);
+    void open(const std::string& address) const;
+
+    const platform::Platform& mac_;
+    QLabel* heading_;
+    QLabel* detail_;
+    QLabel* releaseNotes_;
+    QProgressBar* progress_;
+    QPushButton* download_;
+    QPushButton* close_;
+    std::string downloadLink_;
+};
+
+} // namespace veltrane::agent::ui
