@@ -5,8 +5,6 @@
 namespace veltrane::testing {
 namespace {
 
-const std::string notYet = " is not available in this build yet.\n";
-
 std::string rootRefusal(const std::string& option) {
     return "❌ " + option + " requires root privileges. Re-run with sudo.";
 }
@@ -109,30 +107,6 @@ TEST_F(ProcessEntry, OptionsAreTestedInTheirFixedOrder) {
          1,
          rootRefusal("--remove-skip") + "\n",
          {"🖥️  CLI: --remove-skip", rootRefusal("--remove-skip")}},
-        {"update-veltrane",
-         {"--update-veltrane"},
-         RunAs::User,
-         1,
-         "❌ --update-veltrane" + notYet,
-         {"🖥️  CLI: --update-veltrane"}},
-        {"no option starts the agent",
-         {},
-         RunAs::User,
-         1,
-         "❌ The menu-bar agent is not available in this build yet.\n",
-         {}},
-        {"unknown options are ignored",
-         {"--check-for-update", "-psn_0_12345"},
-         RunAs::User,
-         1,
-         "❌ The menu-bar agent is not available in this build yet.\n",
-         {}},
-        {"options match case-sensitively",
-         {"--HELP"},
-         RunAs::User,
-         1,
-         "❌ The menu-bar agent is not available in this build yet.\n",
-         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

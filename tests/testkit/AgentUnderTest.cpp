@@ -1,0 +1,55 @@
+#include "testkit/AgentUnderTest.hpp"
+
+#include <algorithm>
+#include <thread>
+#include <unistd.h>
+
+namespace veltrane::testing {
+namespace {
+
+const std::string logFile = "/private/var/log/com.dorvik.veltrane.log";
+
+} // namespace
+
+AgentUnderTest::AgentUnderTest(const MacUnderTest& mac, const std::string& display,
+                               const std::vector<std::string>& arguments)
+    : mac_(mac), logStart_(readText(mac.onHost(logFile)).size()) {
+    // A home and a runtime folder of the user's own, for what Qt and fontconfig keep.
+    const auto home = scratch_.path() / "home";
+    std::filesystem::create_directories(home / "runtime");
+    std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
+    const bool drop = canRunAsRoot();
+    if (drop) {
+        for (const auto& folder : {scratch_.path(), home, home / "runtime"}) {
+            (void)::chown(folder.c_str(), mac.userUid(), mac.userUid());
+        }
+    }
+    std::vector<std::string> argv{
+        mac.onHost("/Applications/Veltrane.app/Contents/MacOS/Veltrane").string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> env{"PATH=/usr/bin:/bin", "HOME=" + home.string(),
+                                 "XDG_RUNTIME_DIR=" + (home / "runtime").string()};
+    env.push_back(display.empty() ? "QT_QPA_PLATFORM=offscreen" : "DISPLAY=" + display);
+    process_ = std::make_unique<ChildProcess>(
+        ChildProcess::Start{.argv = argv,
+                            .env = env,
+                            .output = scratch_.path() / "output",
+                            .dropTo = drop ? std::optional(mac.userUid()) : std::nullopt});
+}
+
+std::vector<std::string> AgentUnderTest::logLines() const {
+    return splitLines(readText(mac_.onHost(logFile)).substr(logStart_));
+}
+
+bool AgentUnderTest::waitForLogLine(std::string_view line, std::chrono::milliseconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    do {
+        if (const auto lines = logLines(); std::ranges::find(lines, line) != lines.end()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+} // namespace veltrane::testing

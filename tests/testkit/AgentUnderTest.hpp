@@ -1,0 +1,38 @@
+#pragma once
+
+#include "testkit/ChildProcess.hpp"
+#include "testkit/MacUnderTest.hpp"
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veltrane::testing {
+
+// The real executable running as the menu-bar agent on a simulated Mac, as its user, in a session
+// of an X display (":N"), or of Qt's offscreen platform when the display is "". It ends with this
+// object.
+class AgentUnderTest {
+public:
+    AgentUnderTest(const MacUnderTest& mac, const std::string& display,
+                   const std::vector<std::string>& arguments = {});
+
+    // Waits until the log, since the start, holds the line; false after the limit.
+    bool waitForLogLine(std::string_view line,
+                        std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
+    std::vector<std::string> logLines() const;
+    std::string output() const { return readText(scratch_.path() / "output"); }
+    bool running() { return process_->running(); }
+    // SIGTERM; the exit status, -1 when a signal ended it.
+    int stop() { return process_->stop(); }
+
+private:
+    const MacUnderTest& mac_;
+    TemporaryFolder scratch_;
+    std::size_t logStart_ = 0;
+    std::unique_ptr<ChildProcess> process_;
+};
+
+} // namespace veltrane::testing

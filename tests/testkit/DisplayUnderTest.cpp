@@ -1,0 +1,94 @@
+#include "testkit/DisplayUnderTest.hpp"
+
+#include <array>
+#include <stdexcept>
+#include <thread>
+#include <unistd.h>
+
+namespace veltrane::testing {
+namespace {
+
+bool installed(const std::string& tool) {
+    return !shellOutput("command -v " + tool + " 2>/dev/null").empty();
+}
+
+// The display number that Xvfb writes once it accepts clients.
+std::string readDisplayNumber(int fd) {
+    std::string number;
+    std::array<char, 16> buffer{};
+    for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) {
+        number.append(buffer.data(), static_cast<std::size_t>(got));
+        if (number.find('\n') != std::string::npos) {
+            break;
+        }
+    }
+    return number.substr(0, number.find('\n'));
+}
+
+} // namespace
+
+bool DisplayUnderTest::available() {
+    return installed("Xvfb") && installed("trayer") && installed("xdotool") && installed("import");
+}
+
+DisplayUnderTest::DisplayUnderTest() {
+    std::array<int, 2> pipe{};
+    if (::pipe(pipe.data()) != 0) {
+        throw std::runtime_error("no pipe for Xvfb");
+    }
+    const auto xvfb = shellOutput("command -v Xvfb");
+    server_ = std::make_unique<ChildProcess>(ChildProcess::Start{
+        .argv = {xvfb.substr(0, xvfb.find('\n')), "-displayfd", std::to_string(pipe[1]), "-screen",
+                 "0", std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten",
+                 "tcp"},
+        .keepOpen = pipe[1]});
+    ::close(pipe[1]);
+    const auto number = readDisplayNumber(pipe[0]);
+    ::close(pipe[0]);
+    if (number.empty()) {
+        throw std::runtime_error("Xvfb did not start");
+    }
+    name_ = ":" + number;
+    tray_ = std::make_unique<ChildProcess>(ChildProcess::Start{
+        .argv = {"/bin/sh", "-c",
+                 "DISPLAY=" + name_ +
+                     " exec trayer --edge top --align right --widthtype request --height " +
+                     std::to_string(trayHeight) +
+                     " --tint 0xdddddd --transparent true --alpha 0"}});
+    // The tray host is ready once its window is shown.
+    for (int tries = 0; tries < 100 && run("search --class trayer").empty(); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+std::string DisplayUnderTest::run(const std::string& arguments) const {
+    return shellOutput("DISPLAY=" + name_ + " xdotool " + arguments + " 2>/dev/null");
+}
+
+void DisplayUnderTest::click(int x, int y) const {
+    run("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+}
+
+void DisplayUnderTest::pressKey(const std::string& window, const std::string& key) const {
+    run("windowfocus --sync " + window + " key --window " + window + " " + key);
+}
+
+std::string DisplayUnderTest::window(const std::string& title) const {
+    const auto found = run("search --onlyvisible --name '^" + title + "$'");
+    return found.substr(0, found.find('\n'));
+}
+
+void DisplayUnderTest::screenshot(const std::filesystem::path& png) const {
+    shellOutput("DISPLAY=" + name_ + " import -window root '" + png.string() + "'");
+}
+
+bool DisplayUnderTest::drawsSomething(const std::filesystem::path& png, int x, int y, int w,
+                                      int h) {
+    const auto deviation =
+        shellOutput("convert '" + png.string() + "' -crop " + std::to_string(w) + "x" +
+                    std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y) +
+                    " +repage -format '%[fx:standard_deviation]' info:");
+    return !deviation.empty() && std::stod(deviation) > 0.01;
+}
+
+} // namespace veltrane::testing

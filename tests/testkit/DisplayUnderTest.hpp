@@ -1,0 +1,44 @@
+#pragma once
+
+#include "testkit/ChildProcess.hpp"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace veltrane::testing {
+
+// An X display of its own (Xvfb) with a tray host (trayer) docked at its top right edge, for the
+// agent's tray icon and windows. Both end with this object.
+class DisplayUnderTest {
+public:
+    static constexpr int width = 1024;
+    static constexpr int height = 600;
+    static constexpr int trayHeight = 28;
+
+    // Whether Xvfb, trayer, xdotool and ImageMagick's import are installed.
+    static bool available();
+    DisplayUnderTest();
+
+    const std::string& name() const { return name_; } // ":N"
+    // The middle of the tray's first icon, the only one in these tests.
+    int trayIconX() const { return width - trayHeight / 2; }
+    int trayIconY() const { return trayHeight / 2; }
+
+    void click(int x, int y) const;
+    void pressKey(const std::string& window, const std::string& key) const;
+    // The identifier of a window with this title that is shown; "" when none is.
+    std::string window(const std::string& title) const;
+    void screenshot(const std::filesystem::path& png) const;
+    // Whether that region of a screenshot holds more than one colour.
+    static bool drawsSomething(const std::filesystem::path& png, int x, int y, int w, int h);
+
+private:
+    std::string run(const std::string& arguments) const;
+
+    std::string name_;
+    std::unique_ptr<ChildProcess> server_;
+    std::unique_ptr<ChildProcess> tray_;
+};
+
+} // namespace veltrane::testing
