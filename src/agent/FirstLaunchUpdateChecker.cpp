@@ -10,11 +10,8 @@ namespace veltrane::agent {
 void FirstLaunchUpdateChecker::start(std::function<void()> onDismissed) {
     onDismissed_ = std::move(onDismissed);
     timeoutTimer_ = loop_.startTimer(timeoutInterval_, false, [this] { timeoutFired(); });
-    updater_.checkSilently([this, alive = std::weak_ptr<int>(lifetime_)] {
-        if (alive.lock()) {
-            finish();
-        }
-    });
+    updater_.checkSilently(
+        [this, alive = std::weak_ptr<int>(lifetime_)] { return alive.lock() && finish(); });
 }
 
 void FirstLaunchUpdateChecker::timeoutFired() {
@@ -27,13 +24,14 @@ void FirstLaunchUpdateChecker::timeoutFired() {
     finish();
 }
 
-void FirstLaunchUpdateChecker::finish() {
+bool FirstLaunchUpdateChecker::finish() {
     if (!onDismissed_) {
-        return;
+        return false;
     }
     timeoutTimer_.reset();
     const auto onDismissed = std::exchange(onDismissed_, nullptr);
     onDismissed();
+    return true;
 }
 
 } // namespace veltrane::agent

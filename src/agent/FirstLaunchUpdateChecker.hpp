@@ -23,8 +23,8 @@ public:
 
 private:
     void timeoutFired();
-    // Hands over, at most once.
-    void finish();
+    // Hands over, at most once; whether it did now.
+    bool finish();
 
     const platform::Platform& mac_;
     AgentLoop& loop_;

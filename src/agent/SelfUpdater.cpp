@@ -21,12 +21,11 @@ void SelfUpdater::checkForNewAppVersion() {
         [this](const engine::SelfUpdateResult& result) { windows_.showSelfUpdateResult(result); });
 }
 
-void SelfUpdater::checkSilently(std::function<void()> finished) {
-    checkThen([this, finished = std::move(finished)](const engine::SelfUpdateResult& result) {
-        if (result.outcome == engine::SelfUpdateResult::Outcome::updateAvailable) {
+void SelfUpdater::checkSilently(std::function<bool()> endCycle) {
+    checkThen([this, endCycle = std::move(endCycle)](const engine::SelfUpdateResult& result) {
+        if (endCycle() && result.outcome == engine::SelfUpdateResult::Outcome::updateAvailable) {
             windows_.showSelfUpdateResult(result);
         }
-        finished();
     });
 }
 

@@ -21,9 +21,10 @@ public:
     // User-initiated (the Settings window's Help tab): the result window shows the check
     // running, then its result, whatever it is.
     void checkForNewAppVersion();
-    // Silent: a window only when an update is found; then `finished` runs on the main thread,
-    // unless this updater is gone by then.
-    void checkSilently(std::function<void()> finished);
+    // Silent: endCycle runs on the main thread once the check has ended (unless this updater is
+    // gone by then) and tells whether the cycle was still open; only then does an update found
+    // show its window.
+    void checkSilently(std::function<bool()> endCycle);
 
 private:
     // Runs the check in the background and hands its result to `then` on the main thread.

@@ -1,0 +1,225 @@
+#include "agent/AppDelegate.hpp"
+
+#include "plist/DateConversion.hpp"
+#include "settings/DefaultSettings.hpp"
+#include "testkit/InProcessMac.hpp"
+#include "testkit/MacPathsInTests.hpp"
+#include "unit/agent/AgentFiles.hpp"
+#include "unit/agent/FakeAgent.hpp"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace veltrane::agent {
+namespace {
+
+using namespace std::chrono_literals;
+using Lines = std::vector<std::string>;
+using Outcome = engine::SelfUpdateResult::Outcome;
+
+const std::string settingsPlist = testing::agent_files::settingsPlist;
+const std::string firstLaunchLine =
+    "📅 First launch: wrote initial LastScheduledRun anchor to suppress same-day engine run";
+const std::string timeoutLine = "⚠️ FirstLaunchUpdateChecker: the update check did not report "
+                                "within 30.0 s — proceeding to the Terms of Service";
+
+// The agent running as alice on ports the test drives; its own update check answers at once
+// with `outcome`.
+struct Agent {
+    void writeSettings(const std::function<void(settings::AppSettings&)>& change) {
+        auto settings = settings::defaultSettings(plist::Date{0});
+        change(settings);
+        testing::agent_files::writeSettings(mac.onHost(settingsPlist), settings);
+    }
+    bool logged(std::string_view line) const {
+        const auto entries = mac.log.entries();
+        return std::ranges::find(entries, line) != entries.end();
+    }
+    // The schedule's timers and the first launch's delay, without the animations'.
+    std::vector<std::chrono::milliseconds> timers() const {
+        auto intervals = loop.timerIntervals();
+        std::erase_if(intervals, [](auto interval) { return interval < 500ms; });
+        return intervals;
+    }
+    // The menu's first line, which tells its state.
+    std::string menuState() const { return view.menu ? view.menu->front().title : "detached"; }
+    // Runs the background's jobs in order, each handing its result back to the main loop.
+    void runBackground() {
+        while (!background.jobs.empty()) {
+            background.runNext();
+            loop.advance();
+        }
+    }
+
+    testing::InProcessMac mac;
+    platform::Platform platform = mac.platform();
+    testing::FakeAgentLoop loop;
+    testing::FakeBackground background;
+    testing::FakeStatusView view;
+    testing::FakeWindows windows;
+    NotificationCenter notifications;
+    std::ostringstream output;
+    Outcome outcome = Outcome::upToDate;
+    AppDelegate delegate{
+        platform, {loop, background, view, windows}, notifications, output, [this] {
+            return engine::SelfUpdateResult{outcome, "1.0.0", std::nullopt, {}};
+        }};
+};
+
+TEST(AppDelegate, FirstLaunchOnAFreshMacEndsWithTheTermsOfServiceAfterTheSilentCheck) {
+    Agent agent;
+    agent.delegate.applicationDidFinishLaunching();
+    const auto entries = agent.mac.log.entries();
+    const Lines launch = {
+        "✅ Wrote default user plist at " + settingsPlist,
+        "ℹ️  Veltrane LaunchAgent plist not present — nothing to remove",
+        "📅 Scheduled anchor: setting LastScheduledRun to today @ 10:00",
+        firstLaunchLine,
+        // This Mac's bundle has no notifier.
+        "⚠️ warmLaunchNotifier: could not resolve .app bundle from  — skipping",
+    };
+    auto at = entries.begin();
+    for (const auto& line : launch) {
+        at = std::find(at, entries.end(), line);
+        ASSERT_NE(at, entries.end()) << line << "\nin " << ::testing::PrintToString(entries);
+    }
+    EXPECT_EQ(agent.menuState(), "Welcome: Please agree to Terms of Service");
+    EXPECT_EQ(agent.timers(), (std::vector<std::chrono::milliseconds>{500ms, 60s, 60s}));
+
+    // The launch's check: the spinner turns, then the run goes to the background.
+    agent.loop.advance();
+    ASSERT_EQ(agent.background.jobs.size(), 1U);
+    EXPECT_EQ(agent.menuState(), "detached");
+    agent.runBackground();
+    EXPECT_EQ(agent.windows.shown, Lines{});
+
+    agent.loop.advance(500ms);
+    agent.runBackground();
+    EXPECT_EQ(agent.windows.shown, Lines{"terms"});
+    agent.loop.advance(31s);
+    EXPECT_FALSE(agent.logged(timeoutLine));
+    EXPECT_EQ(agent.windows.shown, Lines{"terms"});
+}
+
+TEST(AppDelegate, TheSilentCheckShowsAWindowOnlyForAnUpdateAndHandsOverAtMostOnce) {
+    const struct {
+        const char* name;
+        Outcome outcome;
+        std::chrono::milliseconds answersAfter; // 0: never within the test
+        Lines shown;
+        bool timesOut;
+    } cases[] = {
+        {"up to date after 3 s", Outcome::upToDate, 3s, {"terms"}, false},
+        {"an update after 3 s", Outcome::updateAvailable, 3s, {"update result", "terms"}, false},
+        {"a failure", Outcome::failed, 1s, {"terms"}, false},
+        {"no answer", Outcome::upToDate, 0ms, {"terms"}, true},
+        {"an answer after the time-out", Outcome::updateAvailable, 40s, {"terms"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Agent agent;
+        agent.outcome = c.outcome;
+        agent.delegate.applicationDidFinishLaunching();
+        agent.loop.advance();
+        agent.runBackground(); // the launch's check
+        agent.loop.advance(500ms);
+        ASSERT_EQ(agent.background.jobs.size(), 1U); // the silent check
+        if (c.answersAfter > 0ms && c.answersAfter < 30s) {
+            agent.loop.advance(c.answersAfter);
+            agent.runBackground();
+        }
+        agent.loop.advance(31s);
+        if (c.answersAfter >= 30s) {
+            agent.runBackground();
+        }
+        agent.loop.advance(10s);
+        EXPECT_EQ(agent.windows.shown, c.shown);
+        EXPECT_EQ(agent.logged(timeoutLine), c.timesOut);
+    }
+}
+
+TEST(AppDelegate, NoFirstLaunchPathOnceAgreedOrWhenTheSettingsDoNotDecode) {
+    Agent agreed;
+    agreed.writeSettings(
+        [](settings::AppSettings& s) { s.Main_Settings.front().termsOfServiceAgreed = true; });
+    agreed.delegate.applicationDidFinishLaunching();
+    EXPECT_EQ(agreed.timers(), (std::vector<std::chrono::milliseconds>{60s, 60s}));
+    EXPECT_EQ(agreed.menuState(), "macOS is Up to Date.");
+
+    Agent broken;
+    testing::writeFile(broken.mac.onHost(settingsPlist), "not a plist");
+    broken.delegate.applicationDidFinishLaunching();
+    EXPECT_EQ(broken.timers(), (std::vector<std::chrono::milliseconds>{600s}));
+    EXPECT_EQ(broken.menuState(), "⚠️ Plist decode error: " + settingsPlist);
+    broken.loop.advance(40s);
+    EXPECT_EQ(broken.windows.shown, Lines{});
+}
+
+TEST(AppDelegate, ARetryEvery600SecondsResumesTheScheduleOnceTheFileDecodes) {
+    Agent agent;
+    testing::writeFile(agent.mac.onHost(settingsPlist), "not a plist");
+    agent.delegate.applicationDidFinishLaunching();
+    agent.loop.advance(600s);
+    const auto entries = agent.mac.log.entries();
+    EXPECT_EQ(
+        std::ranges::count(entries, "🔁 Starting corrupt-plist retry timer (10-minute interval)"),
+        1);
+    EXPECT_EQ(std::ranges::count(entries, "❌ Plist found at " + settingsPlist +
+                                              " but failed to decode — scheduling suspended."),
+              2);
+    EXPECT_TRUE(agent.background.jobs.empty());
+
+    agent.writeSettings([](settings::AppSettings&) {});
+    agent.mac.log.clear();
+    agent.loop.advance(600s);
+    EXPECT_TRUE(agent.logged("🔁 Corrupt-plist retry: re-attempting loadSettingsAndSchedule()"));
+    EXPECT_TRUE(agent.logged("✅ Corrupt-plist retry succeeded — normal scheduling resumed"));
+    EXPECT_EQ(agent.timers(), (std::vector<std::chrono::milliseconds>{60s, 60s}));
+    EXPECT_EQ(agent.background.jobs.size(), 1U); // the launch-time check
+    EXPECT_TRUE(std::holds_alternative<plist_status::Ok>(agent.delegate.plistStatus()));
+}
+
+TEST(AppDelegate, AValidAnchorIsKeptAndTheAgreementReloadsTheSettings) {
+    Agent agent;
+    agent.writeSettings([](settings::AppSettings&) {});
+    testing::writeFile(agent.mac.onHost(testing::mac_path::aliceRuntimePlist),
+                       plist::writeXml(plist::Value(plist::Dictionary{
+                           {"LastScheduledRun", std::string("2026-07-02T06:00:00Z")}})));
+    agent.delegate.applicationDidFinishLaunching();
+    EXPECT_FALSE(agent.logged(firstLaunchLine));
+
+    // Settings that cannot be loaded keep the ones loaded before; the menu is rebuilt all the same.
+    agent.writeSettings(
+        [](settings::AppSettings& s) { s.Main_Settings.front().termsOfServiceAgreed = true; });
+    agent.notifications.post(termsOfServiceAgreed);
+    EXPECT_EQ(agent.menuState(), "macOS is Up to Date.");
+    testing::writeFile(agent.mac.onHost(settingsPlist), "not a plist");
+    agent.view.menu.reset();
+    agent.notifications.post(termsOfServiceAgreed);
+    EXPECT_EQ(agent.menuState(), "macOS is Up to Date.");
+    EXPECT_TRUE(agent.delegate.loadedSettings()->settings.main().termsOfServiceAgreed);
+}
+
+TEST(AppDelegate, MenuActionsReachTheirWindowsAndTheScheduler) {
+    Agent agent;
+    agent.delegate.applicationDidFinishLaunching();
+    agent.loop.advance();
+    agent.runBackground();
+    for (const auto action : {MenuAction::openAbout, MenuAction::openTermsOfService,
+                              MenuAction::openSettings, MenuAction::quit}) {
+        agent.delegate.perform(action);
+    }
+    EXPECT_EQ(agent.windows.shown, (Lines{"about", "terms", "settings", "quit"}));
+    agent.delegate.perform(MenuAction::runNow);
+    agent.loop.advance();
+    EXPECT_EQ(agent.background.jobs.size(), 1U);
+
+    std::filesystem::remove(agent.mac.onHost(settingsPlist));
+    std::filesystem::remove_all(agent.mac.onHost("/Users/alice/Library/Preferences"));
+    agent.delegate.perform(MenuAction::openSettings);
+    EXPECT_EQ(agent.mac.log.entries().back(), "❌ Settings plist not found; cannot open window.");
+}
+
+} // namespace
+} // namespace veltrane::agent
