@@ -38,10 +38,13 @@ AboutWindow::AboutWindow(const platform::Platform& mac) : mac_(mac) {
 }
 
 void AboutWindow::rebuildContent() {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    while (auto* item = column->takeAt(0)) {
+        delete item;
+    }
     for (auto* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         delete child;
     }
-    auto* column = static_cast<QVBoxLayout*>(layout());
     column->setContentsMargins(16, 20, 16, 16);
     column->setSpacing(0);
 

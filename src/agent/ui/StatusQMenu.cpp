@@ -10,8 +10,9 @@ namespace {
 QAction* grayAction(QMenu& menu, const QString& title) {
     auto* action = new QWidgetAction(&menu);
     auto* label = new QLabel(title);
-    // A disabled item's text is dimmed by the style; a gray one keeps the system gray.
-    label->setStyleSheet("color: #8E8E93;");
+    // A disabled item's text is dimmed by the style; a gray one keeps the system gray, slanted so
+    // that it does not pass for a dimmed one.
+    label->setStyleSheet("color: #8E8E93; font-style: italic;");
     const int horizontal = menu.style()->pixelMetric(QStyle::PM_MenuHMargin, nullptr, &menu) +
                            menu.style()->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, &menu) +
                            20;
