@@ -39,6 +39,28 @@ TEST(SymbolImages, TemplatesTakeTheMenuBarsColourAndATintItsGreen) {
               std::set<QRgb>{systemGreen.rgb() & 0xFFFFFF});
 }
 
+TEST(SymbolImages, EachDrawingIsAShapeNotAFilledSquare) {
+    testing::InProcessMac mac;
+    testing::copyResources(mac);
+    const auto platform = mac.platform();
+    const SymbolImages symbols(platform);
+    for (const auto* symbol : {"arrow.clockwise", "checkmark.circle", "checkmark.circle.fill",
+                               "clock", "exclamationmark.triangle", "exclamationmark.triangle.fill",
+                               "forward.end.circle", "hand.wave.fill"}) {
+        SCOPED_TRACE(symbol);
+        const auto image = symbols.render({symbol, ""}, Tint::none, Qt::black, 48);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(image.pixel(47, 0)), 0);
+        EXPECT_GT(solidColours(image).size(), 0U);
+    }
+    // The filled symbols' marks are holes in them.
+    EXPECT_EQ(
+        qAlpha(symbols.render({"exclamationmark.triangle.fill", ""}, Tint::none, Qt::black, 48)
+                   .pixel(24, 24)),
+        0);
+}
+
 TEST(SymbolImages, TurnsCounterClockwiseForPositiveAngles) {
     // A dot right of the centre turns to above it at 90°, below it at -90°.
     QImage dot(21, 21, QImage::Format_ARGB32_Premultiplied);

@@ -1,6 +1,5 @@
 // A build tool: renders an SVG drawing of the project into a square PNG, for the bundle's
 // Logo.png. Usage: veltrane-render-svg IN.svg OUT.png PIXELS
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -12,8 +11,6 @@ int main(int argc, char** argv) {
         std::cerr << "Usage: veltrane-render-svg IN.svg OUT.png PIXELS\n";
         return 2;
     }
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const QGuiApplication application(argc, argv);
     QSvgRenderer renderer(QString::fromLocal8Bit(argv[1]));
     const int pixels = std::atoi(argv[3]);
     if (!renderer.isValid() || pixels <= 0) {

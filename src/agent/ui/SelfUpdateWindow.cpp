@@ -23,13 +23,13 @@ SelfUpdateWindow::SelfUpdateWindow(const platform::Platform& mac) : mac_(mac) {
     releaseNotes_ = new QLabel;
     releaseNotes_->setTextFormat(Qt::RichText);
     connect(releaseNotes_, &QLabel::linkActivated, this,
-            [this](const QString& link) { open(link.toStdString()); });
+            [this](const QString& link) { openAddress(link.toStdString()); });
     progress_ = new QProgressBar;
     progress_->setRange(0, 0);
     download_ = new QPushButton("Download");
     close_ = new QPushButton;
     connect(download_, &QPushButton::clicked, this, [this] {
-        open(downloadLink_);
+        openAddress(downloadLink_);
         close();
     });
     connect(close_, &QPushButton::clicked, this, &QDialog::close);
@@ -49,14 +49,14 @@ SelfUpdateWindow::SelfUpdateWindow(const platform::Platform& mac) : mac_(mac) {
 }
 
 void SelfUpdateWindow::showProgress() {
-    show(selfUpdateProgressTexts(), true);
+    present(selfUpdateProgressTexts(), true);
 }
 
 void SelfUpdateWindow::showResult(const engine::SelfUpdateResult& result) {
-    show(selfUpdateResultTexts(result), false);
+    present(selfUpdateResultTexts(result), false);
 }
 
-void SelfUpdateWindow::show(const SelfUpdateTexts& texts, bool running) {
+void SelfUpdateWindow::present(const SelfUpdateTexts& texts, bool running) {
     heading_->setText(QString::fromStdString(texts.heading));
     detail_->setText(QString::fromStdString(texts.detail));
     downloadLink_ = texts.downloadLink.value_or("");
@@ -77,7 +77,7 @@ void SelfUpdateWindow::show(const SelfUpdateTexts& texts, bool running) {
     activateWindow();
 }
 
-void SelfUpdateWindow::open(const std::string& address) const {
+void SelfUpdateWindow::openAddress(const std::string& address) const {
     if (const auto opened = mac_.processes.start({"/usr/bin/open",
                                                   {address},
                                                   platform::ProcessOutput::Discard,

@@ -27,8 +27,8 @@ public:
     QPushButton& closeButton() const { return *close_; }
 
 private:
-    void show(const SelfUpdateTexts& texts, bool running);
-    void open(const std::string& address) const;
+    void present(const SelfUpdateTexts& texts, bool running);
+    void openAddress(const std::string& address) const;
 
     const platform::Platform& mac_;
     QLabel* heading_;

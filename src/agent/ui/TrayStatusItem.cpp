@@ -23,9 +23,13 @@ TrayStatusItem::TrayStatusItem(const SymbolImages& symbols,
     : symbols_(symbols), onAction_(std::move(onAction)) {
     QObject::connect(&tray_, &QSystemTrayIcon::activated, &tray_,
                      [this](QSystemTrayIcon::ActivationReason reason) {
-                         if (reason == QSystemTrayIcon::Trigger && menu_) {
-                             menu_->popup(QCursor::pos());
+                         if (reason != QSystemTrayIcon::Trigger || !menu_) {
+                             return;
                          }
+                         // Below the icon, as a menu-bar item's menu opens.
+                         const auto icon = tray_.geometry();
+                         menu_->popup(icon.isValid() ? icon.bottomLeft() + QPoint(0, 1)
+                                                     : QCursor::pos());
                      });
 }
 

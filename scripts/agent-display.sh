@@ -1,0 +1,88 @@
+# Shell functions for running the menu-bar agent of a simulated Mac on a display of its own:
+# Xvfb with a tray host (trayer) docked at its top right. Sourced by scripts/demo and
+# scripts/pictures; everything they start ends with the calling script.
+#   start_display          starts Xvfb and trayer; sets DISPLAY_NAME
+#   start_agent ROOT UID   starts ROOT's Veltrane as the user UID on it; sets AGENT_PID
+#   wait_for_log ROOT TEXT waits (at most 40 s) until ROOT's log has a line holding TEXT
+#   wait_for_window TITLE  waits (at most 40 s) for a shown window of that title; prints its id
+#   click_tray_icon        clicks the tray's only icon
+#   screenshot FILE [GEOMETRY]  the whole screen, or WxH+X+Y of it
+#   window_geometry ID     prints the window's WxH+X+Y
+
+AGENT_DISPLAY_WIDTH=1024
+AGENT_DISPLAY_TRAY=28
+agent_display_pids=()
+agent_display_scratch=$(mktemp -d)
+chmod 755 "$agent_display_scratch"
+trap 'for pid in "${agent_display_pids[@]}"; do kill "$pid" 2>/dev/null; done; rm -rf "$agent_display_scratch"' EXIT
+
+start_display() {
+  local fifo="$agent_display_scratch/display"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "${AGENT_DISPLAY_WIDTH}x600x24" -nolisten tcp 3> "$fifo" 2>/dev/null &
+  agent_display_pids+=($!)
+  DISPLAY_NAME=:$(head -n 1 < "$fifo")
+  DISPLAY=$DISPLAY_NAME trayer --edge top --align right --widthtype request \
+    --height "$AGENT_DISPLAY_TRAY" --tint 0xdddddd --transparent true --alpha 0 >/dev/null 2>&1 &
+  agent_display_pids+=($!)
+  for _ in $(seq 100); do
+    DISPLAY=$DISPLAY_NAME xdotool search --class trayer >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "the tray host did not start" >&2
+  return 1
+}
+
+start_agent() {
+  local root=$1 uid=$2 home="$agent_display_scratch/home"
+  mkdir -p "$home/runtime"
+  chmod 700 "$home/runtime"
+  chown -R "$uid:$uid" "$home"
+  setpriv --reuid="$uid" --regid="$uid" --clear-groups \
+    env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home/runtime" DISPLAY="$DISPLAY_NAME" \
+    "$root/Applications/Veltrane.app/Contents/MacOS/Veltrane" >"$agent_display_scratch/agent.out" 2>&1 &
+  AGENT_PID=$!
+  agent_display_pids+=("$AGENT_PID")
+}
+
+wait_for_log() {
+  for _ in $(seq 400); do
+    grep -qF -- "$2" "$1/private/var/log/com.dorvik.veltrane.log" && return 0
+    sleep 0.1
+  done
+  echo "no log line with: $2" >&2
+  return 1
+}
+
+wait_for_window() {
+  local id
+  for _ in $(seq 400); do
+    id=$(DISPLAY=$DISPLAY_NAME xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  echo "no window: $1" >&2
+  return 1
+}
+
+click_tray_icon() {
+  DISPLAY=$DISPLAY_NAME xdotool mousemove $((AGENT_DISPLAY_WIDTH - AGENT_DISPLAY_TRAY / 2)) \
+    $((AGENT_DISPLAY_TRAY / 2)) click 1
+  sleep 0.5
+}
+
+window_geometry() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(DISPLAY=$DISPLAY_NAME xdotool getwindowgeometry --shell "$1")"
+  echo "${WIDTH}x${HEIGHT}+${X}+${Y}"
+}
+
+screenshot() {
+  local file=$1 geometry=${2:-}
+  mkdir -p "$(dirname "$file")"
+  if [ -n "$geometry" ]; then
+    DISPLAY=$DISPLAY_NAME import -window root -crop "$geometry" +repage "$file"
+  else
+    DISPLAY=$DISPLAY_NAME import -window root "$file"
+  fi
+}
