@@ -1,6 +1,6 @@
 # Shell functions for running the menu-bar agent of a simulated Mac on a display of its own:
 # Xvfb with a tray host (trayer) docked at its top right. Sourced by scripts/demo and
-# scripts/pictures; everything they start ends with the calling script.
+# scripts/pictures, whose exit must call agent_display_cleanup: it ends what these started.
 #   start_display          starts Xvfb and trayer; sets DISPLAY_NAME
 #   start_agent ROOT UID   starts ROOT's Veltrane as the user UID on it; sets AGENT_PID
 #   wait_for_log ROOT TEXT waits (at most 40 s) until ROOT's log has a line holding TEXT
@@ -8,13 +8,17 @@
 #   click_tray_icon        clicks the tray's only icon
 #   screenshot FILE [GEOMETRY]  the whole screen, or WxH+X+Y of it
 #   window_geometry ID     prints the window's WxH+X+Y
+#   agree_to_terms ROOT    agrees in the Terms of Service window once it shows
 
 AGENT_DISPLAY_WIDTH=1024
 AGENT_DISPLAY_TRAY=28
 agent_display_pids=()
 agent_display_scratch=$(mktemp -d)
 chmod 755 "$agent_display_scratch"
-trap 'for pid in "${agent_display_pids[@]}"; do kill "$pid" 2>/dev/null; done; rm -rf "$agent_display_scratch"' EXIT
+agent_display_cleanup() {
+  for pid in "${agent_display_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$agent_display_scratch"
+}
 
 start_display() {
   local fifo="$agent_display_scratch/display"
@@ -85,4 +89,12 @@ screenshot() {
   else
     DISPLAY=$DISPLAY_NAME import -window root "$file"
   fi
+}
+
+agree_to_terms() {
+  local terms
+  terms=$(wait_for_window "Veltrane Terms of Service")
+  sleep 2 # the welcome wave ends
+  DISPLAY=$DISPLAY_NAME xdotool windowfocus --sync "$terms" key Tab space Return
+  wait_for_log "$1" "✅ Terms of Service agreed"
 }
