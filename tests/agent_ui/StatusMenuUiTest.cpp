@@ -86,12 +86,18 @@ TEST(StatusQMenu, TheErrorAndWelcomeMenusQuitWithCommandQ) {
     EXPECT_FALSE(menu->actions().front()->isEnabled());
 }
 
-TEST(TrayStatusItem, AnOpenMenuIsReplacedOnlyOnceItCloses) {
+// A tray icon over the bundle's own drawings.
+struct Tray {
+    Tray() { testing::copyResources(mac); }
     InProcessMac mac;
-    testing::copyResources(mac);
-    const auto platform = mac.platform();
-    const SymbolImages symbols(platform);
-    TrayStatusItem item(symbols, [](MenuAction) {});
+    platform::Platform platform = mac.platform();
+    SymbolImages symbols{platform};
+    TrayStatusItem item{symbols, [](MenuAction) {}};
+};
+
+TEST(TrayStatusItem, AnOpenMenuIsReplacedOnlyOnceItCloses) {
+    Tray tray;
+    auto& item = tray.item;
     item.attachMenu({disabledItem("first")});
     QMenu* first = item.menu();
     first->popup({0, 0});
@@ -109,11 +115,8 @@ TEST(TrayStatusItem, AnOpenMenuIsReplacedOnlyOnceItCloses) {
 }
 
 TEST(TrayStatusItem, TheTitleIsABadgeAndPartOfTheTooltip) {
-    InProcessMac mac;
-    testing::copyResources(mac);
-    const auto platform = mac.platform();
-    const SymbolImages symbols(platform);
-    TrayStatusItem item(symbols, [](MenuAction) {});
+    Tray tray;
+    auto& item = tray.item;
     item.showButton(
         {StatusImage{"exclamationmark.triangle.fill", "Update Available"}, " +4", Tint::none});
     EXPECT_EQ(item.trayIcon().toolTip(), "Update Available +4");
