@@ -55,7 +55,9 @@ TEST(WriteNudgeJSONAndLaunch, StartsNudgeOnlyWhenItDoesNotRunYet) {
         writeNudgeJSONAndLaunch(mac.platform(), settingsInUse, alice, "15.2",
                                 "2025-01-20T00:00:00Z");
         EXPECT_EQ(testing::readText(mac.onHost(configuration)),
-                  renderNudgeJSON(settingsInUse.nudge(), "", "2025-01-20T00:00:00Z", "15.2"));
+                  renderNudgeJSON(settingsInUse.nudge(),
+                                  "/Applications/Veltrane.app/Contents/Resources/Logo.png",
+                                  "2025-01-20T00:00:00Z", "15.2"));
         auto expected = std::vector{pgrep(alice.uid)};
         if (running) {
             EXPECT_EQ(mac.log.entries().back(),
