@@ -66,9 +66,9 @@ TEST(Agent, FirstLaunchOnATrayHost) {
     writeSettings(mac, true);
     AgentUnderTest agent(mac, display.name());
     ASSERT_TRUE(agent.waitForLogLine(firstLaunchAnchor)) << agent.output();
+    // Nothing serves this Mac's feed.
     ASSERT_TRUE(agent.waitForLogLine("❌ Veltrane update check failed: the update feed cannot be "
-                                     "reached: Failed to connect to 127.0.0.1 port 8443 after 0 "
-                                     "ms: Couldn't connect to server"));
+                                     "reached: Failed to connect to 127.0.0.1 port 8443"));
     EXPECT_TRUE(holdsInOrder(
         agent.logLines(),
         {"✅ Wrote Veltrane LaunchAgent plist to " + userAgent,

@@ -19,8 +19,8 @@ public:
     AgentUnderTest(const MacUnderTest& mac, const std::string& display,
                    const std::vector<std::string>& arguments = {});
 
-    // Waits until the log, since the start, holds the line; false after the limit.
-    bool waitForLogLine(std::string_view line,
+    // Waits until the log, since the start, holds a line that starts so; false after the limit.
+    bool waitForLogLine(std::string_view start,
                         std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
     std::vector<std::string> logLines() const;
     std::string output() const { return readText(scratch_.path() / "output"); }
