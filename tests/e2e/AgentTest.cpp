@@ -68,7 +68,8 @@ TEST(Agent, FirstLaunchOnATrayHost) {
     ASSERT_TRUE(agent.waitForLogLine(firstLaunchAnchor)) << agent.output();
     // Nothing serves this Mac's feed.
     ASSERT_TRUE(agent.waitForLogLine("❌ Veltrane update check failed: the update feed cannot be "
-                                     "reached: Failed to connect to 127.0.0.1 port 8443"));
+                                     "reached: Failed to connect to 127.0.0.1 port 8443"))
+        << ::testing::PrintToString(agent.logLines());
     EXPECT_TRUE(holdsInOrder(
         agent.logLines(),
         {"✅ Wrote Veltrane LaunchAgent plist to " + userAgent,

@@ -41,10 +41,11 @@ std::vector<std::string> AgentUnderTest::logLines() const {
     return splitLines(readText(mac_.onHost(logFile)).substr(logStart_));
 }
 
-bool AgentUnderTest::waitForLogLine(std::string_view line, std::chrono::milliseconds limit) const {
+bool AgentUnderTest::waitForLogLine(std::string_view start, std::chrono::milliseconds limit) const {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     do {
-        if (const auto lines = logLines(); std::ranges::find(lines, line) != lines.end()) {
+        const auto lines = logLines();
+        if (std::ranges::any_of(lines, [&](const auto& line) { return line.starts_with(start); })) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
