@@ -1,0 +1,70 @@
+#include "settings_window/model/ControlModels.hpp"
+
+#include "plist/DateConversion.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace veltrane::settings_window {
+namespace {
+
+Moment momentOfDate(plist::Date date) {
+    return std::chrono::time_point_cast<std::chrono::milliseconds>(plist::momentOf(date));
+}
+
+plist::Date dateOfMoment(Moment moment) {
+    return plist::dateAt(std::chrono::system_clock::time_point(moment));
+}
+
+} // namespace
+
+void StepperModel::step(int direction) {
+    const auto from = std::clamp(value_, range_.minimum, range_.maximum);
+    value_ = std::clamp(from + direction, range_.minimum, range_.maximum);
+}
+
+TimeOfDayModel::TimeOfDayModel(const std::optional<std::string>& loaded,
+                               settings::DailyRunTime now) {
+    if (!loaded || loaded->empty()) {
+        return;
+    }
+    settings::MainSettings holder;
+    holder.dailyRunTime = loaded;
+    if (const auto time = settings::parseDailyRunTime({holder})) {
+        shown_ = *time;
+        return;
+    }
+    shown_ = now;
+    unreadable_ = loaded;
+}
+
+void TimeOfDayModel::pick(settings::DailyRunTime time) {
+    shown_ = time;
+    unreadable_.reset();
+}
+
+std::string TimeOfDayModel::savedText() const {
+    if (unreadable_) {
+        return *unreadable_;
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", shown_.hour, shown_.minute);
+    return text;
+}
+
+LocalDateTime CalendarDateModel::local() const {
+    return localDateTimeOf(momentOfDate(value_), timeZone_);
+}
+
+void CalendarDateModel::pickDay(int year, int month, int day) {
+    auto picked = local();
+    picked.year = year;
+    picked.month = month;
+    picked.day = day;
+    if (const auto moment = momentOfLocalTime(picked, timeZone_)) {
+        value_ = dateOfMoment(*moment);
+    }
+}
+
+} // namespace veltrane::settings_window
