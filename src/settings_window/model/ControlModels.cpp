@@ -4,17 +4,24 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 namespace veltrane::settings_window {
 namespace {
 
+// Through milliseconds rather than the system clock, whose range ends in 1677 and 2262: a date
+// picker shows any four-digit year.
 Moment momentOfDate(plist::Date date) {
-    return std::chrono::time_point_cast<std::chrono::milliseconds>(plist::momentOf(date));
+    const auto reference = std::chrono::duration<double>(plist::referenceDateSinceEpoch).count();
+    return Moment(
+        std::chrono::milliseconds(std::llround((date.secondsSinceReference + reference) * 1000)));
 }
 
 plist::Date dateOfMoment(Moment moment) {
-    return plist::dateAt(std::chrono::system_clock::time_point(moment));
+    const auto reference = std::chrono::duration<double>(plist::referenceDateSinceEpoch).count();
+    return plist::Date{std::chrono::duration<double>(moment.time_since_epoch()).count() -
+                       reference};
 }
 
 } // namespace

@@ -34,14 +34,18 @@ QWidget* sheetParent(QWidget* window) {
 
 void showAlert(QWidget* window, AlertStyle style, const QString& title, const QString& text) {
     QTimer::singleShot(0, [window = QPointer<QWidget>(window), style, title, text] {
+        // As the Mac's alerts: the title as the message, the text below it.
         auto* alert =
-            new QMessageBox(iconOf(style), title, text, QMessageBox::Ok, sheetParent(window));
+            new QMessageBox(iconOf(style), title, title, QMessageBox::Ok, sheetParent(window));
+        alert->setInformativeText(text);
         alert->button(QMessageBox::Ok)->setText("OK");
         alert->setAttribute(Qt::WA_DeleteOnClose);
-        if (!alert->parentWidget()) {
+        if (alert->parentWidget()) {
+            alert->open(); // window-modal, a sheet
+        } else {
             alert->setWindowModality(Qt::ApplicationModal);
+            alert->show();
         }
-        alert->open();
     });
 }
 

@@ -4,6 +4,7 @@
 #include "settings/DefaultSettings.hpp"
 #include "settings/SettingsCoding.hpp"
 #include "settings/SettingsLoader.hpp"
+#include "settings_window/model/SettingsIdentifiers.hpp"
 #include "settings_window/view/SettingsWindowController.hpp"
 #include "testkit/TemporaryFolder.hpp"
 
@@ -11,18 +12,29 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <sstream>
 
+// GoogleTest shows Qt's texts as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace veltrane::testing {
 
 inline const std::string userSettings =
     "/Users/alice/Library/Preferences/com.dorvik.veltrane.settings.plist";
+
+inline std::string displayName(std::string_view stepper) {
+    return settings_window::displayIdentifier(stepper);
+}
 
 // The Settings window on a Mac of the test's choosing, with what it asks of the application
 // recorded, and the moves of a user: clicks, typing and answers to its dialogs.
@@ -60,7 +72,11 @@ public:
         auto* segments = find<QTabBar>(bar);
         QTest::mouseClick(segments, Qt::LeftButton, {}, segments->tabRect(index).center());
     }
-    void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+    // Near the left edge, where a check box's box is also when its row is wide.
+    void click(QWidget* widget) {
+        QTest::mouseClick(widget, Qt::LeftButton, {},
+                          QPoint(std::min(8, widget->width() / 2), widget->height() / 2));
+    }
     void save() { click(find<QPushButton>("saveSettings")); }
 
     // The dialog of that kind now open, once the events queued for it have run.
@@ -84,13 +100,15 @@ public:
         }
         ADD_FAILURE() << "no button " << text.toStdString();
     }
-    // Picks the file (a path on this machine) in the open panel.
+    // Types the path of a file on this machine into the open panel and confirms it.
     void choose(const std::filesystem::path& file) {
-        auto* panel = openDialog<QFileDialog>();
+        QPointer<QFileDialog> panel = openDialog<QFileDialog>();
         ASSERT_NE(panel, nullptr);
-        panel->selectFile(QString::fromStdString(file.string()));
-        panel->accept();
+        auto* name = panel->template findChild<QLineEdit*>("fileNameEdit");
+        name->setText(QString::fromStdString(file.string()));
+        QTest::keyClick(name, Qt::Key_Return);
         QApplication::processEvents();
+        EXPECT_TRUE(!panel || !panel->isVisible()) << "the panel took no " << file.string();
     }
 
     settings::AppSettings saved(const std::string& path = userSettings) const {

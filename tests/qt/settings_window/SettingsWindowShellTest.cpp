@@ -106,6 +106,7 @@ TEST(SettingsWindowShell, WhatIsBeingTypedWhenSaveIsPressedIsSaved) {
     window.openDefaults();
     auto* company = window.find<QLineEdit>("companyName");
     window.click(company);
+    QTest::keyClick(company, Qt::Key_End);
     QTest::keyClicks(company, "!");
     ASSERT_TRUE(company->hasFocus());
     window.save();
