@@ -54,7 +54,8 @@ QWidget* general(const TabContext& tab, QCheckBox*& majorMode, QWidget*& majorSe
 
 QWidget* updateElements(const TabContext& tab) {
     auto* section = new QWidget;
-    SettingsRows rows(tab, column(section, 8));
+    auto* layout = column(section, 8);
+    SettingsRows rows(tab, layout);
     rows.textField("major_update_language", tab.text({"settings.major.language", "Language"}), 30);
     rows.textField("major_update_mainHeader",
                    tab.text({"settings.major.mainHeader", "Main Header"}), 300);
@@ -62,6 +63,7 @@ QWidget* updateElements(const TabContext& tab) {
                    300);
     rows.textView("major_update_mainContentText",
                   tab.text({"settings.major.mainContentText", "Main Content Text"}), 120);
+    layout->addStretch();
     return section;
 }
 
@@ -82,6 +84,7 @@ QWidget* buttonAction(const TabContext& tab) {
     layout->addWidget(urlStack);
     QObject::connect(upgradeButton, &QCheckBox::toggled, urlStack,
                      [urlStack](bool on) { urlStack->setHidden(!on); });
+    layout->addStretch();
     return section;
 }
 
@@ -101,8 +104,9 @@ QWidget* createMajorSettingsTab(const TabContext& tab) {
     QWidget* majorSettings = nullptr;
     const std::vector<QWidget*> sections{general(tab, majorMode, majorSettings),
                                          updateElements(tab), buttonAction(tab)};
+    // The one shown fills the tab, so that the General note stands at its bottom.
     for (auto* section : sections) {
-        stack->addWidget(section, section == sections.front() ? 1 : 0);
+        stack->addWidget(section, 1);
     }
 
     auto* segments = segmentedControl(

@@ -186,6 +186,7 @@ void SettingsRows::textView(std::string_view identifier, const QString& label, i
     parts::identify(view, identifier);
     view->setPlainText(QString::fromStdString(model->text));
     view->setFixedHeight(height);
+    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (!tab_.editable()) {
         view->setReadOnly(true);
