@@ -50,6 +50,10 @@ TEST(SettingsWindowShell, TheSidebarShowsEachSectionAndTheToolTabsComeFromAbove)
     }
     window.section(4); // Export, which no factory was handed in for
     EXPECT_TRUE(content->findChildren<QWidget*>().isEmpty());
+    window.section(1);
+    QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {},
+                      QPoint(20, sidebar->viewport()->height() - 5)); // below the last row
+    EXPECT_NE(content->findChild<QWidget*>("nudgeSegments"), nullptr);
 
     ASSERT_TRUE(extrasContext);
     EXPECT_TRUE(extrasContext->editable);
