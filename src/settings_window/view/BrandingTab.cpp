@@ -45,9 +45,7 @@ QLabel* caption(const QString& text) {
 
 QWidget* createBrandingTab(const TabContext& tab) {
     auto* root = new QWidget;
-    auto* layout = new QVBoxLayout(root);
-    layout->setContentsMargins(20, 15, 20, 15);
-    layout->setSpacing(10);
+    auto* layout = parts::tabColumn(root);
     SettingsRows rows(tab, layout);
     const auto group = [&](QLabel* text) {
         layout->addWidget(text);

@@ -35,9 +35,7 @@ constexpr LocalizedText infoText{
 
 QWidget* createMainSettingsTab(const TabContext& tab) {
     auto* content = new QWidget;
-    auto* stack = new QVBoxLayout(content);
-    stack->setSpacing(10);
-    stack->setContentsMargins(20, 15, 20, 15);
+    auto* stack = parts::tabColumn(content);
     SettingsRows rows(tab, stack);
     const auto note = [&](LocalizedText text, int width) {
         auto* label = parts::note(tab.text(text), width);

@@ -10,22 +10,15 @@
 namespace veltrane::settings_window {
 namespace {
 
-QVBoxLayout* column(QWidget* widget, int spacing) {
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 // The switch, the version and date rows it shows, and the explanation at the bottom.
 QWidget* general(const TabContext& tab, QCheckBox*& majorMode, QWidget*& majorSettings) {
     auto* section = new QWidget;
-    auto* layout = column(section, 10);
+    auto* layout = parts::column(section, 10);
     SettingsRows rows(tab, layout);
     majorMode = rows.checkbox("major_enableMajorMode",
                               tab.text({"settings.major.enableMajorMode", "Enable Major Mode"}));
     majorSettings = new QWidget;
-    auto* settings = column(majorSettings, 10);
+    auto* settings = parts::column(majorSettings, 10);
     SettingsRows settingsRows(tab, settings);
     settingsRows.stepper("majorVersionToEnforce",
                          tab.text({"settings.major.versionToEnforce", "Major Version To Enforce"}));
@@ -54,7 +47,7 @@ QWidget* general(const TabContext& tab, QCheckBox*& majorMode, QWidget*& majorSe
 
 QWidget* updateElements(const TabContext& tab) {
     auto* section = new QWidget;
-    auto* layout = column(section, 8);
+    auto* layout = parts::column(section, 8);
     SettingsRows rows(tab, layout);
     rows.textField("major_update_language", tab.text({"settings.major.language", "Language"}), 30);
     rows.textField("major_update_mainHeader",
@@ -69,14 +62,14 @@ QWidget* updateElements(const TabContext& tab) {
 
 QWidget* buttonAction(const TabContext& tab) {
     auto* section = new QWidget;
-    auto* layout = column(section, 10);
+    auto* layout = parts::column(section, 10);
     SettingsRows rows(tab, layout);
     auto* upgradeButton = rows.checkbox(
         "major_enableNudgeActionUpgradeButton",
         tab.text({"settings.major.enableUpgradeButton", "Enable Nudge Upgrade Button Action"}));
     auto* urlStack = new QWidget;
     urlStack->setObjectName("major_buttonAction_urlStack");
-    SettingsRows(tab, column(urlStack, 10))
+    SettingsRows(tab, parts::column(urlStack, 10))
         .textField("major_nudgeActionURL",
                    tab.text({"settings.major.nudgeActionURL", "Jamf Self Service or Munki URL"}),
                    300);
@@ -97,9 +90,7 @@ QWidget* createMajorSettingsTab(const TabContext& tab) {
     layout->setSpacing(10);
 
     auto* content = new QWidget;
-    auto* stack = new QVBoxLayout(content);
-    stack->setSpacing(10);
-    stack->setContentsMargins(20, 15, 20, 15);
+    auto* stack = parts::tabColumn(content);
     QCheckBox* majorMode = nullptr;
     QWidget* majorSettings = nullptr;
     const std::vector<QWidget*> sections{general(tab, majorMode, majorSettings),

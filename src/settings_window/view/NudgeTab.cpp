@@ -12,30 +12,17 @@
 namespace veltrane::settings_window {
 namespace {
 
-// A sub-section: its own column of rows in the content stack.
-QWidget* subSection(QVBoxLayout* content, QVBoxLayout*& rows) {
-    auto* section = new QWidget;
-    rows = new QVBoxLayout(section);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(8);
-    content->addWidget(section);
-    return section;
-}
-
-QWidget* optionalFeatures(const TabContext& tab, QVBoxLayout* content) {
-    QVBoxLayout* stack = nullptr;
-    auto* section = subSection(content, stack);
-    SettingsRows rows(tab, stack);
+void optionalFeatures(const TabContext& tab, SettingsRows& rows) {
     rows.bundleList("nudge_optional_acceptableApplicationBundleIDs", "Acceptable App Bundle IDs");
     rows.bundleList("nudge_optional_blockedApplicationBundleIDs", "Blocked App Bundle IDs");
-    stack->addWidget(parts::note(
+    rows.add(parts::note(
         tab.text({"settings.nudge.optionalFeatures.note",
                   "Above are Nudge conditional access features which can block or allow apps "
                   "during Past-Due enforcement. Veltrane recommends allowing videoconferencing "
                   "apps, but blocking sensitive password apps for security, or utility apps which "
                   "can be used to close and avoid Nudge."}),
         480));
-    stack->addWidget(parts::separator());
+    rows.add(parts::separator());
     for (const auto& [identifier, title] : {
              std::pair{"nudge_optional_acceptableAssertionUsage", "Acceptable Assertion Usage"},
              {"nudge_optional_acceptableCameraUsage", "Acceptable Camera Usage"},
@@ -51,25 +38,17 @@ QWidget* optionalFeatures(const TabContext& tab, QVBoxLayout* content) {
          }) {
         rows.checkbox(identifier, title);
     }
-    return section;
 }
 
-QWidget* osVersion(const TabContext& tab, QVBoxLayout* content) {
-    QVBoxLayout* stack = nullptr;
-    auto* section = subSection(content, stack);
-    SettingsRows rows(tab, stack);
+void osVersion(const TabContext& tab, SettingsRows& rows) {
     rows.textField("nudge_os_actionButtonText",
                    tab.text({"settings.nudge.os.actionButtonText", "Action Button Text"}), 150);
     rows.textField(
         "nudge_os_targetedOSVersionsRule",
         tab.text({"settings.nudge.os.targetedOSVersionsRule", "Targeted OS Versions Rule"}), 150);
-    return section;
 }
 
-QWidget* updateElements(const TabContext& tab, QVBoxLayout* content) {
-    QVBoxLayout* stack = nullptr;
-    auto* section = subSection(content, stack);
-    SettingsRows rows(tab, stack);
+void updateElements(const TabContext& tab, SettingsRows& rows) {
     rows.textField("nudge_update_language",
                    tab.text({"settings.nudge.update.language", "Language"}), 30);
     rows.textField("nudge_update_mainHeader",
@@ -78,25 +57,17 @@ QWidget* updateElements(const TabContext& tab, QVBoxLayout* content) {
                    tab.text({"settings.nudge.update.subHeader", "Sub Header"}), 300);
     rows.textView("nudge_update_mainContentText",
                   tab.text({"settings.nudge.update.mainContentText", "Main Content Text"}), 120);
-    return section;
 }
 
-QWidget* userExperience(const TabContext& tab, QVBoxLayout* content) {
-    QVBoxLayout* stack = nullptr;
-    auto* section = subSection(content, stack);
-    SettingsRows rows(tab, stack);
+void userExperience(const TabContext& tab, SettingsRows& rows) {
     rows.stepper("nudge_ux_elapsedRefreshCycle", tab.text({"settings.nudge.ux.elapsedRefreshCycle",
                                                            "Elapsed Refresh Cycle (Seconds)"}));
     rows.stepper("nudge_ux_nudgeNagInterval",
                  tab.text({"settings.nudge.ux.nagInterval", "Nudge Nag Interval (Seconds)"}));
     rows.checkbox("nudge_ux_noTimers", tab.text({"settings.nudge.ux.noTimers", "No Timers"}));
-    return section;
 }
 
-QWidget* userInterface(const TabContext& tab, QVBoxLayout* content) {
-    QVBoxLayout* stack = nullptr;
-    auto* section = subSection(content, stack);
-    SettingsRows rows(tab, stack);
+void userInterface(const TabContext& tab, SettingsRows& rows) {
     rows.pathPicker("nudge_ui_screenShotDarkPath",
                     tab.text({"settings.nudge.ui.screenshotDarkPath", "Screenshot Dark Path"}));
     rows.pathPicker("nudge_ui_screenShotLightPath",
@@ -104,7 +75,6 @@ QWidget* userInterface(const TabContext& tab, QVBoxLayout* content) {
     rows.checkbox("nudge_ui_simpleMode", tab.text({"settings.nudge.ui.simpleMode", "Simple Mode"}));
     rows.checkbox("nudge_ui_singleQuitButton",
                   tab.text({"settings.nudge.ui.singleQuitButton", "Single Quit Button"}));
-    return section;
 }
 
 } // namespace
@@ -116,13 +86,15 @@ QWidget* createNudgeTab(const TabContext& tab) {
     layout->setSpacing(0);
 
     auto* content = new QWidget;
-    auto* stack = new QVBoxLayout(content);
-    stack->setSpacing(10);
-    stack->setContentsMargins(20, 15, 20, 15);
+    auto* stack = parts::tabColumn(content);
     std::vector<QWidget*> sections;
     for (auto* build :
          {optionalFeatures, osVersion, updateElements, userExperience, userInterface}) {
-        sections.push_back(build(tab, stack));
+        auto* section = new QWidget;
+        SettingsRows rows(tab, parts::column(section, 8));
+        build(tab, rows);
+        stack->addWidget(section);
+        sections.push_back(section);
     }
     stack->addStretch();
 

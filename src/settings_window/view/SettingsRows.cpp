@@ -237,6 +237,10 @@ void SettingsRows::pathPicker(std::string_view identifier, const QString& label)
     layout->addStretch();
 }
 
+void SettingsRows::add(QWidget* widget) {
+    section_->addWidget(widget);
+}
+
 void SettingsRows::bundleList(std::string_view identifier, const QString& label) {
     auto* list = new BundleIdListWidget(tab_.control<BundleListModel>(identifier), tab_.editable());
     parts::identify(list, identifier);

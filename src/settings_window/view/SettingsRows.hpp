@@ -8,6 +8,7 @@
 class QCheckBox;
 class QLineEdit;
 class QVBoxLayout;
+class QWidget;
 
 namespace veltrane::settings_window {
 
@@ -28,6 +29,8 @@ public:
     // A file, image or application bundle chosen in an open panel, as the identifier says.
     void pathPicker(std::string_view identifier, const QString& label);
     void bundleList(std::string_view identifier, const QString& label);
+    // Any other widget: a note, a separator.
+    void add(QWidget* widget);
 
 private:
     const TabContext& tab_;

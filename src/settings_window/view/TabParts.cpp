@@ -62,6 +62,19 @@ void showOnly(QLineEdit* field) {
     field->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+QVBoxLayout* column(QWidget* owner, int spacing) {
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QVBoxLayout* tabColumn(QWidget* owner) {
+    auto* layout = column(owner, 10);
+    layout->setContentsMargins(20, 15, 20, 15);
+    return layout;
+}
+
 QScrollArea* scrolling(QWidget* content) {
     auto* area = new QScrollArea;
     area->setFrameShape(QFrame::NoFrame);

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QString>
+#include <QVBoxLayout>
 #include <string_view>
 
 // The pieces every settings tab is made of, so that they all look alike.
@@ -24,6 +25,10 @@ void identify(QWidget* widget, std::string_view identifier);
 
 // A text field neither editable nor selectable, as a field that only shows a value.
 void showOnly(QLineEdit* field);
+
+// A column of rows without margins, and the column of a whole tab, inset from its edges.
+QVBoxLayout* column(QWidget* owner, int spacing);
+QVBoxLayout* tabColumn(QWidget* owner);
 
 // A tab that scrolls vertically and starts at the top.
 QScrollArea* scrolling(QWidget* content);
