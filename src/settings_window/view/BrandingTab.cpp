@@ -35,8 +35,8 @@ QString captionWithLinks(const QString& text,
     return html;
 }
 
-QLabel* caption(const QString& text) {
-    auto* label = parts::note(text, 440);
+QLabel* caption(const QString& text, Qt::TextFormat format = Qt::PlainText) {
+    auto* label = parts::note(text, 440, format);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
@@ -56,15 +56,17 @@ QWidget* createBrandingTab(const TabContext& tab) {
     rows.pathPicker(
         "branding_customNotifierLocation",
         tab.text({"settings.branding.notifierLocation", "Custom IBM Notifier Location:"}));
-    auto* notifier = caption(captionWithLinks(
-        tab.text({"settings.branding.notifierCaption",
-                  "If you would like the user notifications to be branded with your "
-                  "organization's logo, a {LINK1}custom rebranded IBM Notifier "
-                  "application{/LINK1} and {LINK2}custom PPPC notifications profile{/LINK2} can "
-                  "be supplied."}),
-        {{"LINK1", notifierRebrandingAddress}, {"LINK2", notifierProfileAddress}}));
+    auto* notifier = caption(
+        captionWithLinks(
+            tab.text(
+                {"settings.branding.notifierCaption",
+                 "If you would like the user notifications to be branded with your "
+                 "organization's logo, a {LINK1}custom rebranded IBM Notifier "
+                 "application{/LINK1} and {LINK2}custom PPPC notifications profile{/LINK2} can "
+                 "be supplied."}),
+            {{"LINK1", notifierRebrandingAddress}, {"LINK2", notifierProfileAddress}}),
+        Qt::RichText);
     notifier->setObjectName("branding_notifierCaption");
-    notifier->setTextFormat(Qt::RichText);
     notifier->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     QObject::connect(
         notifier, &QLabel::linkActivated, notifier,

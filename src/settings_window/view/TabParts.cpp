@@ -1,7 +1,6 @@
 #include "settings_window/view/TabParts.hpp"
 
 #include <QApplication>
-#include <algorithm>
 
 namespace veltrane::settings_window::parts {
 
@@ -25,16 +24,15 @@ QLabel* header(const QString& text, QFont::Weight weight) {
     return header;
 }
 
-QLabel* note(const QString& text, int maximumWidth) {
+QLabel* note(const QString& text, int maximumWidth, Qt::TextFormat format) {
     auto* note = new QLabel(text);
-    note->setTextFormat(Qt::PlainText);
+    note->setTextFormat(format);
     note->setWordWrap(true);
     note->setFont(systemFont(11));
     // A scroll area sizes its content by the minimum size, which knows nothing of the height a
     // wrapped text needs at its width: the note would be cut.
     note->setMaximumWidth(maximumWidth);
-    note->setMinimumHeight(note->heightForWidth(
-        std::min(maximumWidth, note->fontMetrics().horizontalAdvance(text) + 1)));
+    note->setMinimumHeight(note->heightForWidth(maximumWidth));
     auto palette = note->palette();
     palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
     note->setPalette(palette);

@@ -17,7 +17,7 @@ QFont systemFont(int size, QFont::Weight weight = QFont::Normal);
 QLabel* label(const QString& text);
 QLabel* header(const QString& text, QFont::Weight weight = QFont::Bold);
 // A wrapping note in the secondary colour, at most `maximumWidth` wide.
-QLabel* note(const QString& text, int maximumWidth);
+QLabel* note(const QString& text, int maximumWidth, Qt::TextFormat format = Qt::PlainText);
 QFrame* separator();
 
 // Names a widget for tests and assistive technology alike.

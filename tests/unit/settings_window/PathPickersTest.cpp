@@ -81,6 +81,15 @@ TEST(PathPickers, ImagePickersTakeOnlyTheirTypesWhateverTheCase) {
     }
 }
 
+TEST(HostPaths, AChosenFileIsNamedByItsMacPathAlsoThroughALinkToTheRoot) {
+    testing::TemporaryFolder folder;
+    std::filesystem::create_directories(folder.path() / "mac/Users/alice");
+    std::filesystem::create_directory_symlink(folder.path() / "mac", folder.path() / "link");
+    const platform::MacPaths linked(folder.path() / "link", "/Applications/Veltrane.app");
+    EXPECT_EQ(macPathOfHostPath(linked, folder.path() / "mac/Users/alice/a.png"),
+              "/Users/alice/a.png");
+}
+
 TEST(HostPaths, AChosenFileIsNamedByItsMacPath) {
     const platform::MacPaths paths("/tmp/mac", "/Applications/Veltrane.app");
     EXPECT_EQ(macPathOfHostPath(paths, "/tmp/mac/Users/alice/a.png"), "/Users/alice/a.png");
