@@ -6,21 +6,26 @@ namespace veltrane::agent {
 
 void syncVeltraneLaunchAgent(const platform::Platform& mac, const UserLaunchAgent& agent) {
     const auto loaded = settings::AppSettingsLoader(mac).load();
-    if (!loaded) {
-        return;
+    if (loaded) {
+        syncVeltraneLaunchAgent(mac, agent, loaded->settings.main().enableVeltraneLaunchAgent);
     }
+}
+
+bool syncVeltraneLaunchAgent(const platform::Platform& mac, const UserLaunchAgent& agent,
+                             bool enabled) {
     if (systemLaunchAgentExists(mac)) {
         mac.log.write(
             "⚠️  System-level LaunchAgent detected — force-removing user-level agent "
             "if present");
         agent.removeUserLaunchAgent();
-        return;
+        return false;
     }
-    if (loaded->settings.Main_Settings.front().enableVeltraneLaunchAgent) {
+    if (enabled) {
         agent.installUserLaunchAgent();
     } else {
         agent.removeUserLaunchAgent();
     }
+    return true;
 }
 
 } // namespace veltrane::agent

@@ -88,6 +88,11 @@ void UserLaunchAgent::installUserLaunchAgent() const {
     mac_.log.write("✅ Veltrane LaunchAgent bootstrapped");
 }
 
+bool UserLaunchAgent::isInstalled() const {
+    const auto& agent = target();
+    return agent && mac_.paths.exists(agent->path);
+}
+
 void UserLaunchAgent::removeUserLaunchAgent() const {
     const auto& agent = target();
     if (!agent) {

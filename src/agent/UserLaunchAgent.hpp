@@ -24,6 +24,8 @@ public:
     void installUserLaunchAgent() const;
     // Deletes the file and boots the label out; without a file nothing runs.
     void removeUserLaunchAgent() const;
+    // Whether the file is there, which an installation that failed on the way leaves it not.
+    bool isInstalled() const;
 
 private:
     struct Target {

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veltrane::settings_window {
+
+// The identifiers a bundle-identifier setting lists: the text of a JSON array of strings, kept in
+// order and unchanged (duplicates and empty ones too). Blank text is the empty list. Any other
+// text, a bare identifier among them, is no list: none.
+std::optional<std::vector<std::string>> parseBundleIDs(std::string_view text);
+
+// The list as the settings keep it after an edit: "" when empty, else a JSON array with one
+// two-space-indented string per line, "/" written as "\/", and no final line feed.
+std::string bundleIDsText(const std::vector<std::string>& items);
+
+// An editable list of bundle identifiers. A loaded text that is no list shows as the empty list
+// and is written back as it was while the user has not changed the list, since the engine reads
+// a bare identifier too.
+class BundleListModel {
+public:
+    explicit BundleListModel(std::string_view loaded);
+
+    const std::vector<std::string>& items() const { return items_; }
+    // Appends the text without blanks and tabs at its ends; false (and no change) when nothing
+    // is left.
+    bool add(std::string_view typed);
+    bool remove(std::size_t row);
+    // Replaces the row by the trimmed text; false (and no change) when nothing is left.
+    bool edit(std::size_t row, std::string_view typed);
+
+    std::string stringValue() const;
+
+private:
+    std::vector<std::string> items_;
+    std::optional<std::string> unreadable_;
+};
+
+} // namespace veltrane::settings_window

@@ -1,0 +1,77 @@
+#include "settings_window/model/ControlModels.hpp"
+
+#include "plist/DateConversion.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace veltrane::settings_window {
+namespace {
+
+// Through milliseconds rather than the system clock, whose range ends in 1677 and 2262: a date
+// picker shows any four-digit year.
+Moment momentOfDate(plist::Date date) {
+    const auto reference = std::chrono::duration<double>(plist::referenceDateSinceEpoch).count();
+    return Moment(
+        std::chrono::milliseconds(std::llround((date.secondsSinceReference + reference) * 1000)));
+}
+
+plist::Date dateOfMoment(Moment moment) {
+    const auto reference = std::chrono::duration<double>(plist::referenceDateSinceEpoch).count();
+    return plist::Date{std::chrono::duration<double>(moment.time_since_epoch()).count() -
+                       reference};
+}
+
+} // namespace
+
+void StepperModel::step(int direction) {
+    const auto from = std::clamp(value_, range_.minimum, range_.maximum);
+    value_ = std::clamp(from + direction, range_.minimum, range_.maximum);
+}
+
+TimeOfDayModel::TimeOfDayModel(const std::optional<std::string>& loaded,
+                               settings::DailyRunTime now) {
+    if (!loaded || loaded->empty()) {
+        return;
+    }
+    settings::MainSettings holder;
+    holder.dailyRunTime = loaded;
+    if (const auto time = settings::parseDailyRunTime({holder})) {
+        shown_ = *time;
+        return;
+    }
+    shown_ = now;
+    unreadable_ = loaded;
+}
+
+void TimeOfDayModel::pick(settings::DailyRunTime time) {
+    shown_ = time;
+    unreadable_.reset();
+}
+
+std::string TimeOfDayModel::savedText() const {
+    if (unreadable_) {
+        return *unreadable_;
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", shown_.hour, shown_.minute);
+    return text;
+}
+
+LocalDateTime CalendarDateModel::local() const {
+    return localDateTimeOf(momentOfDate(value_), timeZone_);
+}
+
+void CalendarDateModel::pickDay(int year, int month, int day) {
+    auto picked = local();
+    picked.year = year;
+    picked.month = month;
+    picked.day = day;
+    if (const auto moment = momentOfLocalTime(picked, timeZone_)) {
+        value_ = dateOfMoment(*moment);
+    }
+}
+
+} // namespace veltrane::settings_window

@@ -1,0 +1,87 @@
+#include "settings_window/model/SettingsSave.hpp"
+
+#include "agent/LaunchAgentSync.hpp"
+#include "agent/Relaunch.hpp"
+#include "agent/UserLaunchAgent.hpp"
+#include "settings_window/model/FailureRecordingLog.hpp"
+#include "settings_window/model/SettingsFileWriter.hpp"
+
+namespace veltrane::settings_window {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* text(bool value) {
+    return value ? "true" : "false";
+}
+
+// Logs a switch that changed and queues one check for it.
+void requestRunIfToggled(const platform::Platform& mac, const SaveHandlers& handlers,
+                         std::string_view name, bool before, bool after) {
+    if (before == after) {
+        return;
+    }
+    mac.log.write("🔁 " + std::string(name) + " toggled (" + text(before) + " → " + text(after) +
+                  ") — scheduling post-save runOnce");
+    handlers.runLater(0ms, handlers.postRunOnceAfterSettingsSave);
+}
+
+} // namespace
+
+void saveSettings(const SettingsWindowModel& model, const platform::Platform& mac,
+                  const SaveHandlers& handlers) {
+    const auto& loaded = model.loaded();
+    if (!model.isEditable() || !loaded) {
+        return;
+    }
+    const auto& before = loaded->settings;
+    const auto edited = *model.collect();
+    if (const auto written = writeSettingsFile(mac, loaded->sourcePath, edited); !written) {
+        handlers.out << "❌ Failed to save settings: " << written.error().message << std::endl;
+        handlers.showFailure("Could Not Save Settings", written.error().message);
+        return;
+    }
+    handlers.out << "✅ Settings saved to plist at " << loaded->sourcePath << std::endl;
+
+    requestRunIfToggled(mac, handlers, "enableEnrollmentGracePeriod",
+                        before.main().enableEnrollmentGracePeriod,
+                        edited.main().enableEnrollmentGracePeriod);
+    requestRunIfToggled(mac, handlers, "enableMajorMode",
+                        before.major().enableMajorMode.value_or(false),
+                        edited.major().enableMajorMode.value_or(false));
+
+    // The LaunchAgent operations only log why they failed; the log of this save tells it.
+    FailureRecordingLog log(mac.log);
+    const platform::Platform recorded{mac.paths, mac.users, mac.machine, mac.processes,
+                                      mac.http,  log,       mac.clock};
+    const agent::UserLaunchAgent launchAgent(recorded);
+    const bool enabled = edited.main().enableVeltraneLaunchAgent;
+    const bool followsSwitch = agent::syncVeltraneLaunchAgent(recorded, launchAgent, enabled);
+    handlers.closeWindow();
+
+    if (followsSwitch && enabled != before.main().enableVeltraneLaunchAgent) {
+        if (!enabled) {
+            agent::relaunchApp(recorded);
+            mac.log.write("🔄 Veltrane LaunchAgent disabling — app will be relaunched in 3s");
+            launchAgent.removeUserLaunchAgent();
+        } else {
+            launchAgent.installUserLaunchAgent();
+            // Quitting without the LaunchAgent in place would leave the Mac without the agent.
+            if (launchAgent.isInstalled()) {
+                mac.log.write("🔄 Veltrane LaunchAgent enabled — quitting for clean handoff to "
+                              "launchd");
+                handlers.runLater(300ms, handlers.terminateApp);
+            }
+        }
+    }
+    if (followsSwitch) {
+        agent::syncVeltraneLaunchAgent(recorded, launchAgent, enabled);
+    }
+    if (followsSwitch && enabled && !launchAgent.isInstalled()) {
+        handlers.showFailure("Could Not Install the LaunchAgent",
+                             log.lastFailure().value_or(
+                                 "The per-user LaunchAgent is missing after its installation."));
+    }
+}
+
+} // namespace veltrane::settings_window

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/Platform.hpp"
+#include "settings_window/model/SettingsWindowModel.hpp"
+
+#include <chrono>
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace veltrane::settings_window {
+
+// What a save asks of the window and the application around it. Everything runs on the main
+// thread.
+struct SaveHandlers {
+    // Runs the work on the main thread after the delay, and never before the current event has
+    // been handled.
+    std::function<void(std::chrono::milliseconds, std::function<void()>)> runLater;
+    // Posts "triggerRunOnceAfterSettingsSave", which starts one check in the agent.
+    std::function<void()> postRunOnceAfterSettingsSave;
+    std::function<void()> closeWindow;
+    std::function<void()> terminateApp;
+    // A critical alert with one "OK" button.
+    std::function<void(const std::string& title, const std::string& text)> showFailure;
+    std::ostream& out; // the application's standard output
+};
+
+// The Save button: writes the settings the controls hold to the file they were loaded from,
+// asks for a check when the grace-period or the Major Mode switch changed (one notification
+// each, queued, the grace period's first), keeps the per-user LaunchAgent in step with its
+// switch, closes the window and, when that switch changed, hands the application over to launchd
+// (switched on: quits, but only once the LaunchAgent is really installed) or relaunches it
+// (switched off). A failed write leaves the file, the window, the LaunchAgent and the agent as
+// they were and says why. Does nothing in Managed Mode or before the window was presented.
+void saveSettings(const SettingsWindowModel& model, const platform::Platform& mac,
+                  const SaveHandlers& handlers);
+
+} // namespace veltrane::settings_window

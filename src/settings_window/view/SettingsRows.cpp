@@ -1,0 +1,254 @@
+#include "settings_window/view/SettingsRows.hpp"
+
+#include "settings/Localization.hpp"
+#include "settings_window/model/HostPaths.hpp"
+#include "settings_window/model/Overloaded.hpp"
+#include "settings_window/model/PathPickers.hpp"
+#include "settings_window/view/BundleIdListWidget.hpp"
+#include "settings_window/view/Dialogs.hpp"
+#include "settings_window/view/StepperWidget.hpp"
+#include "settings_window/view/TabParts.hpp"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <limits>
+
+namespace veltrane::settings_window {
+namespace {
+
+QHBoxLayout* row(QVBoxLayout* section, const QString& label, int spacing) {
+    auto* layout = new QHBoxLayout;
+    layout->setSpacing(spacing);
+    layout->addWidget(parts::label(label));
+    section->addLayout(layout);
+    return layout;
+}
+
+// The text view's own text: line and paragraph separators as line feeds, no-break spaces kept.
+std::string rawText(const QPlainTextEdit* view) {
+    auto text = view->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+    return text.toStdString();
+}
+
+QStringList nameFilters(const std::vector<std::string_view>& extensions) {
+    if (extensions.empty()) {
+        return {};
+    }
+    QStringList patterns;
+    for (const auto extension : extensions) {
+        const auto name =
+            QString::fromUtf8(extension.data(), static_cast<qsizetype>(extension.size()));
+        patterns << "*." + name << "*." + name.toUpper();
+    }
+    return {"Images (" + patterns.join(' ') + ")"};
+}
+
+// The panel of a picker row; the chosen path goes into the control registered under the
+// identifier and, while they are still there, into the row's widgets.
+void choosePath(const TabContext& tab, std::string_view identifier, QLineEdit* field,
+                QWidget* clear) {
+    const auto& entry = *findSettingsIdentifier(identifier);
+    const auto request = openPanelFor(entry);
+    const auto user = tab.mac.users.processUser();
+    const dialogs::OpenPanel panel{
+        tab.text(request.message), tab.text(openPanelPrompt), request.choosesApplication,
+        nameFilters(request.extensions),
+        QString::fromStdString(tab.mac.paths.onHost(user ? user->home : "/").string())};
+    dialogs::chooseFile(
+        tab.window, panel,
+        [&tab, &entry, field = QPointer(field), clear = QPointer(clear)](const QString& path) {
+            const auto chosen = macPathOfHostPath(tab.mac.paths, path.toStdString());
+            if (!chosen) {
+                return;
+            }
+            std::visit(Overloaded{
+                           [](std::monostate) {},
+                           [&](const std::string& value) {
+                               if (const auto model = tab.control<TextModel>(entry.identifier)) {
+                                   model->text = value;
+                               }
+                               if (field && clear) {
+                                   field->setText(QString::fromStdString(value));
+                                   clear->setHidden(false);
+                                   clear->setEnabled(true);
+                               }
+                           },
+                           [&](const PickerWarning& warning) {
+                               dialogs::showAlert(
+                                   tab.window, dialogs::AlertStyle::Warning,
+                                   tab.text(warning.title),
+                                   QString::fromStdString(settings::formatLocalized(
+                                       tab.text(warning.body).toStdString(), {warning.argument})));
+                           },
+                       },
+                       pickPath(tab.mac, entry, *chosen));
+        });
+}
+
+} // namespace
+
+QCheckBox* SettingsRows::checkbox(std::string_view identifier, const QString& title) {
+    const auto model = tab_.control<CheckboxModel>(identifier);
+    auto* box = new QCheckBox(title);
+    parts::identify(box, identifier);
+    box->setChecked(model->checked);
+    box->setEnabled(tab_.editable());
+    QObject::connect(box, &QCheckBox::toggled, box, [model](bool on) { model->checked = on; });
+    section_->addWidget(box);
+    return box;
+}
+
+QLineEdit* SettingsRows::textField(std::string_view identifier, const QString& label, int width) {
+    const auto model = tab_.control<TextModel>(identifier);
+    auto* field = new QLineEdit;
+    parts::identify(field, identifier);
+    // The default limit would cut a longer loaded text on the next save.
+    field->setMaxLength(std::numeric_limits<int>::max());
+    field->setText(QString::fromStdString(model->text));
+    field->setFixedWidth(width);
+    if (!tab_.editable()) {
+        parts::showOnly(field);
+    }
+    QObject::connect(field, &QLineEdit::textEdited, field,
+                     [model](const QString& text) { model->text = text.toStdString(); });
+    auto* layout = row(section_, label, 10);
+    layout->addWidget(field);
+    layout->addStretch();
+    return field;
+}
+
+void SettingsRows::stepper(std::string_view identifier, const QString& label) {
+    const auto model = tab_.control<StepperModel>(identifier);
+    auto* display = new QLineEdit(QString::fromStdString(model->displayText()));
+    parts::identify(display, displayIdentifier(identifier));
+    display->setFixedWidth(50);
+    display->setAlignment(Qt::AlignCenter);
+    parts::showOnly(display);
+    auto* stepper = new StepperWidget(model, [model, display = QPointer(display)] {
+        if (display) {
+            display->setText(QString::fromStdString(model->displayText()));
+        }
+    });
+    parts::identify(stepper, identifier);
+    stepper->setEnabled(tab_.editable());
+    auto* layout = row(section_, label, 6);
+    layout->addWidget(display);
+    layout->addWidget(stepper);
+    layout->addStretch();
+}
+
+void SettingsRows::timePicker(std::string_view identifier, const QString& label) {
+    const auto model = tab_.control<TimeOfDayModel>(identifier);
+    auto* picker = new QTimeEdit;
+    parts::identify(picker, identifier);
+    picker->setLocale(QLocale::c()); // the digits the daily-run rule reads
+    picker->setDisplayFormat("HH:mm");
+    picker->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    picker->setTime(QTime(model->shown().hour, model->shown().minute));
+    picker->setEnabled(tab_.editable());
+    QObject::connect(picker, &QTimeEdit::timeChanged, picker, [model](QTime time) {
+        model->pick({time.hour(), time.minute()});
+    });
+    auto* layout = row(section_, label, 10);
+    layout->addWidget(picker);
+    layout->addStretch();
+}
+
+void SettingsRows::datePicker(std::string_view identifier, const QString& label) {
+    const auto model = tab_.control<CalendarDateModel>(identifier);
+    auto* picker = new QDateEdit;
+    parts::identify(picker, identifier);
+    picker->setLocale(QLocale::c());
+    picker->setDisplayFormat("yyyy-MM-dd");
+    // Qt's default range starts in 1752.
+    picker->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
+    const auto local = model->local();
+    picker->setDate(QDate(local.year, local.month, local.day));
+    picker->setEnabled(tab_.editable());
+    QObject::connect(picker, &QDateEdit::dateChanged, picker, [model](QDate date) {
+        model->pickDay(date.year(), date.month(), date.day());
+    });
+    auto* layout = row(section_, label, 10);
+    layout->addWidget(picker);
+    layout->addStretch();
+}
+
+void SettingsRows::textView(std::string_view identifier, const QString& label, int height) {
+    const auto model = tab_.control<TextModel>(identifier);
+    auto* view = new QPlainTextEdit;
+    parts::identify(view, identifier);
+    view->setPlainText(QString::fromStdString(model->text));
+    view->setFixedHeight(height);
+    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (!tab_.editable()) {
+        view->setReadOnly(true);
+        view->setTextInteractionFlags(Qt::NoTextInteraction);
+    }
+    QObject::connect(view, &QPlainTextEdit::textChanged, view,
+                     [model, view] { model->text = rawText(view); });
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    column->addWidget(parts::label(label));
+    column->addWidget(view);
+    section_->addLayout(column);
+}
+
+void SettingsRows::pathPicker(std::string_view identifier, const QString& label) {
+    const auto model = tab_.control<TextModel>(identifier);
+    const bool image = findSettingsIdentifier(identifier)->kind == ControlKind::ImagePicker;
+    auto* field = new QLineEdit(QString::fromStdString(model->text));
+    parts::identify(field, identifier);
+    field->setMaxLength(std::numeric_limits<int>::max());
+    field->setReadOnly(true);
+    field->setFixedWidth(260);
+    field->setPlaceholderText(tab_.text(
+        image ? LocalizedText{"settings.nudge.imagePathPicker.noImageSelected", "No image selected"}
+              : LocalizedText{"settings.pathPicker.noFileSelected", "No file selected"}));
+    auto* choose = new QPushButton(tab_.text({"settings.pathPicker.choose", "Choose…"}));
+    parts::identify(choose, identifier);
+    choose->setEnabled(tab_.editable());
+    auto* clear = new QPushButton("✕");
+    parts::identify(clear, clearIdentifier(identifier));
+    clear->setToolTip(tab_.text({"settings.pathPicker.clearTooltip", "Clear path"}));
+    clear->setEnabled(tab_.editable() && !model->text.empty());
+    clear->setHidden(model->text.empty());
+    QObject::connect(choose, &QPushButton::clicked, choose,
+                     [&tab = tab_, id = std::string(identifier), field, clear] {
+                         choosePath(tab, id, field, clear);
+                     });
+    QObject::connect(clear, &QPushButton::clicked, clear, [model, field, clear] {
+        model->text.clear();
+        field->clear();
+        clear->setHidden(true);
+        clear->setEnabled(false);
+    });
+    auto* layout = row(section_, label, 8);
+    layout->addWidget(field);
+    layout->addWidget(choose);
+    layout->addWidget(clear);
+    layout->addStretch();
+}
+
+void SettingsRows::add(QWidget* widget) {
+    section_->addWidget(widget);
+}
+
+void SettingsRows::bundleList(std::string_view identifier, const QString& label) {
+    auto* list = new BundleIdListWidget(tab_.control<BundleListModel>(identifier), tab_.editable());
+    parts::identify(list, identifier);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    column->addWidget(parts::label(label));
+    column->addWidget(list);
+    section_->addLayout(column);
+}
+
+} // namespace veltrane::settings_window

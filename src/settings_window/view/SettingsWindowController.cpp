@@ -1,0 +1,199 @@
+#include "settings_window/view/SettingsWindowController.hpp"
+
+#include "settings_window/model/SettingsSave.hpp"
+#include "settings_window/view/Dialogs.hpp"
+#include "settings_window/view/SettingsTabs.hpp"
+#include "settings_window/view/TabParts.hpp"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <array>
+
+namespace veltrane::settings_window {
+namespace {
+
+constexpr std::array<LocalizedText, 8> sidebarItems{{
+    {"settings.sidebar.main", "Main Settings"},
+    {"settings.sidebar.nudge", "Nudge Settings"},
+    {"settings.sidebar.branding", "Branding Settings"},
+    {"settings.sidebar.major", "Major Settings"},
+    {"settings.sidebar.export", "Export Settings"},
+    {"settings.sidebar.commandLine", "Command Line"},
+    {"settings.sidebar.extras", "Extras"},
+    {"settings.sidebar.help", "Help"},
+}};
+
+constexpr std::array settingsTabs{SettingsTab::Main, SettingsTab::Nudge, SettingsTab::Branding,
+                                  SettingsTab::Major};
+constexpr std::array tabBuilders{createMainSettingsTab, createNudgeTab, createBrandingTab,
+                                 createMajorSettingsTab};
+
+// A collaborator that was not handed in does nothing.
+std::function<void()> orNothing(std::function<void()> work) {
+    return [work = std::move(work)] {
+        if (work) {
+            work();
+        }
+    };
+}
+
+} // namespace
+
+SettingsWindowController::SettingsWindowController(SettingsWindowServices services)
+    : services_(std::move(services)), model_(services_.mac), texts_(services_.mac) {}
+
+SettingsWindowController::~SettingsWindowController() = default;
+
+void SettingsWindowController::presentSettings(settings::LoadedSettings loaded) {
+    model_.present(std::move(loaded));
+    const bool first = !window_;
+    if (first) {
+        buildWindow();
+    }
+    rebuildSettingsContent();
+    window_->show();
+    // Placed once shown, when the size of its frame is known.
+    if (first) {
+        placeWindow();
+    }
+    window_->raise();
+    window_->activateWindow();
+}
+
+void SettingsWindowController::buildWindow() {
+    window_ = std::make_unique<QWidget>(
+        nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                     Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
+    window_->setObjectName("settingsWindow");
+    window_->setWindowTitle("Veltrane Settings");
+    window_->resize(800, 770);
+    window_->setFont(parts::systemFont(13));
+    tab_.emplace(TabContext{model_, services_.mac, texts_, window_.get()});
+
+    auto* root = new QVBoxLayout(window_.get());
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    auto* split = new QHBoxLayout;
+    split->setSpacing(0);
+
+    sidebar_ = new QListWidget;
+    parts::identify(sidebar_, "sidebar");
+    sidebar_->setFixedWidth(160);
+    sidebar_->setFrameShape(QFrame::NoFrame);
+    sidebar_->setSpacing(2);
+    sidebar_->setStyleSheet("QListWidget { background: transparent; }"
+                            "QListWidget::item { padding-left: 12px; }");
+    for (const auto& item : sidebarItems) {
+        auto* row = new QListWidgetItem(texts_(item), sidebar_);
+        row->setSizeHint(QSize(150, 36));
+    }
+    QObject::connect(sidebar_, &QListWidget::currentRowChanged, sidebar_, [this](int row) {
+        if (row >= 0) {
+            showSection(row);
+        }
+    });
+    split->addWidget(sidebar_);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    split->addWidget(divider);
+
+    contentArea_ = new QWidget;
+    parts::identify(contentArea_, "contentArea");
+    auto* content = new QVBoxLayout(contentArea_);
+    content->setContentsMargins(0, 0, 0, 0);
+    split->addWidget(contentArea_, 1);
+    root->addLayout(split, 1);
+
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(0, 10, 0, 10);
+    saveButton_ = new QPushButton("Save Settings");
+    parts::identify(saveButton_, "saveSettings");
+    QObject::connect(saveButton_, &QPushButton::clicked, saveButton_, [this] { saveSettings(); });
+    footer->addWidget(saveButton_, 0, Qt::AlignHCenter);
+    root->addLayout(footer);
+}
+
+// Centred, its top edge 1 % of the screen's free height below the top of that space.
+void SettingsWindowController::placeWindow() {
+    auto* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        return;
+    }
+    const auto area = screen->availableGeometry();
+    window_->move(area.left() + (area.width() - window_->frameGeometry().width()) / 2,
+                  area.top() + qRound(area.height() * 0.01));
+}
+
+void SettingsWindowController::rebuildSettingsContent() {
+    {
+        const QSignalBlocker quiet(sidebar_);
+        sidebar_->setCurrentRow(0);
+    }
+    showSection(0);
+    saveButton_->setEnabled(model_.isEditable());
+}
+
+void SettingsWindowController::showSection(int index) {
+    if (!model_.loaded()) {
+        return;
+    }
+    auto* content = contentArea_->layout();
+    while (auto* item = content->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (auto* tab = createTab(index)) {
+        content->addWidget(tab);
+        tab->show(); // a layout would show it only from the event loop
+    }
+    saveButton_->setEnabled(model_.isEditable());
+}
+
+QWidget* SettingsWindowController::createTab(int index) {
+    if (index >= 0 && index < static_cast<int>(settingsTabs.size())) {
+        model_.rebuildTab(settingsTabs[static_cast<std::size_t>(index)]);
+        return tabBuilders[static_cast<std::size_t>(index)](*tab_);
+    }
+    const std::array<const ToolSectionFactory*, 4> tools{
+        &services_.toolSections.exportSettings, &services_.toolSections.commandLine,
+        &services_.toolSections.extras, &services_.toolSections.help};
+    const auto tool = static_cast<std::size_t>(index - static_cast<int>(settingsTabs.size()));
+    if (tool >= tools.size() || !*tools[tool]) {
+        return nullptr;
+    }
+    const auto& loaded = model_.loaded();
+    return (*tools[tool])(ToolTabContext{
+        model_.isEditable(),
+        loaded ? std::optional(loaded->sourcePath) : std::nullopt,
+        [this] { return model_.collect(); },
+        window_.get(),
+        [this] { window_->close(); },
+    });
+}
+
+void SettingsWindowController::saveSettings() {
+    QWidget* window = window_.get();
+    const SaveHandlers handlers{
+        [window](std::chrono::milliseconds delay, std::function<void()> work) {
+            QTimer::singleShot(delay, window, std::move(work));
+        },
+        orNothing(services_.postRunOnceAfterSettingsSave),
+        [window] { window->close(); },
+        orNothing(services_.terminateApp),
+        [window](const std::string& title, const std::string& text) {
+            dialogs::showAlert(window, dialogs::AlertStyle::Critical, QString::fromStdString(title),
+                               QString::fromStdString(text));
+        },
+        *services_.out,
+    };
+    settings_window::saveSettings(model_, services_.mac, handlers);
+}
+
+} // namespace veltrane::settings_window

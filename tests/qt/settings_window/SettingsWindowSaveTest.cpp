@@ -1,0 +1,98 @@
+#include "qt/settings_window/SettingsWindowHarness.hpp"
+#include "settings_window/model/LinkAddresses.hpp"
+#include "testkit/InProcessMac.hpp"
+#include "testkit/MacWithStandIns.hpp"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <algorithm>
+
+namespace veltrane::settings_window {
+namespace {
+
+using testing::callByThisProcess;
+
+const std::string userAgent = "/Users/alice/Library/LaunchAgents/com.dorvik.veltrane.plist";
+
+TEST(SettingsWindowSave, AFailedSaveKeepsTheWindowOpenWithItsEditsAndSaysWhy) {
+    testing::SettingsWindowHarness<testing::InProcessMac> window;
+    window.openDefaults();
+    QTest::keyClicks(window.find<QLineEdit>("companyName"), " Labs");
+    window.click(window.find<QCheckBox>("enableEnrollmentGracePeriod"));
+    std::filesystem::remove_all(window.mac.onHost("/Users/alice/Library/Preferences"));
+    window.save();
+
+    auto* alert = window.openDialog<QMessageBox>();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->parentWidget(), window.window()) << "a sheet on the window";
+    EXPECT_EQ(alert->text(), "Could Not Save Settings");
+    EXPECT_EQ(alert->icon(), QMessageBox::Critical);
+    EXPECT_EQ(window.out.str(),
+              "❌ Failed to save settings: " + alert->informativeText().toStdString() + "\n");
+    EXPECT_TRUE(alert->informativeText().startsWith("cannot open the folder"));
+    window.press(alert, "OK");
+    EXPECT_TRUE(window.window()->isVisible());
+    EXPECT_EQ(window.find<QLineEdit>("companyName")->text(), "Veltrane Labs");
+    QTest::qWait(20);
+    EXPECT_EQ(window.posts, 0);
+}
+
+TEST(SettingsWindowSave, ASwitchedOnLaunchAgentIsInstalledAndTheApplicationQuitsForLaunchd) {
+    testing::SettingsWindowHarness<testing::MacWithStandIns> window;
+    window.openDefaults();
+    window.click(window.find<QCheckBox>("enableVeltraneLaunchAgent"));
+    window.click(window.find<QCheckBox>("enableEnrollmentGracePeriod"));
+    window.save();
+    EXPECT_FALSE(window.window()->isVisible());
+    EXPECT_TRUE(std::filesystem::exists(window.mac.onHost(userAgent)));
+    EXPECT_EQ(window.mac.calls(),
+              (std::vector{callByThisProcess(
+                  "/bin/launchctl",
+                  {"bootstrap", "gui/" + std::to_string(window.mac.userUid()), userAgent})}));
+    EXPECT_EQ(window.posts, 0);
+    EXPECT_FALSE(window.terminated);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.terminated; }, 2000));
+    EXPECT_EQ(window.posts, 1);
+    EXPECT_TRUE(window.saved().main().enableVeltraneLaunchAgent);
+    EXPECT_EQ(window.openDialog<QMessageBox>(), nullptr);
+}
+
+TEST(SettingsWindowSave, ALaunchAgentThatCannotBeInstalledIsShownAndTheApplicationKeepsRunning) {
+    testing::SettingsWindowHarness<testing::MacWithStandIns> window;
+    window.openDefaults();
+    std::filesystem::remove_all(window.mac.onHost("/Users/alice/Library/LaunchAgents"));
+    testing::writeFile(window.mac.onHost("/Users/alice/Library/LaunchAgents"), "in the way");
+    window.click(window.find<QCheckBox>("enableVeltraneLaunchAgent"));
+    window.save();
+    auto* alert = window.openDialog<QMessageBox>();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), "Could Not Install the LaunchAgent");
+    EXPECT_TRUE(alert->informativeText().startsWith("Failed to write Veltrane LaunchAgent plist: "))
+        << alert->informativeText().toStdString();
+    EXPECT_EQ(alert->windowModality(), Qt::ApplicationModal) << "the window is closed";
+    window.press(alert, "OK");
+    QTest::qWait(400);
+    EXPECT_FALSE(window.terminated);
+}
+
+TEST(SettingsWindowSave, LinksOpenThroughTheMacsOpenCommand) {
+    testing::SettingsWindowHarness<testing::MacWithStandIns> window;
+    window.openDefaults("/Library/Managed Preferences/com.dorvik.veltrane.settings.plist");
+    window.section(1);
+    window.click(window.find<QPushButton>("openNudgeWiki"));
+    window.section(2);
+    auto* caption = window.find<QLabel>("branding_notifierCaption");
+    EXPECT_TRUE(caption->text().contains(QString::fromUtf8(notifierProfileAddress.data())));
+    emit caption->linkActivated(QString::fromUtf8(notifierRebrandingAddress.data()));
+    // Neither is waited for, so they may be recorded in either order.
+    auto calls = window.mac.callsOnceThereAre(2);
+    std::ranges::sort(calls, {}, [](const auto& call) { return call.arguments; });
+    EXPECT_EQ(
+        calls,
+        (std::vector{callByThisProcess("/usr/bin/open", {std::string(notifierRebrandingAddress)}),
+                     callByThisProcess("/usr/bin/open", {std::string(nudgeWikiAddress)})}));
+}
+
+} // namespace
+} // namespace veltrane::settings_window

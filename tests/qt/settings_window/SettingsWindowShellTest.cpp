@@ -1,0 +1,183 @@
+#include "qt/settings_window/SettingsWindowHarness.hpp"
+#include "testkit/InProcessMac.hpp"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTimeEdit>
+#include <QToolButton>
+
+namespace veltrane::settings_window {
+namespace {
+
+using Window = testing::SettingsWindowHarness<testing::InProcessMac>;
+
+TEST(SettingsWindowShell, TheSidebarShowsEachSectionAndTheToolTabsComeFromAbove) {
+    std::optional<ToolTabContext> extrasContext;
+    Window window({.extras = [&](const ToolTabContext& context) -> QWidget* {
+        extrasContext = context;
+        auto* tab = new QLabel("extras");
+        tab->setObjectName("extrasTab");
+        return tab;
+    }});
+    window.openDefaults();
+    EXPECT_EQ(window.window()->windowTitle(), "Veltrane Settings");
+
+    auto* sidebar = window.find<QListWidget>("sidebar");
+    QStringList titles;
+    for (int row = 0; row < sidebar->count(); ++row) {
+        titles << sidebar->item(row)->text();
+    }
+    EXPECT_EQ(titles,
+              (QStringList{"Main Settings", "Nudge Settings", "Branding Settings", "Major Settings",
+                           "Export Settings", "Command Line", "Extras", "Help"}));
+
+    auto* content = window.find("contentArea");
+    const struct {
+        int row;
+        const char* shown; // a widget only that section has
+    } sections[] = {{1, "nudgeSegments"},
+                    {2, "branding_customLogoLocation"},
+                    {3, "majorSegments"},
+                    {6, "extrasTab"},
+                    {0, "companyName"}};
+    for (const auto& s : sections) {
+        window.section(s.row);
+        EXPECT_EQ(sidebar->currentRow(), s.row);
+        EXPECT_NE(content->findChild<QWidget*>(s.shown), nullptr) << s.shown;
+    }
+    window.section(4); // Export, which no factory was handed in for
+    EXPECT_TRUE(content->findChildren<QWidget*>().isEmpty());
+    window.section(1);
+    QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {},
+                      QPoint(20, sidebar->viewport()->height() - 5)); // below the last row
+    EXPECT_NE(content->findChild<QWidget*>("nudgeSegments"), nullptr);
+
+    ASSERT_TRUE(extrasContext);
+    EXPECT_TRUE(extrasContext->editable);
+    EXPECT_EQ(extrasContext->loadedPlistPath, testing::userSettings);
+    EXPECT_EQ(extrasContext->window, window.window());
+    window.section(0);
+    QTest::keyClicks(window.find<QLineEdit>("companyName"), " Labs");
+    EXPECT_EQ(extrasContext->collectSettings()->main().companyName, "Veltrane Labs");
+    extrasContext->closeWindow();
+    EXPECT_FALSE(window.window()->isVisible());
+}
+
+TEST(SettingsWindowShell, OpensNearTheTopOfTheScreenAndKeepsItsPlaceWhenOpenedAgain) {
+    Window window;
+    window.openDefaults();
+    auto* shown = window.window();
+    const auto screen = shown->screen()->availableGeometry();
+    EXPECT_EQ(shown->frameGeometry().top(), screen.top() + qRound(screen.height() * 0.01));
+    EXPECT_EQ(shown->size(), QSize(800, 770));
+
+    window.section(2);
+    shown->move(shown->pos() + QPoint(30, 40));
+    const auto moved = shown->pos();
+    shown->close();
+    auto settings = settings::defaultSettings(plist::Date{});
+    settings.Main_Settings.front().companyName = "Reloaded";
+    window.open(settings);
+    EXPECT_EQ(window.window(), shown);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->pos(), moved);
+    EXPECT_EQ(window.find<QListWidget>("sidebar")->currentRow(), 0);
+    EXPECT_EQ(window.find<QLineEdit>("companyName")->text(), "Reloaded");
+}
+
+TEST(SettingsWindowShell, AnEditOutlivesAVisitElsewhereAndIsDroppedOnReturningToItsTab) {
+    Window window;
+    window.openDefaults();
+    QTest::keyClicks(window.find<QLineEdit>("companyName"), " Labs");
+    window.section(1);
+    window.save();
+    EXPECT_EQ(window.saved().main().companyName, "Veltrane Labs");
+
+    window.openDefaults();
+    QTest::keyClicks(window.find<QLineEdit>("companyName"), " Labs");
+    window.section(1);
+    window.section(0);
+    EXPECT_EQ(window.find<QLineEdit>("companyName")->text(), "Veltrane");
+    window.save();
+    EXPECT_EQ(window.saved().main().companyName, "Veltrane");
+}
+
+TEST(SettingsWindowShell, WhatIsBeingTypedWhenSaveIsPressedIsSaved) {
+    Window window;
+    window.openDefaults();
+    auto* company = window.find<QLineEdit>("companyName");
+    window.click(company);
+    QTest::keyClick(company, Qt::Key_End);
+    QTest::keyClicks(company, "!");
+    ASSERT_TRUE(company->hasFocus());
+    window.save();
+    EXPECT_EQ(window.saved().main().companyName, "Veltrane!");
+    EXPECT_FALSE(window.window()->isVisible());
+    EXPECT_EQ(window.out.str(), "✅ Settings saved to plist at " + testing::userSettings + "\n");
+}
+
+TEST(SettingsWindowShell, InManagedModeTheSettingsAreReadOnlyButTheWindowCanBeExplored) {
+    Window window;
+    window.openDefaults("/Library/Preferences/com.dorvik.veltrane.settings.plist");
+    EXPECT_FALSE(window.find<QPushButton>("saveSettings")->isEnabled());
+    const auto readOnly = [&](const char* tab) {
+        for (auto* box : window.window()->findChildren<QCheckBox*>()) {
+            EXPECT_FALSE(box->isEnabled()) << tab << " " << box->objectName().toStdString();
+        }
+        // The line edits inside the pickers are theirs, and the pickers are disabled.
+        for (auto* field : window.window()->findChildren<QLineEdit*>()) {
+            EXPECT_TRUE(field->isReadOnly() || !field->parentWidget()->isEnabled())
+                << tab << " " << field->objectName().toStdString();
+        }
+        for (auto* view : window.window()->findChildren<QPlainTextEdit*>()) {
+            EXPECT_TRUE(view->isReadOnly());
+            EXPECT_EQ(view->textInteractionFlags(), Qt::NoTextInteraction);
+        }
+        for (auto* button : window.find("contentArea")->findChildren<QPushButton*>()) {
+            EXPECT_EQ(button->isEnabled(), button->objectName() == "openNudgeWiki")
+                << tab << " " << button->text().toStdString();
+        }
+    };
+    readOnly("Main");
+    EXPECT_FALSE(window.find("enforceUpdateOnDay")->isEnabled());
+    EXPECT_FALSE(window.find<QTimeEdit>("dailyRunTime")->isEnabled());
+    EXPECT_FALSE(window.find<QLineEdit>("companyName")->focusPolicy() & Qt::ClickFocus);
+    window.click(window.find<QToolButton>("mainSettingsInfo"));
+    auto* popover = window.find("mainSettingsInfoPopover");
+    EXPECT_TRUE(popover->isVisible());
+    EXPECT_TRUE(popover->findChild<QLabel*>()->text().startsWith("How to Test Veltrane:\n\n"));
+    popover->close();
+
+    window.section(1);
+    readOnly("Nudge");
+    window.segment("nudgeSegments", 3);
+    EXPECT_TRUE(window.shows(window.find("nudge_ux_elapsedRefreshCycle_display")));
+    EXPECT_FALSE(window.shows(window.find("nudge_optional_blockedApplicationBundleIDs")));
+    for (int segment : {2, 4}) {
+        window.segment("nudgeSegments", segment);
+        readOnly("Nudge segment");
+    }
+    window.section(2);
+    readOnly("Branding");
+    window.section(3);
+    readOnly("Major");
+
+    // Calling the save directly changes nothing either.
+    const auto before = testing::readText(
+        window.mac.onHost("/Library/Preferences/com.dorvik.veltrane.settings.plist"));
+    window.find<QPushButton>("saveSettings")->click();
+    EXPECT_EQ(testing::readText(
+                  window.mac.onHost("/Library/Preferences/com.dorvik.veltrane.settings.plist")),
+              before);
+
+    window.openDefaults();
+    EXPECT_TRUE(window.find<QPushButton>("saveSettings")->isEnabled());
+    EXPECT_TRUE(window.find<QCheckBox>("disableNotifications")->isEnabled());
+    EXPECT_FALSE(window.find<QLineEdit>("companyName")->isReadOnly());
+}
+
+} // namespace
+} // namespace veltrane::settings_window

@@ -1,0 +1,270 @@
+#include "plist/DateConversion.hpp"
+#include "qt/settings_window/SettingsWindowHarness.hpp"
+#include "settings_window/view/BundleIdListWidget.hpp"
+#include "testkit/InProcessMac.hpp"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimeEdit>
+#include <QToolButton>
+
+namespace veltrane::settings_window {
+namespace {
+
+using Window = testing::SettingsWindowHarness<testing::InProcessMac>;
+
+QToolButton* arrow(Window& window, const char* stepper, int direction) {
+    const auto buttons = window.find(stepper)->findChildren<QToolButton*>();
+    return buttons.at(direction > 0 ? 0 : 1);
+}
+
+TEST(SettingsWindowTabs, SteppersShowTheLoadedNumberAndStepWithinTheirRange) {
+    Window window;
+    auto settings = settings::defaultSettings(plist::Date{});
+    settings.Main_Settings.front().enforceUpdateOnDay = 365;
+    settings.Main_Settings.front().enrollmentGracePeriodDays = 400;
+    settings.Major_Settings.front().enableMajorMode = true;
+    settings.Major_Settings.front().majorVersionToEnforce = 14;
+    window.open(settings);
+    const struct {
+        int section;
+        const char* stepper;
+        const char* shown;
+        int direction;
+        int clicks;
+        const char* stepped;
+    } cases[] = {
+        {0, "enforceUpdateOnDay", "365", +1, 1, "365"},
+        {0, "enrollmentGracePeriodDays", "400", -1, 1, "364"},
+        {3, "majorVersionToEnforce", "14", -1, 3, "13"},
+        {1, "nudge_ux_elapsedRefreshCycle", "1800", +1, 1, "1801"},
+    };
+    for (const auto& c : cases) {
+        window.section(c.section);
+        if (c.section == 1) {
+            window.segment("nudgeSegments", 3);
+        }
+        const auto display = testing::displayName(c.stepper);
+        auto* field = window.find<QLineEdit>(display.c_str());
+        EXPECT_EQ(field->text(), c.shown) << c.stepper;
+        for (int i = 0; i < c.clicks; ++i) {
+            window.click(arrow(window, c.stepper, c.direction));
+        }
+        EXPECT_EQ(field->text(), c.stepped) << c.stepper;
+        QTest::keyClicks(field, "9");
+        EXPECT_EQ(field->text(), c.stepped) << "typed into the value field of " << c.stepper;
+    }
+    window.save();
+    const auto saved = window.saved();
+    EXPECT_EQ(saved.main().enforceUpdateOnDay, 365);
+    EXPECT_EQ(saved.main().enrollmentGracePeriodDays, 364);
+    EXPECT_EQ(saved.major().majorVersionToEnforce, 13);
+    EXPECT_EQ(saved.nudge().userExperience.elapsedRefreshCycle, 1801);
+}
+
+TEST(SettingsWindowTabs, TheMajorSegmentsAndRowsFollowTheMajorModeSwitch) {
+    Window window;
+    auto settings = settings::defaultSettings(plist::Date{});
+    settings.Major_Settings.front().enableMajorMode.reset();
+    settings.Major_Settings.front().enableNudgeActionUpgradeButton = true;
+    window.open(settings);
+    window.section(3);
+    auto* segments = window.find<QTabBar>("majorSegments");
+    auto* majorMode = window.find<QCheckBox>("major_enableMajorMode");
+    const auto state = [&] {
+        return std::tuple{majorMode->isChecked(), segments->isTabEnabled(1),
+                          segments->isTabEnabled(2),
+                          window.shows(window.find("majorVersionToEnforce")),
+                          window.shows(window.find("major_enforceMajorReleaseDate"))};
+    };
+    EXPECT_EQ(state(), std::tuple(false, false, false, false, false));
+    window.segment("majorSegments", 1);
+    EXPECT_EQ(segments->currentIndex(), 0);
+
+    window.click(majorMode);
+    EXPECT_EQ(state(), std::tuple(true, true, true, true, true));
+    window.segment("majorSegments", 1);
+    EXPECT_TRUE(window.shows(window.find("major_update_language")));
+    EXPECT_EQ(window.find<QLineEdit>("major_update_language")->text(), "en");
+    EXPECT_FALSE(window.shows(majorMode));
+
+    majorMode->setChecked(false); // from the General segment's copy, which stays registered
+    EXPECT_EQ(segments->currentIndex(), 0);
+    EXPECT_TRUE(window.shows(majorMode));
+    EXPECT_EQ(state(), std::tuple(false, false, false, false, false));
+
+    window.click(majorMode);
+    window.segment("majorSegments", 2);
+    auto* upgradeButton = window.find<QCheckBox>("major_enableNudgeActionUpgradeButton");
+    auto* url = window.find<QLineEdit>("major_nudgeActionURL");
+    EXPECT_TRUE(window.shows(url));
+    window.click(upgradeButton);
+    EXPECT_FALSE(window.shows(url));
+    EXPECT_TRUE(window.find("major_buttonAction_urlStack")->isHidden());
+    window.save();
+    const auto saved = window.saved().major();
+    EXPECT_EQ(saved.enableMajorMode, true);
+    EXPECT_EQ(saved.enableNudgeActionUpgradeButton, false);
+    EXPECT_EQ(saved.nudgeActionURL, "jamfselfservice://content or munki://updates");
+}
+
+TEST(SettingsWindowTabs, TheBundleListAddsTrimmedIdentifiersRemovesAndEditsInPlace) {
+    Window window;
+    window.openDefaults();
+    window.section(1);
+    auto* control =
+        window.find<BundleIdListWidget>("nudge_optional_acceptableApplicationBundleIDs");
+    auto* list = control->list();
+    const auto items = [&] {
+        QStringList texts;
+        for (int row = 0; row < list->count(); ++row) {
+            texts << list->item(row)->text();
+        }
+        return texts;
+    };
+    const QStringList loaded{"com.apple.systempreferences", "com.tinyspeck.slackmacgap",
+                             "us.zoom.xos", "com.microsoft.teams"};
+    EXPECT_EQ(items(), loaded);
+
+    window.click(control->addButton());
+    auto* prompt = window.openDialog<QDialog>();
+    ASSERT_NE(prompt, nullptr);
+    auto* field = prompt->findChild<QLineEdit*>();
+    EXPECT_EQ(field->placeholderText(), "com.example.app");
+    QTest::keyClicks(field, "  com.example.app\t ");
+    window.press(prompt, "Add");
+    EXPECT_EQ(items(), loaded + QStringList{"com.example.app"});
+    EXPECT_EQ(list->currentRow(), 4);
+
+    for (const auto* answer : {"Cancel", "Add"}) { // "Add" with blanks only
+        window.click(control->addButton());
+        prompt = window.openDialog<QDialog>();
+        QTest::keyClicks(prompt->findChild<QLineEdit*>(), "   ");
+        window.press(prompt, answer);
+        EXPECT_EQ(items().size(), 5) << answer;
+    }
+
+    list->setCurrentRow(0);
+    window.click(control->removeButton());
+    list->item(0)->setText("  com.zoom.edited "); // what ending an edit in place does
+    list->item(1)->setText(" ");
+    EXPECT_EQ(items(), (QStringList{"com.zoom.edited", "us.zoom.xos", "com.microsoft.teams",
+                                    "com.example.app"}));
+    list->clearSelection();
+    list->setCurrentRow(-1);
+    window.click(control->removeButton());
+    EXPECT_EQ(items().size(), 4);
+
+    window.save();
+    EXPECT_EQ(window.saved().nudge().optionalFeatures.acceptableApplicationBundleIDs,
+              "[\n  \"com.zoom.edited\",\n  \"us.zoom.xos\",\n  \"com.microsoft.teams\",\n"
+              "  \"com.example.app\"\n]");
+}
+
+TEST(SettingsWindowTabs, PathPickersFillTheirFieldFromThePanelAndClearIt) {
+    Window window;
+    window.openDefaults();
+    testing::writeFile(window.mac.onHost("/usr/local/images/Logo.PNG"), "png");
+    testing::writeFile(window.mac.onHost("/Applications/Tool.app/Contents/MacOS/Tool"), "#!");
+    std::filesystem::create_directories(window.mac.onHost("/Applications/Empty.app"));
+    window.section(2);
+
+    auto* logo = window.find<QLineEdit>("branding_customLogoLocation");
+    auto* clear = window.find<QPushButton>("clear_branding_customLogoLocation");
+    EXPECT_EQ(logo->placeholderText(), "No file selected");
+    EXPECT_TRUE(clear->isHidden());
+    window.click(window.find<QPushButton>("branding_customLogoLocation"));
+    ASSERT_NE(window.openDialog<QFileDialog>(), nullptr);
+    EXPECT_EQ(window.openDialog<QFileDialog>()->windowTitle(), "Select the branding logo image");
+    window.choose(window.mac.onHost("/usr/local/images/Logo.PNG"));
+    EXPECT_EQ(logo->text(), "/usr/local/images/Logo.PNG");
+    EXPECT_FALSE(clear->isHidden());
+    window.click(clear);
+    EXPECT_EQ(logo->text(), "");
+    EXPECT_TRUE(clear->isHidden());
+
+    auto* notifier = window.find<QLineEdit>("branding_customNotifierLocation");
+    window.click(window.find<QPushButton>("branding_customNotifierLocation"));
+    window.choose(window.mac.onHost("/Applications/Tool.app"));
+    EXPECT_EQ(notifier->text(), "/Applications/Tool.app/Contents/MacOS/Tool");
+
+    window.click(window.find<QPushButton>("branding_customNotifierLocation"));
+    window.choose(window.mac.onHost("/Applications/Empty.app"));
+    auto* alert = window.openDialog<QMessageBox>();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), "Binary Not Found");
+    EXPECT_EQ(alert->informativeText(),
+              "Expected binary at:\n/Applications/Empty.app/Contents/MacOS/Empty\n\nMake sure "
+              "the app bundle is valid.");
+    window.press(alert, "OK");
+    EXPECT_EQ(notifier->text(), "/Applications/Tool.app/Contents/MacOS/Tool");
+
+    window.save();
+    const auto saved = window.saved().branding();
+    EXPECT_EQ(saved.customNotiferLocation, "/Applications/Tool.app/Contents/MacOS/Tool");
+    EXPECT_EQ(saved.customLogoLocation, "");
+}
+
+TEST(SettingsWindowTabs, TextsTimesAndDatesAreSavedAsTheUserLeftThem) {
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    Window window;
+    auto settings = settings::defaultSettings(
+        plist::dateAt(std::chrono::sys_days{std::chrono::year{2026} / 7 / 2} +
+                      std::chrono::hours(8) + std::chrono::minutes(15) + std::chrono::seconds(30)));
+    settings.Nudge_Settings.front().updateElements.mainContentText = "Keep\u00a0together";
+    settings.Major_Settings.front().enableMajorMode = true;
+    window.open(settings);
+
+    window.find<QTimeEdit>("dailyRunTime")->setTime(QTime(9, 5));
+    window.section(1);
+    window.segment("nudgeSegments", 2);
+    auto* text = window.find<QPlainTextEdit>("nudge_update_mainContentText");
+    window.click(text);
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClicks(text, "now");
+    window.section(3);
+    auto* date = window.find<QDateEdit>("major_enforceMajorReleaseDate");
+    EXPECT_EQ(date->date(), QDate(2026, 7, 2));
+    date->setDate(QDate(2026, 8, 1));
+    window.save();
+    QLocale::setDefault(QLocale::c());
+
+    const auto saved = window.saved();
+    EXPECT_EQ(saved.main().dailyRunTime, "09:05");
+    EXPECT_EQ(saved.nudge().updateElements.mainContentText, "Keep\u00a0together\nnow");
+    EXPECT_EQ(saved.major().enforceMajorReleaseDate,
+              plist::dateAt(std::chrono::sys_days{std::chrono::year{2026} / 8 / 1} +
+                            std::chrono::hours(8) + std::chrono::minutes(15) +
+                            std::chrono::seconds(30)));
+}
+
+TEST(SettingsWindowTabs, ADateBeforeQtsDefaultRangeIsShownAndKeptAsItIs) {
+    Window window;
+    auto settings = settings::defaultSettings(plist::Date{-12'000'000'000.0}); // in 1620
+    window.open(settings);
+    window.section(3);
+    EXPECT_EQ(window.find<QDateEdit>("major_enforceMajorReleaseDate")->date().year(), 1620);
+    window.save();
+    EXPECT_EQ(window.saved().major().enforceMajorReleaseDate, plist::Date{-12'000'000'000.0});
+}
+
+TEST(SettingsWindowTabs, ASystemLevelLaunchAgentDisablesTheSwitchAndSaysWhy) {
+    Window window;
+    testing::writeFile(window.mac.onHost("/Library/LaunchAgents/com.dorvik.veltrane.plist"), "");
+    window.openDefaults();
+    EXPECT_FALSE(window.find<QCheckBox>("enableVeltraneLaunchAgent")->isEnabled());
+    EXPECT_TRUE(window.find<QCheckBox>("enableNudgeLaunchAgent")->isEnabled());
+    bool noted = false;
+    for (auto* label : window.window()->findChildren<QLabel*>()) {
+        noted |=
+            label->text() == "        (Setting Disabled - System-Level Launch Agent Detected.)";
+    }
+    EXPECT_TRUE(noted);
+}
+
+} // namespace
+} // namespace veltrane::settings_window

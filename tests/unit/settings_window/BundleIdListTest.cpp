@@ -1,0 +1,87 @@
+#include "settings_window/model/BundleIdList.hpp"
+
+#include "settings/DefaultSettings.hpp"
+
+#include <gtest/gtest.h>
+
+namespace veltrane::settings_window {
+namespace {
+
+using Items = std::vector<std::string>;
+
+TEST(BundleIdList, ReadsOnlyAJsonArrayOfStrings) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::optional<Items> items;
+    } cases[] = {
+        {"the default text, one per line",
+         settings::bundleIdentifierListText({"com.apple.systempreferences", "us.zoom.xos"}),
+         Items{"com.apple.systempreferences", "us.zoom.xos"}},
+        {"kept as they are", R"([" a ", "a", "", "a"])", Items{" a ", "a", "", "a"}},
+        {"empty", "", Items{}},
+        {"white space and line breaks", " \n\t ", Items{}},
+        {"an empty array", "[]", Items{}},
+        {"an object", R"({"a": "b"})", std::nullopt},
+        {"an array holding a number", R"(["a", 1])", std::nullopt},
+        {"an array holding null", R"([null])", std::nullopt},
+        {"a bare identifier", "com.apple.Terminal", std::nullopt},
+        {"a JSON string", R"("com.apple.Terminal")", std::nullopt},
+        {"broken JSON", R"(["a")", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parseBundleIDs(c.text), c.items) << c.name;
+    }
+}
+
+TEST(BundleIdList, WritesTwoSpaceIndentedJsonWithEscapedSolidusAndNoFinalLineFeed) {
+    const struct {
+        Items items;
+        std::string text;
+    } cases[] = {
+        {{}, ""},
+        {{"com.apple.Terminal"}, "[\n  \"com.apple.Terminal\"\n]"},
+        {{"a/b", "q\"\\", "é\n"}, "[\n  \"a\\/b\",\n  \"q\\\"\\\\\",\n  \"é\\n\"\n]"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(bundleIDsText(c.items), c.text);
+        EXPECT_EQ(parseBundleIDs(c.text).value_or(Items{"unread"}), c.items);
+    }
+}
+
+TEST(BundleIdList, AddEditAndRemoveTrimBlanksAndRefuseEmptyText) {
+    BundleListModel list(R"(["com.apple.Terminal"])");
+    EXPECT_TRUE(list.add(" \tcom.example.app \t"));
+    EXPECT_TRUE(list.add("com.example.app"));
+    EXPECT_FALSE(list.add(" \t "));
+    EXPECT_EQ(list.items(), (Items{"com.apple.Terminal", "com.example.app", "com.example.app"}));
+
+    EXPECT_FALSE(list.edit(0, "  "));
+    EXPECT_TRUE(list.edit(0, " com.googlecode.iterm2 "));
+    EXPECT_FALSE(list.edit(3, "com.other"));
+    EXPECT_FALSE(list.remove(3));
+    EXPECT_TRUE(list.remove(2));
+    EXPECT_EQ(list.items(), (Items{"com.googlecode.iterm2", "com.example.app"}));
+
+    EXPECT_TRUE(list.remove(0));
+    EXPECT_TRUE(list.remove(0));
+    EXPECT_EQ(list.stringValue(), "");
+}
+
+TEST(BundleIdList, TextThatIsNoListIsWrittenBackUntilTheListChanges) {
+    BundleListModel bare("com.apple.Terminal");
+    EXPECT_TRUE(bare.items().empty());
+    EXPECT_EQ(bare.stringValue(), "com.apple.Terminal");
+    EXPECT_FALSE(bare.add(""));
+    EXPECT_EQ(bare.stringValue(), "com.apple.Terminal");
+    EXPECT_TRUE(bare.add("us.zoom.xos"));
+    EXPECT_EQ(bare.stringValue(), "[\n  \"us.zoom.xos\"\n]");
+
+    // A list is written in the list's own form, whatever the loaded text's.
+    EXPECT_EQ(BundleListModel(settings::bundleIdentifierListText({"a"})).stringValue(),
+              "[\n  \"a\"\n]");
+    EXPECT_EQ(BundleListModel("[]").stringValue(), "");
+}
+
+} // namespace
+} // namespace veltrane::settings_window

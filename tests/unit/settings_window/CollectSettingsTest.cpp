@@ -1,0 +1,151 @@
+#include "settings_window/model/CollectSettings.hpp"
+
+#include "plist/DateConversion.hpp"
+#include "settings/DefaultSettings.hpp"
+#include "settings_window/model/SettingsWindowModel.hpp"
+#include "testkit/InProcessMac.hpp"
+
+#include <gtest/gtest.h>
+
+namespace veltrane::settings_window {
+namespace {
+
+using settings::AppSettings;
+
+const std::string userSettings =
+    "/Users/alice/Library/Preferences/com.dorvik.veltrane.settings.plist";
+
+class CollectSettings : public ::testing::Test {
+protected:
+    AppSettings collected(const AppSettings& loaded) {
+        SettingsWindowModel model(platform);
+        model.present({loaded, userSettings});
+        return *model.collect();
+    }
+
+    testing::InProcessMac mac;
+    platform::Platform platform = mac.platform();
+    plist::Date now = plist::dateAt(mac.clock.now());
+    AppSettings defaults = settings::defaultSettings(plist::Date{800'000'000});
+};
+
+// What a plain save of the default file changes: the bundle lists take the list's own form and
+// the absent branding texts become empty.
+AppSettings asCollected(AppSettings settings) {
+    auto& features = settings.Nudge_Settings.front().optionalFeatures;
+    features.acceptableApplicationBundleIDs =
+        bundleIDsText({"com.apple.systempreferences", "com.tinyspeck.slackmacgap", "us.zoom.xos",
+                       "com.microsoft.teams"});
+    features.blockedApplicationBundleIDs =
+        bundleIDsText({"com.apple.Terminal", "com.googlecode.iterm2", "com.apple.ActivityMonitor",
+                       "com.1password.1password", "com.lastpass.LastPass",
+                       "com.apple.keychainaccess", "com.apple.Passwords"});
+    settings.Branding_Settings.front() = {"", "", "", ""};
+    return settings;
+}
+
+TEST_F(CollectSettings, UntouchedControlsGiveBackTheDefaultSettings) {
+    EXPECT_EQ(collected(defaults), asCollected(defaults));
+}
+
+TEST_F(CollectSettings, AbsentValuesComeBackAsTheControlsShowThem) {
+    auto loaded = defaults;
+    auto& main = loaded.Main_Settings.front();
+    auto& nudge = loaded.Nudge_Settings.front();
+    auto& major = loaded.Major_Settings.front();
+    main.dailyRunTime.reset();
+    main.disableNudgeIntegration.reset();
+    main.disableNudgeSoftwareUpdateMatch.reset();
+    main.customPendingUpdateCommand.reset();
+    main.customPastDueCommand.reset();
+    nudge.optionalFeatures = {};
+    major = {std::nullopt, std::nullopt, std::nullopt, std::nullopt, 26, std::nullopt};
+
+    auto expected = defaults;
+    expected.Main_Settings.front().dailyRunTime = "00:00";
+    expected.Branding_Settings.front() = {"", "", "", ""};
+    expected.Nudge_Settings.front().optionalFeatures = {
+        "", false, false, false, false, false, false, false, "", std::nullopt, false};
+    expected.Major_Settings.front() = {false, false, now, "", 26, std::nullopt};
+    EXPECT_EQ(collected(loaded), expected);
+}
+
+TEST_F(CollectSettings, ValuesWithoutAControlAndFurtherElementsPassThrough) {
+    auto loaded = defaults;
+    auto& main = loaded.Main_Settings.front();
+    main.termsOfServiceAgreed = true;
+    main.customEngineURL = "https://engine.example/";
+    loaded.Nudge_Settings.front().optionalFeatures.enforceMinorUpdates = false;
+    loaded.Nudge_Settings.front().userInterface.showDeferralCount = true;
+    loaded.Major_Settings.front().useStartOSInstall = true;
+    auto second = settings::defaultSettings(plist::Date{1});
+    second.Main_Settings.front().companyName = "Second";
+    second.Main_Settings.front().dailyRunTime.reset();
+    loaded.Main_Settings.push_back(second.main());
+    loaded.Branding_Settings.push_back({"/a", std::nullopt, "/c", std::nullopt});
+    loaded.Nudge_Settings.push_back(second.nudge());
+    loaded.Major_Settings.push_back(second.major());
+
+    EXPECT_EQ(collected(loaded), asCollected(loaded));
+}
+
+TEST_F(CollectSettings, AMissingOrMismatchedControlLeavesSwitchesOffOptionalTextsAbsentAndTheRest) {
+    ControlRegistry registry;
+    registry.put("companyName", CheckboxModel{true});
+    registry.put("enableNudgeLaunchAgent", TextModel{"on"});
+    auto loaded = defaults;
+    loaded.Main_Settings.front().enableNudgeLaunchAgent = true;
+    const auto edited = collectSettings(loaded, registry);
+
+    auto expected = loaded;
+    auto& main = expected.Main_Settings.front();
+    main.enableEnrollmentGracePeriod = false;
+    main.enableNudgeLaunchAgent = false;
+    main.disableNudgeIntegration = false;
+    main.disableNudgeSoftwareUpdateMatch = false;
+    main.customPendingUpdateCommand.reset();
+    main.customPastDueCommand.reset();
+    auto& nudge = expected.Nudge_Settings.front();
+    nudge.optionalFeatures = {std::nullopt, false, false,        false, false, false,
+                              false,        false, std::nullopt, true,  false};
+    nudge.userExperience.noTimers = false;
+    nudge.userInterface.simpleMode = false;
+    nudge.userInterface.singleQuitButton = false;
+    auto& major = expected.Major_Settings.front();
+    major.enableMajorMode = false;
+    major.enableNudgeActionUpgradeButton = false;
+    major.nudgeActionURL.reset();
+    EXPECT_EQ(edited, expected);
+}
+
+TEST_F(CollectSettings, EditsReachElementZero) {
+    SettingsWindowModel model(platform);
+    auto loaded = defaults;
+    loaded.Main_Settings.push_back(defaults.main());
+    model.present({loaded, userSettings});
+    const auto& registry = model.registry();
+    registry.find<TextModel>("companyName")->text = "Dorvik";
+    registry.find<StepperModel>("enforceUpdateOnDay")->step(+1);
+    registry.find<TimeOfDayModel>("dailyRunTime")->pick({9, 5});
+    registry.find<CheckboxModel>("major_enableMajorMode")->checked = true;
+    registry.find<BundleListModel>("nudge_optional_blockedApplicationBundleIDs")->remove(0);
+    registry.find<TextModel>("nudge_update_mainContentText")->text = "Line 1\nLine\u00a02";
+    registry.find<TextModel>("branding_customLogoLocation")->text = "/usr/local/images/logo.png";
+
+    auto expected = asCollected(loaded);
+    auto& main = expected.Main_Settings.front();
+    main.companyName = "Dorvik";
+    main.enforceUpdateOnDay = 6;
+    main.dailyRunTime = "09:05";
+    expected.Major_Settings.front().enableMajorMode = true;
+    auto& nudge = expected.Nudge_Settings.front();
+    nudge.optionalFeatures.blockedApplicationBundleIDs = bundleIDsText(
+        {"com.googlecode.iterm2", "com.apple.ActivityMonitor", "com.1password.1password",
+         "com.lastpass.LastPass", "com.apple.keychainaccess", "com.apple.Passwords"});
+    nudge.updateElements.mainContentText = "Line 1\nLine\u00a02";
+    expected.Branding_Settings.front().customLogoLocation = "/usr/local/images/logo.png";
+    EXPECT_EQ(*model.collect(), expected);
+}
+
+} // namespace
+} // namespace veltrane::settings_window

@@ -1,0 +1,81 @@
+#include "settings_window/model/ControlModels.hpp"
+
+#include "plist/DateConversion.hpp"
+
+#include <gtest/gtest.h>
+
+namespace veltrane::settings_window {
+namespace {
+
+TEST(StepperModel, KeepsItsValueUntilSteppedAndStepsFromTheValueBroughtIntoRange) {
+    constexpr StepperRange days{0, 365};
+    const struct {
+        const char* name;
+        std::int64_t value;
+        int direction;
+        std::int64_t stepped;
+    } cases[] = {
+        {"up", 5, +1, 6},
+        {"down", 5, -1, 4},
+        {"no wrap at the top", 365, +1, 365},
+        {"no wrap at the bottom", 0, -1, 0},
+        {"above the range, down", 400, -1, 364},
+        {"above the range, up", 400, +1, 365},
+        {"beyond 32 bits", (std::int64_t{1} << 32) + 5, -1, 364},
+        {"below the range, up", -7, +1, 1},
+    };
+    for (const auto& c : cases) {
+        StepperModel stepper(c.value, days);
+        EXPECT_EQ(stepper.value(), c.value) << c.name;
+        EXPECT_EQ(stepper.displayText(), std::to_string(c.value)) << c.name;
+        stepper.step(c.direction);
+        EXPECT_EQ(stepper.value(), c.stepped) << c.name;
+    }
+}
+
+TEST(TimeOfDayModel, ShowsWhatTheDailyRunRuleReadsAndKeepsAnUnreadableText) {
+    const settings::DailyRunTime now{14, 37};
+    const struct {
+        const char* name;
+        std::optional<std::string> loaded;
+        settings::DailyRunTime shown;
+        std::string saved;
+    } cases[] = {
+        {"absent: midnight", std::nullopt, {0, 0}, "00:00"},
+        {"empty: midnight", "", {0, 0}, "00:00"},
+        {"hours and minutes", "10:00", {10, 0}, "10:00"},
+        {"written with two digits each", "9:5", {9, 5}, "09:05"},
+        {"empty parts dropped", ":23::59:", {23, 59}, "23:59"},
+        {"an hour out of range", "25:00", now, "25:00"},
+        {"not a time", "ten", now, "ten"},
+    };
+    for (const auto& c : cases) {
+        TimeOfDayModel time(c.loaded, now);
+        EXPECT_EQ(time.shown(), c.shown) << c.name;
+        EXPECT_EQ(time.savedText(), c.saved) << c.name;
+        time.pick({9, 5});
+        EXPECT_EQ(time.savedText(), "09:05") << c.name;
+    }
+}
+
+TEST(CalendarDateModel, APickedDayKeepsTheTimeOfDayInTheMacsZone) {
+    // 2026-03-28 23:30 in Berlin (UTC+1), the night before summer time begins.
+    const auto moment = std::chrono::sys_days{std::chrono::year{2026} / 3 / 28} +
+                        std::chrono::hours(22) + std::chrono::minutes(30);
+    CalendarDateModel date(plist::dateAt(moment), "Europe/Berlin");
+    const auto local = date.local();
+    EXPECT_EQ((std::array{local.year, local.month, local.day, local.hour, local.minute}),
+              (std::array{2026, 3, 28, 23, 30}));
+
+    date.pickDay(2026, 4, 2);
+    const auto picked = date.local();
+    EXPECT_EQ((std::array{picked.year, picked.month, picked.day, picked.hour, picked.minute}),
+              (std::array{2026, 4, 2, 23, 30}));
+    // Summer time: 23:30 in Berlin is 21:30 UTC.
+    EXPECT_EQ(plist::momentOf(date.value()),
+              std::chrono::sys_days{std::chrono::year{2026} / 4 / 2} + std::chrono::hours(21) +
+                  std::chrono::minutes(30));
+}
+
+} // namespace
+} // namespace veltrane::settings_window

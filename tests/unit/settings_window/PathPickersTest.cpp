@@ -1,0 +1,106 @@
+#include "settings_window/model/PathPickers.hpp"
+
+#include "settings_window/model/HostPaths.hpp"
+#include "testkit/InProcessMac.hpp"
+
+#include <gtest/gtest.h>
+
+namespace veltrane::settings_window {
+namespace {
+
+const SettingsIdentifier& picker(std::string_view identifier) {
+    return *findSettingsIdentifier(identifier);
+}
+
+TEST(PathPickers, EachPanelAsksForItsKindOfFile) {
+    using Extensions = std::vector<std::string_view>;
+    const Extensions brandingImages{"png", "jpg", "jpeg", "tif", "tiff", "icns"};
+    const struct {
+        std::string_view identifier;
+        std::string_view message;
+        bool application;
+        Extensions extensions;
+    } cases[] = {
+        {"branding_customNotifierLocation", "Select the Notifier .app bundle", true, {}},
+        {"branding_customLogoLocation", "Select the branding logo image", false, brandingImages},
+        {"branding_customNotificationIconLocation", "Select the branding image", false,
+         brandingImages},
+        {"nudge_ui_screenShotDarkPath",
+         "Select a PNG, JPEG, or TIFF image",
+         false,
+         {"png", "jpg", "jpeg", "tif", "tiff"}},
+    };
+    for (const auto& c : cases) {
+        const auto panel = openPanelFor(picker(c.identifier));
+        EXPECT_EQ(panel.message.english, c.message);
+        EXPECT_EQ(panel.choosesApplication, c.application) << c.identifier;
+        EXPECT_EQ(panel.extensions, c.extensions) << c.identifier;
+    }
+}
+
+TEST(PathPickers, TheNotifierPickerTakesTheExecutableInsideAnApplicationBundle) {
+    testing::InProcessMac mac;
+    testing::writeFile(mac.onHost("/Applications/Tool.APP/Contents/MacOS/Tool"), "#!/bin/sh\n");
+    std::filesystem::create_directories(mac.onHost("/Applications/Empty.app"));
+    const auto platform = mac.platform();
+    const auto& notifier = picker("branding_customNotifierLocation");
+
+    EXPECT_EQ(pickPath(platform, notifier, "/Applications/Tool.APP"),
+              PickOutcome("/Applications/Tool.APP/Contents/MacOS/Tool"));
+
+    const auto missing = pickPath(platform, notifier, "/Applications/Empty.app");
+    ASSERT_TRUE(std::holds_alternative<PickerWarning>(missing));
+    EXPECT_EQ(std::get<PickerWarning>(missing).title.english, "Binary Not Found");
+    EXPECT_EQ(std::get<PickerWarning>(missing).argument,
+              "/Applications/Empty.app/Contents/MacOS/Empty");
+
+    const auto folder = pickPath(platform, notifier, "/Applications");
+    ASSERT_TRUE(std::holds_alternative<PickerWarning>(folder));
+    EXPECT_EQ(std::get<PickerWarning>(folder).title.english, "Invalid Selection");
+    EXPECT_EQ(std::get<PickerWarning>(folder).body.english, "Please select a .app bundle.");
+}
+
+TEST(PathPickers, ImagePickersTakeOnlyTheirTypesWhateverTheCase) {
+    testing::InProcessMac mac;
+    const auto platform = mac.platform();
+    const struct {
+        std::string_view identifier;
+        std::string chosen;
+        bool taken;
+    } cases[] = {
+        {"branding_customLogoLocation", "/usr/local/images/Logo.ICNS", true},
+        {"branding_customNotificationIconLocation", "/usr/local/images/icon.jpeg", true},
+        {"branding_customLogoLocation", "/usr/local/images/logo.gif", false},
+        {"nudge_ui_screenShotLightPath", "/Users/alice/light.PNG", true},
+        {"nudge_ui_screenShotLightPath", "/Users/alice/light.icns", false},
+        {"nudge_ui_screenShotDarkPath", "/Users/alice/dark", false},
+    };
+    for (const auto& c : cases) {
+        const auto outcome = pickPath(platform, picker(c.identifier), c.chosen);
+        EXPECT_EQ(outcome, c.taken ? PickOutcome(c.chosen) : PickOutcome()) << c.chosen;
+    }
+}
+
+TEST(HostPaths, AChosenFileIsNamedByItsMacPathAlsoThroughALinkToTheRoot) {
+    testing::TemporaryFolder folder;
+    std::filesystem::create_directories(folder.path() / "mac/Users/alice");
+    std::filesystem::create_directory_symlink(folder.path() / "mac", folder.path() / "link");
+    const platform::MacPaths linked(folder.path() / "link", "/Applications/Veltrane.app");
+    EXPECT_EQ(macPathOfHostPath(linked, folder.path() / "mac/Users/alice/a.png"),
+              "/Users/alice/a.png");
+}
+
+TEST(HostPaths, AChosenFileIsNamedByItsMacPath) {
+    const platform::MacPaths paths("/tmp/mac", "/Applications/Veltrane.app");
+    EXPECT_EQ(macPathOfHostPath(paths, "/tmp/mac/Users/alice/a.png"), "/Users/alice/a.png");
+    EXPECT_EQ(macPathOfHostPath(paths, "/tmp/mac/Applications/Tool.app/"),
+              "/Applications/Tool.app");
+    EXPECT_EQ(macPathOfHostPath(paths, "/tmp/mac"), "/");
+    EXPECT_EQ(macPathOfHostPath(paths, "/tmp/other/a.png"), std::nullopt);
+    EXPECT_EQ(macPathOfHostPath(paths, "/tmp/mac/../other"), std::nullopt);
+    EXPECT_EQ(macPathOfHostPath(platform::MacPaths("/", "/Applications/Veltrane.app"), "/Users/a"),
+              "/Users/a");
+}
+
+} // namespace
+} // namespace veltrane::settings_window

@@ -1,0 +1,108 @@
+#include "plist/Codec.hpp"
+#include "settings/DefaultSettings.hpp"
+#include "settings/SettingsCoding.hpp"
+#include "settings_window/model/SettingsSave.hpp"
+#include "testkit/MacWithStandIns.hpp"
+#include "unit/settings_window/SaveRecorder.hpp"
+
+#include <gtest/gtest.h>
+
+namespace veltrane::settings_window {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::callByThisProcess;
+using testing::StandInCall;
+
+const std::string userSettings =
+    "/Users/alice/Library/Preferences/com.dorvik.veltrane.settings.plist";
+const std::string userAgent = "/Users/alice/Library/LaunchAgents/com.dorvik.veltrane.plist";
+
+enum class Launchctl { None, Bootstrap, Bootout };
+enum class Afterwards { KeepsRunning, Quits, Relaunches };
+
+TEST(SaveLaunchAgent, TheSwitchInstallsOrRemovesTheAgentAndHandsTheApplicationOver) {
+    const struct {
+        const char* name;
+        bool loaded;
+        bool saved;
+        bool systemAgent;
+        std::function<void(testing::MacWithStandIns&)> prepare;
+        bool installedAfter;
+        Launchctl launchctl;
+        Afterwards afterwards;
+        std::string failure; // the start of the alert's text
+    } cases[] = {
+        {"switched on: installed, then quits", false, true, false, nullptr, true,
+         Launchctl::Bootstrap, Afterwards::Quits, ""},
+        {"switched off: removed, then relaunched", true, false, false,
+         [](testing::MacWithStandIns& mac) { testing::writeFile(mac.onHost(userAgent), "agent"); },
+         false, Launchctl::Bootout, Afterwards::Relaunches, ""},
+        {"kept on: installed when missing", true, true, false, nullptr, true, Launchctl::Bootstrap,
+         Afterwards::KeepsRunning, ""},
+        {"a system agent forces the user agent out", false, true, true,
+         [](testing::MacWithStandIns& mac) { testing::writeFile(mac.onHost(userAgent), "agent"); },
+         false, Launchctl::Bootout, Afterwards::KeepsRunning, ""},
+        {"switched on but not installable: shown, keeps running", false, true, false,
+         [](testing::MacWithStandIns& mac) {
+             std::filesystem::remove_all(mac.onHost("/Users/alice/Library/LaunchAgents"));
+             testing::writeFile(mac.onHost("/Users/alice/Library/LaunchAgents"), "a file");
+         },
+         false, Launchctl::None, Afterwards::KeepsRunning,
+         "Failed to write Veltrane LaunchAgent plist: "},
+    };
+    for (const auto& c : cases) {
+        testing::MacWithStandIns mac;
+        const auto platform = mac.platform();
+        auto settings = settings::defaultSettings(plist::Date{});
+        settings.Main_Settings.front().enableVeltraneLaunchAgent = c.loaded;
+        testing::writeFile(mac.onHost(userSettings),
+                           plist::writeXml(settings::encodeSettings(settings)));
+        if (c.systemAgent) {
+            testing::writeFile(mac.onHost("/Library/LaunchAgents/com.dorvik.veltrane.plist"), "");
+        }
+        if (c.prepare) {
+            c.prepare(mac);
+        }
+        SettingsWindowModel model(platform);
+        model.present(*settings::AppSettingsLoader(platform).load());
+        model.registry().find<CheckboxModel>("enableVeltraneLaunchAgent")->checked = c.saved;
+        testing::SaveRecorder window;
+        saveSettings(model, platform, window.handlers);
+
+        EXPECT_EQ(std::filesystem::exists(mac.onHost(userAgent)), c.installedAfter) << c.name;
+        const auto gui = "gui/" + std::to_string(mac.userUid());
+        const std::vector<StandInCall> calls[] = {
+            {},
+            {callByThisProcess("/bin/launchctl", {"bootstrap", gui, userAgent})},
+            {callByThisProcess("/bin/launchctl", {"bootout", gui + "/com.dorvik.veltrane"})},
+        };
+        EXPECT_EQ(mac.calls(), calls[static_cast<int>(c.launchctl)]) << c.name;
+        EXPECT_TRUE(window.closed) << c.name;
+        ASSERT_EQ(window.queued.size(), c.afterwards == Afterwards::Quits ? 1u : 0u) << c.name;
+        if (c.afterwards == Afterwards::Quits) {
+            EXPECT_EQ(window.queued[0].delay, 300ms);
+            EXPECT_TRUE(mac.logged(
+                "🔄 Veltrane LaunchAgent enabled — quitting for clean handoff to launchd"));
+        }
+        window.runQueued();
+        EXPECT_EQ(window.terminated, c.afterwards == Afterwards::Quits) << c.name;
+        EXPECT_EQ(mac.logged("🔄 Veltrane LaunchAgent disabling — app will be relaunched in 3s"),
+                  c.afterwards == Afterwards::Relaunches)
+            << c.name;
+        EXPECT_EQ(mac.logged("✅ Relaunch script started — will reopen in 3s"),
+                  c.afterwards == Afterwards::Relaunches)
+            << c.name;
+        if (c.failure.empty()) {
+            EXPECT_TRUE(window.failures.empty()) << c.name;
+        } else {
+            ASSERT_EQ(window.failures.size(), 1u) << c.name;
+            EXPECT_EQ(window.failures[0].first, "Could Not Install the LaunchAgent");
+            EXPECT_TRUE(window.failures[0].second.starts_with(c.failure))
+                << window.failures[0].second;
+        }
+    }
+}
+
+} // namespace
+} // namespace veltrane::settings_window

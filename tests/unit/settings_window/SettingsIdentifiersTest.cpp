@@ -1,0 +1,128 @@
+#include "settings_window/model/SettingsIdentifiers.hpp"
+
+#include "settings/DefaultSettings.hpp"
+#include "settings/SettingsCoding.hpp"
+#include "settings_window/model/Overloaded.hpp"
+#include "testkit/PlistPrinting.hpp"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+
+namespace veltrane::settings_window {
+namespace {
+
+using settings::AppSettings;
+
+// Every leaf of element 0 of the four arrays, by key path ("Main_Settings.companyName").
+void collectLeaves(const plist::Value& value, const std::string& path,
+                   std::map<std::string, plist::Value>& leaves) {
+    if (const auto* dictionary = value.as<plist::Dictionary>()) {
+        for (const auto& [key, item] : *dictionary) {
+            collectLeaves(item, path.empty() ? key : path + "." + key, leaves);
+        }
+    } else if (const auto* array = value.as<plist::Array>()) {
+        collectLeaves(array->front(), path, leaves);
+    } else {
+        leaves.emplace(path, value);
+    }
+}
+
+std::map<std::string, plist::Value> leavesOf(const AppSettings& settings) {
+    std::map<std::string, plist::Value> leaves;
+    collectLeaves(settings::encodeSettings(settings), "", leaves);
+    return leaves;
+}
+
+// The defaults with every optional value present.
+AppSettings everyValuePresent() {
+    auto settings = settings::defaultSettings(plist::Date{800'000'000});
+    settings.Main_Settings.front().customEngineURL = "https://engine.example/";
+    settings.Branding_Settings.front() = {"", "", "", ""};
+    return settings;
+}
+
+void changeValue(FieldRef field) {
+    std::visit(Overloaded{
+                   [](bool* value) { *value = !*value; },
+                   [](std::optional<bool>* value) { *value = !value->value_or(false); },
+                   [](std::int64_t* value) { *value += 12345; },
+                   [](std::string* value) { *value += "changed"; },
+                   [](std::optional<std::string>* value) { *value = value->value_or("") + "x"; },
+                   [](std::optional<plist::Date>* value) {
+                       *value = plist::Date{value->value_or(plist::Date{}).secondsSinceReference +
+                                            86400};
+                   },
+               },
+               field);
+}
+
+TEST(SettingsIdentifiers, EachReachesTheKeyItNamesAndTogetherTheyCoverEveryEditedKey) {
+    const auto base = everyValuePresent();
+    const auto before = leavesOf(base);
+    std::set<std::string> edited;
+    for (const auto& entry : settingsIdentifiers()) {
+        auto settings = base;
+        changeValue(entry.field(settings));
+        const auto after = leavesOf(settings);
+        std::set<std::string> changed;
+        for (const auto& [path, value] : after) {
+            if (before.at(path) != value) {
+                changed.insert(path);
+            }
+        }
+        EXPECT_EQ(changed, std::set<std::string>{std::string(entry.keyPath)}) << entry.identifier;
+        EXPECT_TRUE(edited.insert(std::string(entry.keyPath)).second) << entry.keyPath;
+    }
+    std::set<std::string> withoutControl;
+    for (const auto& [path, value] : before) {
+        if (!edited.contains(path)) {
+            withoutControl.insert(path);
+        }
+    }
+    EXPECT_EQ(withoutControl, (std::set<std::string>{
+                                  "Main_Settings.customEngineURL",
+                                  "Main_Settings.termsOfServiceAgreed",
+                                  "Major_Settings.useStartOSInstall",
+                                  "Nudge_Settings.optionalFeatures.enforceMinorUpdates",
+                                  "Nudge_Settings.userInterface.showDeferralCount",
+                              }));
+}
+
+// The identifier is the key with a prefix for its place in the tree, but for Main_Settings and
+// majorVersionToEnforce; "_language" and the misspelt notifier key are named right.
+std::string identifierFor(std::string_view keyPath) {
+    static const std::map<std::string, std::string, std::less<>> prefixes{
+        {"Main_Settings", ""},
+        {"Branding_Settings", "branding_"},
+        {"Major_Settings", "major_"},
+        {"Nudge_Settings.updateElements_Major", "major_update_"},
+        {"Nudge_Settings.optionalFeatures", "nudge_optional_"},
+        {"Nudge_Settings.osVersionRequirements", "nudge_os_"},
+        {"Nudge_Settings.updateElements", "nudge_update_"},
+        {"Nudge_Settings.userExperience", "nudge_ux_"},
+        {"Nudge_Settings.userInterface", "nudge_ui_"},
+    };
+    const auto dot = keyPath.rfind('.');
+    auto key = std::string(keyPath.substr(dot + 1));
+    if (key == "majorVersionToEnforce") {
+        return key;
+    }
+    key = key == "_language"               ? "language"
+          : key == "customNotiferLocation" ? "customNotifierLocation"
+                                           : key;
+    return prefixes.at(std::string(keyPath.substr(0, dot))) + key;
+}
+
+TEST(SettingsIdentifiers, FollowTheNamingRuleAndAreFoundByName) {
+    for (const auto& entry : settingsIdentifiers()) {
+        EXPECT_EQ(entry.identifier, identifierFor(entry.keyPath));
+        EXPECT_EQ(findSettingsIdentifier(entry.identifier), &entry);
+    }
+    EXPECT_EQ(findSettingsIdentifier("enforceUpdateOnDay_display"), nullptr);
+    EXPECT_EQ(displayIdentifier("majorVersionToEnforce"), "majorVersionToEnforce_display");
+    EXPECT_EQ(clearIdentifier("nudge_ui_simpleMode"), "clear_nudge_ui_simpleMode");
+}
+
+} // namespace
+} // namespace veltrane::settings_window
