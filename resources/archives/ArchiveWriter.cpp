@@ -52,7 +52,7 @@ Expected<Done> writeArchive(const std::filesystem::path& path,
         }
         const auto at = static_cast<zip_uint64_t>(index);
         const auto attributes =
-            static_cast<zip_uint32_t>(typeBits(entry.kind) | (entry.mode & 0777)) << 16;
+            static_cast<zip_uint32_t>(typeBits(entry.kind) | (entry.mode & 07777)) << 16;
         if (zip_file_set_external_attributes(archive, at, 0, ZIP_OPSYS_UNIX, attributes) != 0) {
             return archiveError(archive, "cannot set the mode of " + entry.name);
         }

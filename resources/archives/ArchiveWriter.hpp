@@ -13,7 +13,7 @@ struct ArchiveEntry {
     enum class Kind { File, Folder, Link };
     std::string name;    // a folder's ends with "/"
     std::string content; // a link's is its target
-    mode_t mode = 0644;  // the permission bits
+    mode_t mode = 0644;  // the permission bits, set-id and sticky bits included
     Kind kind = Kind::File;
 };
 

@@ -26,8 +26,13 @@ WorkFolder::WorkFolder(WorkFolder&& other) noexcept
       kept_(std::exchange(other.kept_, true)) {}
 
 WorkFolder::~WorkFolder() {
+    remove();
+}
+
+void WorkFolder::remove() {
     if (!kept_) {
         removeTree(hostPath_);
+        kept_ = true;
     }
 }
 

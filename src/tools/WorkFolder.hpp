@@ -26,6 +26,8 @@ public:
     const std::filesystem::path& hostPath() const { return hostPath_; }
     // Leaves the folder in place at the end.
     void keep() { kept_ = true; }
+    // Removes the folder now, unless it is kept.
+    void remove();
 
 private:
     WorkFolder(std::string macPath, std::filesystem::path hostPath)
