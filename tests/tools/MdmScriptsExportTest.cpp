@@ -1,0 +1,93 @@
+#include "tools/MdmScriptsExport.hpp"
+
+#include "BundleArchives.hpp"
+#include "FakePrompts.hpp"
+#include "ToolHost.hpp"
+#include "tools/ExportAlerts.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace veltrane::tools {
+namespace {
+
+using testing::MacWithStandIns;
+
+const std::string chosen = "/Users/alice/Desktop";
+const std::string exported = chosen + "/Veltrane MDM Scripts";
+
+mode_t modeOf(const std::filesystem::path& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+class MdmScriptsExportTest : public ::testing::Test {
+protected:
+    MdmScriptsExportTest() { std::filesystem::create_directories(mac.onHost(chosen)); }
+
+    MacWithStandIns mac;
+    platform::Platform platform = mac.platform();
+    testing::ToolHost host;
+    testing::FakePrompts prompts;
+    ToolContext context = host.context(platform);
+    MdmScriptsExport action{context, prompts};
+};
+
+TEST_F(MdmScriptsExportTest, ExtractsTheBundlesScriptsOverAnEarlierExportKeepingExecuteBits) {
+    const auto script = mac.onHost(exported + "/Scripts/Veltrane Check for Updates.sh");
+    for (int time = 0; time < 2; ++time) {
+        prompts.choices = {chosen};
+        action.exportMDMScripts();
+        ASSERT_EQ(prompts.alerts().back(), exportSuccessAlert(exported));
+        testing::writeFile(script, "edited since");
+    }
+    prompts.choices = {chosen};
+    action.exportMDMScripts();
+    EXPECT_NE(testing::readText(script), "edited since");
+    EXPECT_EQ(modeOf(script), 0755u);
+    EXPECT_EQ(modeOf(mac.onHost(exported + "/Extension Attributes/Veltrane Update Status.sh")),
+              0755u);
+    EXPECT_EQ(modeOf(mac.onHost(exported + "/README.txt")), 0644u);
+    EXPECT_TRUE(mac.logged("✅ MDM Scripts exported to " + exported));
+    EXPECT_EQ(prompts.panels.back(),
+              (FilePanel{"Choose Export Location",
+                         "Choose a folder to export the Veltrane MDM Scripts folder into:",
+                         "Save Here", "", true}));
+    EXPECT_TRUE(mac.calls().empty()) << "no unzip, no command line holding the password";
+}
+
+TEST_F(MdmScriptsExportTest, ReportsAnArchiveThatDoesNotOpenWithUnzipsExitCode) {
+    testing::replaceBundleArchive(mac, "Veltrane MDM Scripts.zip",
+                                  {{"Veltrane MDM Scripts/a.sh", "x", 0755}}, "another password");
+    prompts.choices = {chosen};
+    action.exportMDMScripts();
+    EXPECT_EQ(prompts.alerts(),
+              (std::vector<Alert>{
+                  {AlertStyle::Critical, "Export Failed",
+                   "The MDM Scripts archive could not be extracted (unzip exit code 82)."}}));
+    EXPECT_EQ(mac.log.entries(), std::vector<std::string>{"❌ unzip exited with status 82"});
+    const auto password = testing::bundlePassword(mac);
+    ASSERT_FALSE(password.empty());
+    for (const auto& line : mac.log.entries()) {
+        EXPECT_EQ(line.find(password), std::string::npos);
+    }
+}
+
+TEST_F(MdmScriptsExportTest, AMissingArchiveOrACancelledPanelDoesNothingMore) {
+    action.exportMDMScripts(); // cancelled
+    EXPECT_TRUE(prompts.alerts().empty());
+    EXPECT_FALSE(std::filesystem::exists(mac.onHost(exported)));
+
+    std::filesystem::remove(mac.onHost(testing::resources + "/Veltrane MDM Scripts.zip"));
+    action.exportMDMScripts();
+    EXPECT_EQ(prompts.panels.size(), 1u);
+    EXPECT_EQ(prompts.alerts(),
+              (std::vector<Alert>{{AlertStyle::Critical, "Scripts Archive Not Found",
+                                   "\"Veltrane MDM Scripts.zip\" could not be located in the app "
+                                   "bundle's Resources folder."}}));
+    EXPECT_TRUE(mac.logged("❌ Veltrane MDM Scripts.zip not found in app bundle Resources"));
+}
+
+} // namespace
+} // namespace veltrane::tools
