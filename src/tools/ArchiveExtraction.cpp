@@ -199,8 +199,8 @@ private:
     static ExtractionStatus readFailure(const Entry& entry, int error) {
         // Data decrypted with the wrong key fails its check, or does not even decompress; the
         // same in data that was never encrypted is damage.
-        const bool badData = error == ZIP_ER_CRC || error == ZIP_ER_COMPRESSED_DATA ||
-                             error == ZIP_ER_ZLIB;
+        const bool badData =
+            error == ZIP_ER_CRC || error == ZIP_ER_COMPRESSED_DATA || error == ZIP_ER_ZLIB;
         if (error == ZIP_ER_WRONGPASSWD || (entry.encrypted && badData)) {
             return ExtractionStatus::WrongPassword;
         }
