@@ -1,6 +1,7 @@
 #include "tools/ArchiveExtraction.hpp"
 
 #include "ArchiveWriter.hpp"
+#include "ToolFixture.hpp"
 #include "testkit/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -10,18 +11,13 @@ namespace veltrane::tools {
 namespace {
 
 using archives::ArchiveEntry;
+using testing::modeOf;
 using testing::readText;
 using testing::TemporaryFolder;
 using testing::writeFile;
 using Kind = ArchiveEntry::Kind;
 
 const std::string password = "correct horse battery staple";
-
-mode_t modeOf(const std::filesystem::path& path) {
-    struct stat status {};
-    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
-    return status.st_mode & 07777;
-}
 
 class ArchiveExtractionTest : public ::testing::Test {
 protected:

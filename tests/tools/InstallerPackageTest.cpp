@@ -1,8 +1,7 @@
 #include "tools/InstallerPackage.hpp"
 
-#include "FakePrompts.hpp"
 #include "PackageContents.hpp"
-#include "ToolHost.hpp"
+#include "ToolFixture.hpp"
 #include "agent/LaunchAgentTexts.hpp"
 #include "plist/Codec.hpp"
 #include "settings/DefaultSettings.hpp"
@@ -41,16 +40,9 @@ std::vector<std::string> workFolders(const MacWithStandIns& mac) {
     return left;
 }
 
-class InstallerPackageTest : public ::testing::Test {
+class InstallerPackageTest : public testing::ToolFixture<ExportActions> {
 protected:
     InstallerPackageTest() { std::filesystem::create_directories(mac.onHost(desktop)); }
-
-    MacWithStandIns mac;
-    platform::Platform platform = mac.platform();
-    testing::ToolHost host;
-    testing::FakePrompts prompts;
-    ToolContext context = host.context(platform);
-    ExportActions actions{context, prompts};
 };
 
 TEST_F(InstallerPackageTest, EachPackageHoldsItsPayloadAndScriptWithExplicitModes) {

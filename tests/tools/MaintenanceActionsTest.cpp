@@ -1,7 +1,6 @@
 #include "tools/MaintenanceActions.hpp"
 
-#include "FakePrompts.hpp"
-#include "ToolHost.hpp"
+#include "ToolFixture.hpp"
 #include "plist/Codec.hpp"
 #include "plist/DateConversion.hpp"
 #include "settings/DefaultSettings.hpp"
@@ -24,7 +23,7 @@ const std::string settingsFile =
 const std::string userAgent = "/Users/alice/Library/LaunchAgents/com.dorvik.veltrane.plist";
 const std::string nudgeAgent = "/Users/alice/Library/LaunchAgents/com.github.macadmins.Nudge.plist";
 
-class MaintenanceActionsTest : public ::testing::Test {
+class MaintenanceActionsTest : public testing::ToolFixture<MaintenanceActions> {
 protected:
     MaintenanceActionsTest() {
         host.presented = {std::nullopt, settingsFile, true};
@@ -33,13 +32,6 @@ protected:
     }
 
     std::string gui() const { return "gui/" + std::to_string(mac.userUid()); }
-
-    MacWithStandIns mac;
-    platform::Platform platform = mac.platform();
-    testing::ToolHost host;
-    testing::FakePrompts prompts;
-    ToolContext context = host.context(platform);
-    MaintenanceActions actions{context, prompts};
 };
 
 TEST_F(MaintenanceActionsTest, ClearNudgeStopsNudgeUnloadsItsAgentWhenThereAndAlwaysSaysSo) {

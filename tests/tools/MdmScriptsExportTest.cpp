@@ -1,49 +1,35 @@
 #include "tools/MdmScriptsExport.hpp"
 
 #include "BundleArchives.hpp"
-#include "FakePrompts.hpp"
-#include "ToolHost.hpp"
+#include "ToolFixture.hpp"
 #include "tools/ExportAlerts.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 namespace veltrane::tools {
 namespace {
 
 using testing::MacWithStandIns;
+using testing::modeOf;
 
 const std::string chosen = "/Users/alice/Desktop";
 const std::string exported = chosen + "/Veltrane MDM Scripts";
 
-mode_t modeOf(const std::filesystem::path& path) {
-    struct stat status {};
-    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
-    return status.st_mode & 07777;
-}
-
-class MdmScriptsExportTest : public ::testing::Test {
+class MdmScriptsExportTest : public testing::ToolFixture<MdmScriptsExport> {
 protected:
     MdmScriptsExportTest() { std::filesystem::create_directories(mac.onHost(chosen)); }
-
-    MacWithStandIns mac;
-    platform::Platform platform = mac.platform();
-    testing::ToolHost host;
-    testing::FakePrompts prompts;
-    ToolContext context = host.context(platform);
-    MdmScriptsExport action{context, prompts};
 };
 
 TEST_F(MdmScriptsExportTest, ExtractsTheBundlesScriptsOverAnEarlierExportKeepingExecuteBits) {
     const auto script = mac.onHost(exported + "/Scripts/Veltrane Check for Updates.sh");
     for (int time = 0; time < 2; ++time) {
         prompts.choices = {chosen};
-        action.exportMDMScripts();
+        actions.exportMDMScripts();
         ASSERT_EQ(prompts.alerts().back(), exportSuccessAlert(exported));
         testing::writeFile(script, "edited since");
     }
     prompts.choices = {chosen};
-    action.exportMDMScripts();
+    actions.exportMDMScripts();
     EXPECT_NE(testing::readText(script), "edited since");
     EXPECT_EQ(modeOf(script), 0755u);
     EXPECT_EQ(modeOf(mac.onHost(exported + "/Extension Attributes/Veltrane Update Status.sh")),
@@ -61,7 +47,7 @@ TEST_F(MdmScriptsExportTest, ReportsAnArchiveThatDoesNotOpenWithUnzipsExitCode) 
     testing::replaceBundleArchive(mac, "Veltrane MDM Scripts.zip",
                                   {{"Veltrane MDM Scripts/a.sh", "x", 0755}}, "another password");
     prompts.choices = {chosen};
-    action.exportMDMScripts();
+    actions.exportMDMScripts();
     EXPECT_EQ(prompts.alerts(),
               (std::vector<Alert>{
                   {AlertStyle::Critical, "Export Failed",
@@ -75,12 +61,12 @@ TEST_F(MdmScriptsExportTest, ReportsAnArchiveThatDoesNotOpenWithUnzipsExitCode) 
 }
 
 TEST_F(MdmScriptsExportTest, AMissingArchiveOrACancelledPanelDoesNothingMore) {
-    action.exportMDMScripts(); // cancelled
+    actions.exportMDMScripts(); // cancelled
     EXPECT_TRUE(prompts.alerts().empty());
     EXPECT_FALSE(std::filesystem::exists(mac.onHost(exported)));
 
     std::filesystem::remove(mac.onHost(testing::resources + "/Veltrane MDM Scripts.zip"));
-    action.exportMDMScripts();
+    actions.exportMDMScripts();
     EXPECT_EQ(prompts.panels.size(), 1u);
     EXPECT_EQ(prompts.alerts(),
               (std::vector<Alert>{{AlertStyle::Critical, "Scripts Archive Not Found",

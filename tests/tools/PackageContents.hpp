@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ToolFixture.hpp"
 #include "platform/simulated/RootedProcessRunner.hpp"
 #include "testkit/TemporaryFolder.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 namespace veltrane::testing {
 
@@ -25,11 +25,7 @@ public:
         return folder_.path() / inside;
     }
     std::string text(std::string_view inside) const { return readText(*this / inside); }
-    mode_t mode(std::string_view inside) const {
-        struct stat status {};
-        EXPECT_EQ(::lstat((*this / inside).c_str(), &status), 0) << inside;
-        return status.st_mode & 07777;
-    }
+    mode_t mode(std::string_view inside) const { return modeOf(*this / inside); }
 
 private:
     TemporaryFolder folder_;

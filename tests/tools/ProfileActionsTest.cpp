@@ -1,8 +1,7 @@
 #include "tools/ProfileActions.hpp"
 
 #include "BundleArchives.hpp"
-#include "FakePrompts.hpp"
-#include "ToolHost.hpp"
+#include "ToolFixture.hpp"
 #include "tools/ExportAlerts.hpp"
 
 #include <algorithm>
@@ -22,16 +21,9 @@ const std::string fullProfile = testing::resources + "/Veltrane PPPC Profile.mob
 const std::string notificationsProfile =
     testing::resources + "/Veltrane PPPC Notifications Only Profile.mobileconfig";
 
-class ProfileActionsTest : public ::testing::Test {
+class ProfileActionsTest : public testing::ToolFixture<ProfileActions> {
 protected:
     ProfileActionsTest() { std::filesystem::create_directories(mac.onHost(desktop)); }
-
-    MacWithStandIns mac;
-    platform::Platform platform = mac.platform();
-    testing::ToolHost host;
-    testing::FakePrompts prompts;
-    ToolContext context = host.context(platform);
-    ProfileActions actions{context, prompts};
 };
 
 TEST_F(ProfileActionsTest, ExportsAreByteCopiesUnderTheirProposedNamesReplacingAnOldFile) {

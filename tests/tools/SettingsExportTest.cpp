@@ -1,5 +1,4 @@
-#include "FakePrompts.hpp"
-#include "ToolHost.hpp"
+#include "ToolFixture.hpp"
 #include "plist/Codec.hpp"
 #include "settings/DefaultSettings.hpp"
 #include "settings/SettingsCoding.hpp"
@@ -17,7 +16,7 @@ using testing::readText;
 
 const std::string exported = "/Users/alice/Desktop/com.dorvik.veltrane.settings.plist";
 
-class SettingsExportTest : public ::testing::Test {
+class SettingsExportTest : public testing::ToolFixture<ExportActions, testing::InProcessMac> {
 protected:
     SettingsExportTest() {
         std::filesystem::create_directories(mac.onHost("/Users/alice/Desktop"));
@@ -29,13 +28,6 @@ protected:
         settings.Main_Settings[1].companyName = "A second element, as loaded";
         host.controls = settings;
     }
-
-    testing::InProcessMac mac;
-    platform::Platform platform = mac.platform();
-    testing::ToolHost host;
-    testing::FakePrompts prompts;
-    ToolContext context = host.context(platform);
-    ExportActions actions{context, prompts};
 };
 
 TEST_F(SettingsExportTest, WritesTheSettingsCollectedWhenTheButtonWasPressed) {
