@@ -1,6 +1,7 @@
 #include "plist/Codec.hpp"
 #include "testkit/MacUnderTest.hpp"
 #include "testkit/ServiceUnderTest.hpp"
+#include "testkit/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -43,7 +44,10 @@ TEST_F(SimulatedServiceTest, PointsTheDeploymentAtItselfKeepingTheOtherKeys) {
     EXPECT_EQ(plist::valueOf<std::string>(keys, "FallbackServiceURL"), service.baseURL("fallback"));
     EXPECT_EQ(service.baseURL("primary"),
               "https://127.0.0.1:" + std::to_string(service.port()) + "/primary/");
-    EXPECT_EQ(plist::valueOf<std::string>(keys, "ArchivePassword"), "simulated-archive-password");
+    const auto built = plist::parse(
+        readText(std::string(VELTRANE_BUNDLE_DIR) + "/Contents/Resources/Deployment.plist"));
+    EXPECT_EQ(plist::valueOf<std::string>(keys, "ArchivePassword"),
+              plist::valueOf<std::string>(*built->as<plist::Dictionary>(), "ArchivePassword"));
 }
 
 TEST_F(SimulatedServiceTest, AnswersFromTheReplyFilesOfTheNameToTheRightKeyOnly) {

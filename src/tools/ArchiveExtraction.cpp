@@ -1,0 +1,274 @@
+#include "tools/ArchiveExtraction.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#include <zip.h>
+
+namespace veltrane::tools {
+namespace {
+
+struct ArchiveCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct EntryCloser {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
+using EntryReader = std::unique_ptr<zip_file_t, EntryCloser>;
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+struct Entry {
+    zip_uint64_t index = 0;
+    std::vector<std::string> parts; // the path below the destination, never empty
+    bool folder = false;
+    std::optional<mode_t> mode; // none: the archive does not say
+    bool encrypted = false;
+};
+
+// The entry's path as parts, or none when it would leave the destination.
+std::optional<std::vector<std::string>> pathParts(std::string_view name) {
+    if (name.starts_with('/')) {
+        return std::nullopt;
+    }
+    std::vector<std::string> parts;
+    while (!name.empty()) {
+        const auto end = name.find('/');
+        const auto part = name.substr(0, end);
+        if (part == "..") {
+            return std::nullopt;
+        }
+        if (!part.empty() && part != ".") {
+            parts.emplace_back(part);
+        }
+        name = end == std::string_view::npos ? std::string_view() : name.substr(end + 1);
+    }
+    return parts;
+}
+
+std::optional<Entry> describe(zip_t* archive, zip_uint64_t index) {
+    const char* name = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (name == nullptr || zip_stat_index(archive, index, 0, &stat) != 0) {
+        return std::nullopt;
+    }
+    auto parts = pathParts(name);
+    if (!parts) {
+        return std::nullopt;
+    }
+    Entry entry{index, std::move(*parts), std::string_view(name).ends_with('/'), std::nullopt,
+                (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 &&
+                    stat.encryption_method != ZIP_EM_NONE};
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 &&
+        system == ZIP_OPSYS_UNIX) {
+        const auto mode = static_cast<mode_t>(attributes >> 16);
+        switch (mode & S_IFMT) {
+        case S_IFDIR:
+            entry.folder = true;
+            [[fallthrough]];
+        case S_IFREG:
+            entry.mode = mode & 0777;
+            break;
+        case 0:
+            break;
+        default: // links, pipes, devices
+            return std::nullopt;
+        }
+    }
+    return entry;
+}
+
+class Extraction {
+public:
+    Extraction(zip_t* archive, const std::string& password, Descriptor destination)
+        : archive_(archive), password_(password), destination_(std::move(destination)) {}
+
+    ExtractionStatus extract(const Entry& entry) {
+        if (entry.folder) {
+            auto folder = openFolder(entry.parts, entry.parts.size());
+            if (folder.get() < 0) {
+                return ExtractionStatus::CannotWrite;
+            }
+            folderModes_[entry.parts] = entry.mode.value_or(0755);
+            return ExtractionStatus::Extracted;
+        }
+        auto parent = openFolder(entry.parts, entry.parts.size() - 1);
+        if (parent.get() < 0) {
+            return ExtractionStatus::CannotWrite;
+        }
+        return writeFile(entry, parent.get(), entry.parts.back());
+    }
+
+    // Folders get their modes last, so that a folder without write rights still took its files.
+    void finish() {
+        for (auto folder = folderModes_.rbegin(); folder != folderModes_.rend(); ++folder) {
+            const auto opened = openFolder(folder->first, folder->first.size(), false);
+            if (opened.get() >= 0) {
+                ::fchmod(opened.get(), folder->second);
+            }
+        }
+    }
+
+private:
+    // The folder of the first `depth` parts, made where missing; links are not followed.
+    Descriptor openFolder(const std::vector<std::string>& parts, std::size_t depth,
+                          bool creating = true) {
+        constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        Descriptor folder(::dup(destination_.get()));
+        for (std::size_t i = 0; i < depth && folder.get() >= 0; ++i) {
+            Descriptor next(::openat(folder.get(), parts[i].c_str(), flags));
+            if (next.get() < 0 && errno == ENOENT && creating &&
+                ::mkdirat(folder.get(), parts[i].c_str(), 0700) == 0) {
+                const std::vector<std::string> made(parts.begin(),
+                                                    parts.begin() + static_cast<long>(i) + 1);
+                folderModes_.try_emplace(made, 0755);
+                next = Descriptor(::openat(folder.get(), parts[i].c_str(), flags));
+            }
+            folder = std::move(next);
+        }
+        return folder;
+    }
+
+    ExtractionStatus writeFile(const Entry& entry, int parent, const std::string& name) {
+        struct stat existing {};
+        if (::fstatat(parent, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+            // A file of an earlier extraction, or a link in its place, is replaced, not written
+            // through; a folder stays.
+            if (S_ISDIR(existing.st_mode) || ::unlinkat(parent, name.c_str(), 0) != 0) {
+                return ExtractionStatus::CannotWrite;
+            }
+        }
+        EntryReader reader(zip_fopen_index_encrypted(
+            archive_, entry.index, 0, password_.empty() ? nullptr : password_.c_str()));
+        if (!reader) {
+            const int error = zip_error_code_zip(zip_get_error(archive_));
+            return error == ZIP_ER_WRONGPASSWD || error == ZIP_ER_NOPASSWD
+                       ? ExtractionStatus::WrongPassword
+                       : ExtractionStatus::Damaged;
+        }
+        Descriptor file(::openat(parent, name.c_str(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (file.get() < 0) {
+            return ExtractionStatus::CannotWrite;
+        }
+        char buffer[65536];
+        for (;;) {
+            const zip_int64_t n = zip_fread(reader.get(), buffer, sizeof buffer);
+            if (n < 0) {
+                return readFailure(entry, zip_error_code_zip(zip_file_get_error(reader.get())));
+            }
+            if (n == 0) {
+                break;
+            }
+            if (!writeAll(file.get(), buffer, static_cast<std::size_t>(n))) {
+                return ExtractionStatus::CannotWrite;
+            }
+        }
+        if (::fchmod(file.get(), entry.mode.value_or(0644)) != 0) {
+            return ExtractionStatus::CannotWrite;
+        }
+        return ExtractionStatus::Extracted;
+    }
+
+    static ExtractionStatus readFailure(const Entry& entry, int error) {
+        // Data decrypted with the wrong key fails its check, or does not even decompress; the
+        // same in data that was never encrypted is damage.
+        const bool badData =
+            error == ZIP_ER_CRC || error == ZIP_ER_COMPRESSED_DATA || error == ZIP_ER_ZLIB;
+        if (error == ZIP_ER_WRONGPASSWD || (entry.encrypted && badData)) {
+            return ExtractionStatus::WrongPassword;
+        }
+        return ExtractionStatus::Damaged;
+    }
+
+    static bool writeAll(int fd, const char* data, std::size_t size) {
+        while (size > 0) {
+            const ssize_t n = ::write(fd, data, size);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                return false;
+            }
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    zip_t* archive_;
+    const std::string& password_;
+    Descriptor destination_;
+    std::map<std::vector<std::string>, mode_t> folderModes_;
+};
+
+} // namespace
+
+ExtractionStatus extractArchive(const std::filesystem::path& archive,
+                                const std::filesystem::path& destination,
+                                const std::string& password) {
+    int error = 0;
+    const Archive opened(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (!opened) {
+        return error == ZIP_ER_NOENT || error == ZIP_ER_OPEN || error == ZIP_ER_READ ||
+                       error == ZIP_ER_NOZIP
+                   ? ExtractionStatus::Unreadable
+                   : ExtractionStatus::Damaged;
+    }
+    const zip_int64_t count = zip_get_num_entries(opened.get(), 0);
+    if (count < 0) {
+        return ExtractionStatus::Damaged;
+    }
+    std::vector<Entry> entries;
+    for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
+        auto entry = describe(opened.get(), index);
+        if (!entry) {
+            return ExtractionStatus::RejectedEntry;
+        }
+        if (!entry->parts.empty()) {
+            entries.push_back(std::move(*entry));
+        }
+    }
+    std::error_code made;
+    std::filesystem::create_directories(destination, made);
+    Descriptor folder(::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) {
+        return ExtractionStatus::CannotWrite;
+    }
+    Extraction extraction(opened.get(), password, std::move(folder));
+    for (const auto& entry : entries) {
+        if (const auto status = extraction.extract(entry); status != ExtractionStatus::Extracted) {
+            return status;
+        }
+    }
+    extraction.finish();
+    return ExtractionStatus::Extracted;
+}
+
+} // namespace veltrane::tools

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "tools/InstallerPackage.hpp"
+#include "tools/ToolContext.hpp"
+#include "tools/ToolPrompts.hpp"
+
+namespace veltrane::tools {
+
+// The Export tab's two exports and the Extras tab's two launch-agent packages. Each takes what it
+// exports when its button is pressed, before its save panel opens, so that edits made while the
+// panel is open do not reach the file. Lives as long as the panels it opens.
+class ExportActions {
+public:
+    ExportActions(const ToolContext& context, ToolPrompts& prompts)
+        : context_(context), prompts_(prompts) {}
+
+    void exportSettings();
+    void exportAsPKG();
+    void generateLaunchAgentPKG();
+    void generateHeadlessLaunchAgentPKG();
+
+private:
+    using Build =
+        std::function<std::optional<PackageError>(const PackageBuilder&, std::string_view output)>;
+    void exportPackage(PackageKind kind, Build build);
+
+    const ToolContext& context_;
+    ToolPrompts& prompts_;
+};
+
+} // namespace veltrane::tools

@@ -1,0 +1,15 @@
+#include "tools/ExportAlerts.hpp"
+
+#include <string>
+
+namespace veltrane::tools {
+
+Alert exportSuccessAlert(std::string_view path) {
+    return {AlertStyle::Informational, "Export Successful", "File saved to:\n" + std::string(path)};
+}
+
+Alert exportFailureAlert(std::string_view message) {
+    return {AlertStyle::Critical, "Export Failed", std::string(message)};
+}
+
+} // namespace veltrane::tools

@@ -1,0 +1,111 @@
+#include "tools/MaintenanceActions.hpp"
+
+#include "agent/UserLaunchAgent.hpp"
+#include "settings/ResourcePaths.hpp"
+#include "settings/SettingsLoader.hpp"
+#include "tools/ToolTexts.hpp"
+
+namespace veltrane::tools {
+namespace {
+
+// The agent's in-process notification that starts a check as after a save.
+constexpr std::string_view runAfterSaveNotification = "triggerRunOnceAfterSettingsSave";
+constexpr std::chrono::milliseconds terminationDelay{300};
+
+constexpr LocalizedText nudgeClearedTitle{"settings.extras.alert.nudgeCleared.title",
+                                          "Nudge Cleared"};
+constexpr LocalizedText nudgeClearedBody{
+    "settings.extras.alert.nudgeCleared.body",
+    "Nudge has been temporarily disabled. It will resume at the next scheduled run."};
+constexpr LocalizedText confirmTitle{"settings.help.reset.confirm.title",
+                                     "Reset Veltrane Settings?"};
+constexpr LocalizedText confirmBody{
+    "settings.help.reset.confirm.body",
+    "This will erase all current settings and restore Veltrane to its default configuration. "
+    "This cannot be undone."};
+constexpr LocalizedText resetButton{"settings.help.resetButton", "Reset"};
+constexpr LocalizedText cancelButton{"settings.help.reset.cancelButton", "Cancel"};
+constexpr LocalizedText resetFailedTitle{"settings.help.reset.error.title", "Reset Failed"};
+constexpr LocalizedText resetFailedBody{"settings.help.reset.error.body",
+                                        "Veltrane settings could not be reset.\n\n%@"};
+constexpr LocalizedText resetFailedGenericBody{"settings.help.reset.error.genericBody",
+                                               "Veltrane settings could not be reset."};
+
+} // namespace
+
+void MaintenanceActions::clearNudge() {
+    const auto& mac = context_.mac;
+    [[maybe_unused]] const auto killed = mac.processes.run({"/usr/bin/killall",
+                                                            {"Nudge"},
+                                                            platform::ProcessOutput::Discard,
+                                                            platform::ProcessOutput::Discard});
+    if (const auto user = mac.users.processUser()) {
+        const auto agent = platform::homeFolderOf(mac.users, user->name) +
+                           std::string(settings::nudgeLaunchAgentInHome);
+        if (mac.paths.exists(agent)) {
+            [[maybe_unused]] const auto unloaded =
+                mac.processes.run({"/bin/launchctl",
+                                   {"unload", "-w", agent},
+                                   platform::ProcessOutput::Discard,
+                                   platform::ProcessOutput::Discard});
+        }
+    }
+    mac.log.write("✅ Nudge cleared via Clear Nudge button");
+    const settings::Localization texts(mac);
+    prompts_.showAlert({AlertStyle::Informational, localized(texts, nudgeClearedTitle),
+                        localized(texts, nudgeClearedBody)});
+}
+
+void MaintenanceActions::checkForAppUpdates() {
+    context_.checkForAppUpdates();
+}
+
+void MaintenanceActions::resetVeltraneSettingsTapped() {
+    const auto presented = context_.presented();
+    if (!presented.isEditable || !presented.loadedPlistPath) {
+        return;
+    }
+    const settings::Localization texts(context_.mac);
+    prompts_.confirm({AlertStyle::Warning, localized(texts, confirmTitle),
+                      localized(texts, confirmBody), localized(texts, resetButton),
+                      localized(texts, cancelButton)},
+                     [this, path = *presented.loadedPlistPath](bool confirmed) {
+                         if (confirmed) {
+                             performReset(path);
+                         }
+                     });
+}
+
+void MaintenanceActions::performReset(const std::string& path) {
+    const auto& mac = context_.mac;
+    if (mac.paths.exists(path)) {
+        std::error_code error;
+        std::filesystem::remove(mac.paths.onHost(path), error);
+        if (error) {
+            showResetFailed("cannot remove " + path + ": " + error.message());
+            return;
+        }
+    }
+    if (!settings::AppSettingsLoader(mac).writeDefaultSettingsPlistIfMissing()) {
+        showResetFailed(std::nullopt);
+        return;
+    }
+    mac.log.write("✅ Veltrane settings reset to defaults at " + path);
+    context_.relaunch();
+    context_.closeWindow();
+    if (!agent::systemLaunchAgentExists(mac)) {
+        agent::UserLaunchAgent(mac).removeUserLaunchAgent();
+    }
+    context_.post(runAfterSaveNotification);
+    mac.log.write("🔄 Veltrane settings reset — relaunching in 3s");
+    prompts_.runLater(terminationDelay, context_.quit);
+}
+
+void MaintenanceActions::showResetFailed(const std::optional<std::string>& error) {
+    const settings::Localization texts(context_.mac);
+    prompts_.showAlert({AlertStyle::Critical, localized(texts, resetFailedTitle),
+                        error ? localized(texts, resetFailedBody, {*error})
+                              : localized(texts, resetFailedGenericBody)});
+}
+
+} // namespace veltrane::tools

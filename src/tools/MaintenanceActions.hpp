@@ -1,0 +1,34 @@
+#pragma once
+
+#include "tools/ToolContext.hpp"
+#include "tools/ToolPrompts.hpp"
+
+#include <string>
+
+namespace veltrane::tools {
+
+// The Help tab's maintenance buttons: Clear Nudge, the application-update check and the reset of
+// the settings to their defaults.
+class MaintenanceActions {
+public:
+    MaintenanceActions(const ToolContext& context, ToolPrompts& prompts)
+        : context_(context), prompts_(prompts) {}
+
+    // Stops Nudge and unloads its LaunchAgent for the user the application runs as, waiting for
+    // both tools; says so whatever they did.
+    void clearNudge();
+    void checkForAppUpdates();
+    // Asks first; does nothing in Managed Mode or without a loaded settings file.
+    void resetVeltraneSettingsTapped();
+    // Replaces the settings file at `path` (a Mac path) with the defaults, then hands over to a
+    // new instance and ends this one 0.3 s later.
+    void performReset(const std::string& path);
+
+private:
+    void showResetFailed(const std::optional<std::string>& error);
+
+    const ToolContext& context_;
+    ToolPrompts& prompts_;
+};
+
+} // namespace veltrane::tools

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/MacPaths.hpp"
+#include "support/Expected.hpp"
+#include "tools/ToolContext.hpp"
+#include "tools/ToolPrompts.hpp"
+
+#include <string_view>
+
+namespace veltrane::tools {
+
+struct PppcProfile;
+
+// Copies the profile to the destination (Mac paths): through a temporary file beside it, renamed
+// over whatever is there, so that a failed copy leaves the old file. The source itself is never a
+// destination.
+Expected<Done> copyProfile(const platform::MacPaths& paths, std::string_view source,
+                           std::string_view destination);
+
+// The Extras tab's PPPC profiles: both exported as they ship, the notifications-only one also
+// handed to macOS for installation. Lives as long as the panels it opens.
+class ProfileActions {
+public:
+    ProfileActions(const ToolContext& context, ToolPrompts& prompts)
+        : context_(context), prompts_(prompts) {}
+
+    void exportVeltraneProfile();
+    void exportNotificationsProfile();
+    void installNotificationsProfile();
+
+private:
+    void exportProfile(const PppcProfile& profile);
+    // The profile's Mac path; none (logged and told) when the bundle lacks it.
+    std::optional<std::string> locate(const PppcProfile& profile);
+
+    const ToolContext& context_;
+    ToolPrompts& prompts_;
+};
+
+} // namespace veltrane::tools

@@ -1,0 +1,19 @@
+#include "tools/SettingsExport.hpp"
+
+#include "plist/Codec.hpp"
+#include "settings/SettingsCoding.hpp"
+#include "tools/HostFiles.hpp"
+
+namespace veltrane::tools {
+
+std::string settingsPlistText(const settings::AppSettings& settings) {
+    return plist::writeXml(settings::encodeSettings(settings));
+}
+
+Expected<Done> writeSettingsExport(const platform::MacPaths& paths,
+                                   const settings::AppSettings& settings,
+                                   std::string_view macPath) {
+    return writePlainFile(paths.onHost(macPath), settingsPlistText(settings));
+}
+
+} // namespace veltrane::tools

@@ -1,0 +1,145 @@
+#include "tools/Uninstaller.hpp"
+
+#include "support/Trim.hpp"
+#include "support/Utf8.hpp"
+#include "tools/ArchiveExtraction.hpp"
+#include "tools/BundleResources.hpp"
+#include "tools/ToolTexts.hpp"
+#include "tools/UninstallerSteps.hpp"
+
+#include <sys/stat.h>
+
+namespace veltrane::tools {
+namespace {
+
+constexpr std::string_view archiveName = "VeltraneResource.zip";
+
+constexpr LocalizedText notFoundTitle{"settings.extras.alert.uninstallerNotFound.title",
+                                      "Uninstaller Not Found"};
+constexpr LocalizedText archiveMissingBody{
+    "settings.extras.alert.uninstallerNotFound.body",
+    "\"VeltraneResource.zip\" could not be located in the app bundle's Resources folder."};
+constexpr LocalizedText scriptMissingBody{
+    "settings.extras.alert.uninstallerScriptNotFound.body",
+    "\"Veltrane Uninstaller.sh\" was not found inside the extracted archive."};
+constexpr LocalizedText couldNotLaunchTitle{"settings.extras.alert.couldNotLaunchUninstaller.title",
+                                            "Could Not Launch Uninstaller"};
+constexpr LocalizedText folderNotCreatedBody{
+    "settings.extras.alert.couldNotCreateTempDir",
+    "A temporary working directory could not be created.\n\n%@"};
+constexpr LocalizedText notExtractedBody{
+    "settings.extras.alert.archiveCouldNotExtract",
+    "The archive could not be extracted (unzip exit code %d)."};
+constexpr LocalizedText unreadableBody{"settings.extras.alert.archiveContentsUnreadable",
+                                       "The extracted archive contents could not be read."};
+constexpr LocalizedText osascriptNotStartedBody{
+    "settings.extras.alert.osascriptCouldNotStart",
+    "The osascript process could not be started.\n\n%@"};
+constexpr LocalizedText failedTitle{"settings.extras.alert.uninstallerFailed.title",
+                                    "Uninstaller Failed"};
+constexpr LocalizedText nonZeroExitBody{
+    "settings.extras.alert.uninstallerNonZeroExit",
+    "The uninstaller script exited with a non-zero status (%d)."};
+
+Alert failure(std::string title, std::string body) {
+    return {AlertStyle::Critical, std::move(title), std::move(body)};
+}
+
+} // namespace
+
+Uninstaller::~Uninstaller() {
+    const std::lock_guard lock(mutex_);
+    for (auto& run : runs_) {
+        run.join();
+    }
+}
+
+void Uninstaller::launchVeltraneUninstaller() {
+    const auto& mac = context_.mac;
+    const settings::Localization texts(mac);
+    const auto archive = bundleResource(mac, archiveName);
+    if (!archive) {
+        mac.log.write("❌ VeltraneResource.zip not found in app bundle Resources");
+        prompts_.showAlert(
+            failure(localized(texts, notFoundTitle), localized(texts, archiveMissingBody)));
+        return;
+    }
+    const auto user = mac.users.processUser();
+    auto folder = user ? WorkFolder::create(mac.paths, user->home, ".VeltraneUninstaller-")
+                       : Expected<WorkFolder>(Error{"the process's user has no home folder"});
+    if (!folder) {
+        mac.log.write("❌ Could not create temp directory: " + folder.error().message);
+        prompts_.showAlert(
+            failure(localized(texts, couldNotLaunchTitle),
+                    localized(texts, folderNotCreatedBody, {folder.error().message})));
+        return;
+    }
+    const std::lock_guard lock(mutex_);
+    runs_.emplace_back([this, archive = *archive, folder = std::move(*folder)]() mutable {
+        run(archive, std::move(folder));
+    });
+}
+
+void Uninstaller::run(const std::string& archive, WorkFolder folder) {
+    if (const auto failure = runSteps(archive, folder)) {
+        folder.remove();
+        prompts_.showAlert(*failure);
+    }
+}
+
+std::optional<Alert> Uninstaller::runSteps(const std::string& archive, WorkFolder& folder) {
+    const auto& mac = context_.mac;
+    const settings::Localization texts(mac);
+    const auto status =
+        extractArchive(mac.paths.onHost(archive), folder.hostPath(), archivePassword(mac));
+    if (status != ExtractionStatus::Extracted) {
+        const auto code = std::to_string(exitCode(status));
+        mac.log.write("❌ unzip exited with status " + code +
+                      " — wrong password or corrupt archive");
+        return failure(localized(texts, couldNotLaunchTitle),
+                       localized(texts, notExtractedBody, {code}));
+    }
+    const auto found = findUninstallerScript(folder.hostPath());
+    if (!found) {
+        return failure(localized(texts, couldNotLaunchTitle), localized(texts, unreadableBody));
+    }
+    if (!*found) {
+        mac.log.write("❌ Veltrane Uninstaller.sh not found inside extracted archive");
+        return failure(localized(texts, notFoundTitle), localized(texts, scriptMissingBody));
+    }
+    const auto& script = **found;
+    // As chmod +x would; should it fail, the shell says so and the run fails with that text.
+    struct stat current {};
+    if (::lstat(script.c_str(), &current) == 0 && S_ISREG(current.st_mode)) {
+        ::chmod(script.c_str(), (current.st_mode & 07777) | 0111);
+    }
+    const auto scriptPath =
+        folder.macPath() + "/" + script.lexically_relative(folder.hostPath()).string();
+    mac.log.write("✅ Running Veltrane Uninstaller via osascript from " + scriptPath);
+    const auto ran =
+        mac.processes.run({"/usr/bin/osascript", uninstallerOsascriptArguments(scriptPath),
+                           platform::ProcessOutput::Discard, platform::ProcessOutput::Capture});
+    if (!ran) {
+        mac.log.write("❌ Failed to run osascript: " + ran.error().message);
+        return failure(localized(texts, couldNotLaunchTitle),
+                       localized(texts, osascriptNotStartedBody, {ran.error().message}));
+    }
+    if (ran->succeeded()) {
+        mac.log.write("✅ Veltrane Uninstaller script completed successfully");
+        folder.keep();
+        return std::nullopt;
+    }
+    const auto code = std::to_string(ran->terminationStatus());
+    const std::string text(isValidUtf8(ran->standardError)
+                               ? trimmed(ran->standardError, whiteSpaceAndLineBreaks)
+                               : std::string_view());
+    mac.log.write("❌ osascript exited with status " + code + ": " + text);
+    if (cancelledAtPrompt(text)) {
+        folder.keep();
+        return std::nullopt;
+    }
+    return failure(localized(texts, failedTitle),
+                   text.empty() ? localized(texts, nonZeroExitBody, {code}) : text);
+}
+
+} // namespace veltrane::tools

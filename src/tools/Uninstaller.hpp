@@ -1,0 +1,39 @@
+#pragma once
+
+#include "tools/ToolContext.hpp"
+#include "tools/ToolPrompts.hpp"
+#include "tools/WorkFolder.hpp"
+
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace veltrane::tools {
+
+// The Help tab's "Uninstall Veltrane": extracts the uninstaller into a hidden work folder in the
+// user's home folder and runs its script with administrator privileges, on a thread of its own
+// per click. The system's administrator prompt is the only question. Waits for its runs when it
+// goes away.
+class Uninstaller {
+public:
+    Uninstaller(const ToolContext& context, ToolPrompts& prompts)
+        : context_(context), prompts_(prompts) {}
+    Uninstaller(const Uninstaller&) = delete;
+    Uninstaller& operator=(const Uninstaller&) = delete;
+    ~Uninstaller();
+
+    void launchVeltraneUninstaller();
+
+private:
+    void run(const std::string& archive, WorkFolder folder);
+    // The run's steps; the alert of the step that failed, or none when the script ran or the
+    // prompt was cancelled, which keep the folder.
+    std::optional<Alert> runSteps(const std::string& archive, WorkFolder& folder);
+
+    const ToolContext& context_;
+    ToolPrompts& prompts_;
+    std::mutex mutex_;
+    std::vector<std::thread> runs_;
+};
+
+} // namespace veltrane::tools

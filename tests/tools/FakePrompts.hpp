@@ -1,0 +1,58 @@
+#pragma once
+
+#include "tools/ToolPrompts.hpp"
+
+#include <deque>
+#include <mutex>
+#include <vector>
+
+namespace veltrane::testing {
+
+// Prompts a test answers: each panel is answered at once with the next scripted choice (none:
+// cancelled), unless the test holds it to answer later; alerts and delayed work are recorded.
+class FakePrompts final : public tools::ToolPrompts {
+public:
+    void choosePath(const tools::FilePanel& panel,
+                    std::function<void(std::optional<std::string>)> chosen) override {
+        panels.push_back(panel);
+        if (holdPanels) {
+            held.push_back(std::move(chosen));
+            return;
+        }
+        auto choice = choices.empty() ? std::nullopt : choices.front();
+        if (!choices.empty()) {
+            choices.pop_front();
+        }
+        chosen(std::move(choice));
+    }
+    void showAlert(const tools::Alert& alert) override {
+        const std::lock_guard lock(mutex_);
+        alerts_.push_back(alert);
+    }
+    void confirm(const tools::Confirmation& question, std::function<void(bool)> answered) override {
+        questions.push_back(question);
+        answered(confirmAnswer);
+    }
+    void runLater(std::chrono::milliseconds delay, std::function<void()> work) override {
+        later.emplace_back(delay, std::move(work));
+    }
+
+    std::vector<tools::Alert> alerts() const {
+        const std::lock_guard lock(mutex_);
+        return alerts_;
+    }
+
+    std::deque<std::optional<std::string>> choices; // Mac paths
+    bool holdPanels = false;
+    std::vector<std::function<void(std::optional<std::string>)>> held;
+    bool confirmAnswer = true;
+    std::vector<tools::FilePanel> panels;
+    std::vector<tools::Confirmation> questions;
+    std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> later;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<tools::Alert> alerts_;
+};
+
+} // namespace veltrane::testing

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "tools/ToolContext.hpp"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace veltrane::testing {
+
+// The host's side of the tools for a test: the window's settings and what the tools asked of the
+// agent, recorded.
+struct ToolHost {
+    std::optional<settings::AppSettings> controls; // what collecting the controls gives now
+    tools::PresentedSettings presented;
+    std::ostringstream out;
+    std::vector<std::string> posted;
+    int relaunches = 0;
+    int quits = 0;
+    int windowsClosed = 0;
+    int updateChecks = 0;
+
+    tools::ToolContext context(const platform::Platform& mac) {
+        return {mac,
+                out,
+                [this] { return controls; },
+                [this] { return presented; },
+                [this](std::string_view name) { posted.emplace_back(name); },
+                [this] { ++relaunches; },
+                [this] { ++quits; },
+                [this] { ++windowsClosed; },
+                [this] { ++updateChecks; }};
+    }
+};
+
+} // namespace veltrane::testing
