@@ -30,7 +30,8 @@ std::vector<std::string> splitLines(const std::string& text);
 // on which the real executable runs as root or as the simulated user.
 class MacUnderTest {
 public:
-    // Extra options for the simulated-Mac command ("--system-version", "14.5", ...).
+    // Extra options for the simulated-Mac command ("--system-version", "14.5", ...). Each is a
+    // copy of the one simulated Mac this process makes for those options.
     explicit MacUnderTest(std::vector<std::string> options = {});
     // Runs the simulated-Mac command again over the same folder, with these options.
     void remake(const std::vector<std::string>& options = {}) const;
