@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -95,10 +96,22 @@ const std::filesystem::path& templateMac(uid_t userUid, const std::vector<std::s
     return folder->path();
 }
 
+void reportSkipped(std::string_view row) {
+    GTEST_SKIP() << row << ": root runs need tests that run as root";
+}
+
 } // namespace
 
 bool canRunAsRoot() {
     return ::getuid() == 0;
+}
+
+bool canRun(RunAs as, std::string_view row) {
+    if (as == RunAs::Root && !canRunAsRoot()) {
+        reportSkipped(row);
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::string> splitLines(const std::string& text) {

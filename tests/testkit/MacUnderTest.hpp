@@ -23,6 +23,10 @@ struct RunResult {
 // True when this test process may run the executable as root; false tests skip root cases.
 bool canRunAsRoot();
 
+// Whether a row of a table can run here. A root row cannot when the tests do not run as root: it
+// is reported as skipped (GoogleTest's skip), and the table goes on with its other rows.
+bool canRun(RunAs as, std::string_view row);
+
 // The lines of a text, without their line feeds.
 std::vector<std::string> splitLines(const std::string& text);
 
