@@ -10,6 +10,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <thread>
 
 namespace veltrane::agent {
 namespace {
@@ -331,6 +332,23 @@ TEST(Starters, ARequestDuringARunStartsNoSecondOne) {
     EXPECT_EQ(agent.mac.log.entries().back(),
               "⏳ An update check is already running — not starting another");
     EXPECT_EQ(agent.calls, (Lines{"startSpinner", "runInBackground"}));
+}
+
+// As in the agent: the menu's requests go on on the main thread while the run goes on in the
+// background. Each is turned away until the run has ended; the next one starts a run.
+TEST(Starters, RequestsWhileARunGoesOnInTheBackgroundStartOneOnceItHasEnded) {
+    Agent agent;
+    agent.mac.http.answer("", testing::notConnected());
+    agent.scheduler.runNow();
+    ASSERT_EQ(agent.runsStarted(), 1U);
+    std::thread background(agent.jobs.front());
+    const auto deadline = steady_clock::now() + 10s;
+    while (agent.runsStarted() == 1 && steady_clock::now() < deadline) {
+        agent.scheduler.runNow();
+    }
+    background.join();
+    EXPECT_EQ(agent.calls, (Lines{"startSpinner", "runInBackground", "stopSpinner", "startSpinner",
+                                  "runInBackground"}));
 }
 
 } // namespace
