@@ -38,8 +38,9 @@ Expected<CurlLibrary> load() {
 } // namespace
 
 const Expected<CurlLibrary>& curlLibrary() {
-    static const Expected<CurlLibrary> library = load();
-    return library;
+    // Never destroyed: a transfer's thread may still run while the process ends.
+    static const auto* const library = new Expected<CurlLibrary>(load());
+    return *library;
 }
 
 } // namespace veltrane::platform

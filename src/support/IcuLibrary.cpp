@@ -68,11 +68,12 @@ std::string IcuLibrary::utf8(std::u16string_view text) const {
 }
 
 const IcuLibrary& icuLibrary() {
-    static const Expected<IcuLibrary> library = load();
-    if (!library) {
-        throw std::runtime_error("ICU cannot be used: " + library.error().message);
+    // Never destroyed: threads that outlive main may still format a date while the process ends.
+    static const auto* const library = new Expected<IcuLibrary>(load());
+    if (!*library) {
+        throw std::runtime_error("ICU cannot be used: " + library->error().message);
     }
-    return *library;
+    return **library;
 }
 
 } // namespace veltrane
