@@ -66,7 +66,8 @@ void runCheckForUpdatesEngines(const CommandContext& context,
 }
 
 // Runs the engines on a thread of their own and waits for them; false when they outlast the time
-// limit, which leaves them running.
+// limit, which leaves them running. A thread that finished in time is joined, so that none is
+// still ending (and tearing down what it used) while the process ends.
 bool runEnginesWithin(const CommandContext& context, settings::AppSettings settings) {
     struct Completion {
         std::mutex mutex;
@@ -74,14 +75,20 @@ bool runEnginesWithin(const CommandContext& context, settings::AppSettings setti
         bool finished = false;
     };
     auto completion = std::make_shared<Completion>();
-    std::thread([&context, settings = std::move(settings), completion] {
+    std::thread engines([&context, settings = std::move(settings), completion] {
         runCheckForUpdatesEngines(context, settings);
         const std::lock_guard lock(completion->mutex);
         completion->finished = true;
         completion->done.notify_all();
-    }).detach();
+    });
     std::unique_lock lock(completion->mutex);
-    return completion->done.wait_for(lock, engineTimeLimit, [&] { return completion->finished; });
+    if (!completion->done.wait_for(lock, engineTimeLimit, [&] { return completion->finished; })) {
+        engines.detach();
+        return false;
+    }
+    lock.unlock();
+    engines.join();
+    return true;
 }
 
 } // namespace

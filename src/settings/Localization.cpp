@@ -2,11 +2,12 @@
 
 #include "platform/Files.hpp"
 #include "plist/Codec.hpp"
+#include "support/IcuLibrary.hpp"
 #include "support/WholeNumber.hpp"
 
+#include <iterator>
 #include <memory>
 #include <system_error>
-#include <unicode/plurrule.h>
 
 namespace veltrane::settings {
 namespace {
@@ -22,15 +23,19 @@ std::optional<plist::Dictionary> readTable(const std::filesystem::path& file) {
 
 // The language's plural category for the count ("one", "few", "other", ...).
 std::string pluralCategory(const std::string& language, std::int64_t count) {
+    const auto& icu = icuLibrary();
     UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<icu::PluralRules> rules(
-        icu::PluralRules::forLocale(icu::Locale(language.c_str()), status));
-    if (U_FAILURE(status) || !rules) {
+    const std::unique_ptr<UPluralRules, decltype(icu.uplrulesClose)> rules(
+        icu.uplrulesOpen(language.c_str(), &status), icu.uplrulesClose);
+    UChar category[32] = {}; // the longest category is "other"
+    const auto length = U_SUCCESS(status) && rules
+                            ? icu.uplrulesSelect(rules.get(), static_cast<double>(count), category,
+                                                 static_cast<int32_t>(std::size(category)), &status)
+                            : 0;
+    if (U_FAILURE(status) || length <= 0) {
         return "other";
     }
-    std::string category;
-    rules->select(static_cast<double>(count)).toUTF8String(category);
-    return category;
+    return icu.utf8({category, static_cast<std::size_t>(length)});
 }
 
 // The variable's form for the count: "zero" for 0 when the table has it, as the platform does,

@@ -1,89 +1,146 @@
 #include "support/LocalDates.hpp"
 
+#include "support/IcuLibrary.hpp"
+
 #include <memory>
-#include <unicode/datefmt.h>
-#include <unicode/gregocal.h>
-#include <unicode/timezone.h>
 
 namespace veltrane {
 namespace {
 
-icu::TimeZone* zoneNamed(std::string_view name) {
-    return icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(
-        icu::StringPiece(name.data(), static_cast<int32_t>(name.size()))));
-}
+// A Gregorian calendar in the zone (ICU takes a zone it does not know for UTC), closed with its
+// owner. As in ICU, the first failure sticks: every later step does nothing.
+class Calendar {
+public:
+    explicit Calendar(std::string_view timeZone) : icu_(icuLibrary()) {
+        const auto zone = icu_.utf16(timeZone);
+        calendar_ = icu_.ucalOpen(zone.data(), static_cast<int32_t>(zone.size()), nullptr,
+                                  UCAL_GREGORIAN, &status_);
+    }
+    ~Calendar() {
+        if (calendar_) {
+            icu_.ucalClose(calendar_);
+        }
+    }
+    Calendar(const Calendar&) = delete;
+    Calendar& operator=(const Calendar&) = delete;
 
-icu::Locale localeOf(std::string_view language) {
+    // The moment it is set to; none after a failure.
+    std::optional<Moment> moment() {
+        const UDate moment = usable() ? icu_.ucalGetMillis(calendar_, &status_) : 0;
+        if (!usable()) {
+            return std::nullopt;
+        }
+        return Moment(std::chrono::milliseconds(static_cast<std::int64_t>(moment)));
+    }
+    void setMoment(Moment moment) {
+        if (usable()) {
+            icu_.ucalSetMillis(calendar_, static_cast<UDate>(moment.time_since_epoch().count()),
+                               &status_);
+        }
+    }
+    void setLocal(const LocalDateTime& local) {
+        if (usable()) {
+            icu_.ucalClear(calendar_);
+            icu_.ucalSetDateTime(calendar_, local.year, local.month - 1, local.day, local.hour,
+                                 local.minute, local.second, &status_);
+        }
+    }
+    std::int32_t get(UCalendarDateFields field) {
+        return usable() ? icu_.ucalGet(calendar_, field, &status_) : 0;
+    }
+    void set(UCalendarDateFields field, std::int32_t value) {
+        if (usable()) {
+            icu_.ucalSet(calendar_, field, value);
+        }
+    }
+
+private:
+    bool usable() const { return calendar_ != nullptr && U_SUCCESS(status_); }
+
+    const IcuLibrary& icu_;
+    UErrorCode status_ = U_ZERO_ERROR;
+    UCalendar* calendar_ = nullptr;
+};
+
+// The locale of a language tag as the Mac lists its languages; English for a tag that ICU cannot
+// read whole or that names no language.
+std::string localeOf(const IcuLibrary& icu, std::string_view language) {
+    const std::string tag(language);
+    char locale[ULOC_FULLNAME_CAPACITY] = {};
+    char languageCode[ULOC_LANG_CAPACITY] = {};
+    int32_t parsed = 0;
     UErrorCode status = U_ZERO_ERROR;
-    auto locale = icu::Locale::forLanguageTag(
-        icu::StringPiece(language.data(), static_cast<int32_t>(language.size())), status);
-    if (U_FAILURE(status) || locale.isBogus() || std::string_view(locale.getLanguage()).empty()) {
-        return icu::Locale::getEnglish();
+    icu.ulocForLanguageTag(tag.c_str(), locale, sizeof locale, &parsed, &status);
+    if (U_SUCCESS(status) && status != U_STRING_NOT_TERMINATED_WARNING &&
+        parsed == static_cast<int32_t>(tag.size())) {
+        icu.ulocGetLanguage(locale, languageCode, sizeof languageCode, &status);
+    }
+    if (U_FAILURE(status) || status == U_STRING_NOT_TERMINATED_WARNING || *languageCode == '\0') {
+        return "en";
     }
     return locale;
 }
 
 std::string dateText(Moment moment, std::string_view timeZone, std::string_view language,
-                     icu::DateFormat::EStyle style) {
-    const std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateInstance(style, localeOf(language)));
-    if (!format) {
+                     UDateFormatStyle style) {
+    const auto& icu = icuLibrary();
+    const auto zone = icu.utf16(timeZone);
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<UDateFormat, decltype(icu.udatClose)> format(
+        icu.udatOpen(UDAT_NONE, style, localeOf(icu, language).c_str(), zone.data(),
+                     static_cast<int32_t>(zone.size()), nullptr, 0, &status),
+        icu.udatClose);
+    if (U_FAILURE(status) || !format) {
         return {}; // only without ICU's locale data
     }
-    format->adoptTimeZone(zoneNamed(timeZone));
-    icu::UnicodeString text;
-    format->format(static_cast<UDate>(moment.time_since_epoch().count()), text);
-    std::string result;
-    text.toUTF8String(result);
-    return result;
+    const auto date = static_cast<UDate>(moment.time_since_epoch().count());
+    std::u16string text(64, u'\0');
+    const auto length = icu.udatFormat(format.get(), date, text.data(),
+                                       static_cast<int32_t>(text.size()), nullptr, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        status = U_ZERO_ERROR;
+        text.resize(static_cast<std::size_t>(length));
+        icu.udatFormat(format.get(), date, text.data(), length, nullptr, &status);
+    }
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    text.resize(static_cast<std::size_t>(length));
+    return icu.utf8(text);
 }
 
 } // namespace
 
 std::optional<Moment> momentOfLocalTime(const LocalDateTime& local, std::string_view timeZone) {
-    UErrorCode status = U_ZERO_ERROR;
-    // The calendar adopts the zone.
-    icu::GregorianCalendar calendar(zoneNamed(timeZone), status);
-    if (U_FAILURE(status)) {
-        return std::nullopt;
-    }
-    calendar.clear();
-    calendar.set(local.year, local.month - 1, local.day, local.hour, local.minute, local.second);
-    const UDate moment = calendar.getTime(status);
-    if (U_FAILURE(status)) {
-        return std::nullopt;
-    }
-    return Moment(std::chrono::milliseconds(static_cast<std::int64_t>(moment)));
+    Calendar calendar(timeZone);
+    calendar.setLocal(local);
+    return calendar.moment();
 }
 
 LocalDateTime localDateTimeOf(Moment moment, std::string_view timeZone) {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::GregorianCalendar calendar(zoneNamed(timeZone), status);
-    calendar.setTime(static_cast<UDate>(moment.time_since_epoch().count()), status);
-    const auto field = [&](UCalendarDateFields which) { return calendar.get(which, status); };
-    return {field(UCAL_EXTENDED_YEAR), field(UCAL_MONTH) + 1, field(UCAL_DATE),
-            field(UCAL_HOUR_OF_DAY),   field(UCAL_MINUTE),    field(UCAL_SECOND)};
+    Calendar calendar(timeZone);
+    calendar.setMoment(moment);
+    return {calendar.get(UCAL_EXTENDED_YEAR), calendar.get(UCAL_MONTH) + 1,
+            calendar.get(UCAL_DATE),          calendar.get(UCAL_HOUR_OF_DAY),
+            calendar.get(UCAL_MINUTE),        calendar.get(UCAL_SECOND)};
 }
 
 Moment startOfLocalDay(Moment moment, std::string_view timeZone) {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::GregorianCalendar calendar(zoneNamed(timeZone), status);
-    calendar.setTime(static_cast<UDate>(moment.time_since_epoch().count()), status);
+    Calendar calendar(timeZone);
+    calendar.setMoment(moment);
     for (const auto field : {UCAL_HOUR_OF_DAY, UCAL_MINUTE, UCAL_SECOND, UCAL_MILLISECOND}) {
         calendar.set(field, 0);
     }
-    const UDate start = calendar.getTime(status);
     // A calendar over a moment of a date text always forms its day; the moment stays otherwise.
-    return U_FAILURE(status) ? moment
-                             : Moment(std::chrono::milliseconds(static_cast<std::int64_t>(start)));
+    return calendar.moment().value_or(moment);
 }
 
 std::string fullDateText(Moment moment, std::string_view timeZone, std::string_view language) {
-    return dateText(moment, timeZone, language, icu::DateFormat::kFull);
+    return dateText(moment, timeZone, language, UDAT_FULL);
 }
 
 std::string longDateText(Moment moment, std::string_view timeZone, std::string_view language) {
-    return dateText(moment, timeZone, language, icu::DateFormat::kLong);
+    return dateText(moment, timeZone, language, UDAT_LONG);
 }
 
 } // namespace veltrane

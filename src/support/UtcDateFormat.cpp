@@ -1,8 +1,9 @@
 #include "support/UtcDateFormat.hpp"
 
+#include "support/IcuLibrary.hpp"
+
+#include <iterator>
 #include <stdexcept>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
 
 namespace veltrane {
 
@@ -14,36 +15,44 @@ bool hasFourDigitYear(Moment moment) {
 }
 
 UtcDateFormat::UtcDateFormat(std::u16string_view pattern) {
+    const auto& icu = icuLibrary();
     UErrorCode status = U_ZERO_ERROR;
-    format_ = std::make_unique<icu::SimpleDateFormat>(
-        icu::UnicodeString(pattern.data(), static_cast<int32_t>(pattern.size())),
-        icu::Locale("en_US_POSIX"), status);
+    format_ = icu.udatOpen(UDAT_PATTERN, UDAT_PATTERN, "en_US_POSIX", u"GMT", -1, pattern.data(),
+                           static_cast<int32_t>(pattern.size()), &status);
     if (U_FAILURE(status)) {
         // Only a broken ICU installation or pattern gets here; no date could be handled at all.
         throw std::runtime_error(std::string("ICU cannot make a date format: ") +
-                                 u_errorName(status));
+                                 icu.uErrorName(status));
     }
-    format_->setTimeZone(*icu::TimeZone::getGMT());
-    format_->setLenient(false);
+    icu.udatSetLenient(format_, false);
 }
 
-UtcDateFormat::~UtcDateFormat() = default;
+UtcDateFormat::~UtcDateFormat() {
+    icuLibrary().udatClose(format_);
+}
 
 std::string UtcDateFormat::format(Moment moment) const {
-    icu::UnicodeString text;
-    format_->format(static_cast<UDate>(moment.time_since_epoch().count()), text);
-    std::string result;
-    text.toUTF8String(result);
-    return result;
+    const auto& icu = icuLibrary();
+    UChar text[64]; // the longest pattern's text is 29 units
+    UErrorCode status = U_ZERO_ERROR;
+    const auto length =
+        icu.udatFormat(format_, static_cast<UDate>(moment.time_since_epoch().count()), text,
+                       static_cast<int32_t>(std::size(text)), nullptr, &status);
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    return icu.utf8({text, static_cast<std::size_t>(length)});
 }
 
 std::optional<Moment> UtcDateFormat::parse(std::string_view text) const {
-    const auto unicode = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    icu::ParsePosition position(0);
-    const UDate parsed = format_->parse(unicode, position);
+    const auto& icu = icuLibrary();
+    const auto unicode = icu.utf16(text);
+    int32_t position = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    const UDate parsed = icu.udatParse(format_, unicode.data(),
+                                       static_cast<int32_t>(unicode.size()), &position, &status);
     // ICU stops before trailing text, which is no part of a date.
-    if (position.getErrorIndex() >= 0 || position.getIndex() != unicode.length()) {
+    if (U_FAILURE(status) || position != static_cast<int32_t>(unicode.size())) {
         return std::nullopt;
     }
     const Moment moment{std::chrono::milliseconds(static_cast<std::int64_t>(parsed))};

@@ -1,15 +1,10 @@
 #pragma once
 
 #include <chrono>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unicode/uversion.h>
-
-U_NAMESPACE_BEGIN
-class SimpleDateFormat;
-U_NAMESPACE_END
+#include <unicode/udat.h>
 
 namespace veltrane {
 
@@ -34,7 +29,7 @@ public:
     std::optional<Moment> parse(std::string_view text) const;
 
 private:
-    std::unique_ptr<icu::SimpleDateFormat> format_;
+    UDateFormat* format_ = nullptr;
 };
 
 } // namespace veltrane

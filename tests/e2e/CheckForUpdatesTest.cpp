@@ -39,6 +39,12 @@ std::optional<plist::Dictionary> dictionaryAt(const MacUnderTest& mac, const std
 
 class CheckForUpdates : public ::testing::Test {
 protected:
+    void SetUp() override {
+        if (!canRunAsRoot()) {
+            GTEST_SKIP() << "these checks run as root: they need tests that run as root";
+        }
+    }
+
     // Deployed settings, as an installer package puts them: grace period off unless a test wants
     // it.
     void deploy(const std::function<void(settings::AppSettings&)>& change = {}) const {

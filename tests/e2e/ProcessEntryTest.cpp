@@ -110,8 +110,7 @@ TEST_F(ProcessEntry, OptionsAreTestedInTheirFixedOrder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.as == RunAs::Root && !canRunAsRoot()) {
-            std::cout << "[  SKIPPED ] " << c.name << ": root runs need tests that run as root\n";
+        if (!canRun(c.as, c.name)) {
             continue;
         }
         const auto result = mac.run(c.arguments, c.as);

@@ -99,8 +99,7 @@ struct CommandCase {
 
 void check(const MacUnderTest& mac, const std::string& path, const CommandCase& c) {
     SCOPED_TRACE(c.name);
-    if (c.as == RunAs::Root && !canRunAsRoot()) {
-        std::cout << "[  SKIPPED ] " << c.name << ": root runs need tests that run as root\n";
+    if (!canRun(c.as, c.name)) {
         return;
     }
     putState(mac, path, c.before);

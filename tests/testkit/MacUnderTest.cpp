@@ -2,6 +2,10 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <signal.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -56,10 +60,58 @@ Outcome runProgram(const std::vector<std::string>& argv, const std::filesystem::
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
+void runOrThrow(const std::vector<std::string>& argv, const std::filesystem::path& scratch,
+                const std::string& what) {
+    const auto out = scratch / "make.out";
+    const auto err = scratch / "make.err";
+    if (runProgram(argv, out, err, std::nullopt, std::chrono::seconds(60)).exitStatus != 0) {
+        throw std::runtime_error(what + " failed: " + readText(err));
+    }
+}
+
+std::vector<std::string> makeCommand(uid_t userUid, const std::vector<std::string>& options,
+                                     const std::filesystem::path& root) {
+    std::vector<std::string> argv{
+        VELTRANE_MAKE_SIMULATED_MAC,   "--bundle", VELTRANE_BUNDLE_DIR,    "--certificates",
+        VELTRANE_SERVICE_CERTIFICATES, "--uid",    std::to_string(userUid)};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(root.string());
+    return argv;
+}
+
+// The simulated Mac made once in this process for each set of options; every MacUnderTest with
+// those options starts as a copy of it, which takes a fraction of the time that making one does.
+const std::filesystem::path& templateMac(uid_t userUid, const std::vector<std::string>& options,
+                                         const std::filesystem::path& scratch) {
+    static std::mutex mutex;
+    static std::map<std::vector<std::string>, std::unique_ptr<TemporaryFolder>> made;
+    const std::lock_guard lock(mutex);
+    auto& folder = made[options];
+    if (!folder) {
+        auto fresh = std::make_unique<TemporaryFolder>();
+        runOrThrow(makeCommand(userUid, options, fresh->path()), scratch,
+                   "making the simulated Mac");
+        folder = std::move(fresh);
+    }
+    return folder->path();
+}
+
+void reportSkipped(std::string_view row) {
+    GTEST_SKIP() << row << ": root runs need tests that run as root";
+}
+
 } // namespace
 
 bool canRunAsRoot() {
     return ::getuid() == 0;
+}
+
+bool canRun(RunAs as, std::string_view row) {
+    if (as == RunAs::Root && !canRunAsRoot()) {
+        reportSkipped(row);
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::string> splitLines(const std::string& text) {
@@ -75,19 +127,14 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 MacUnderTest::MacUnderTest(std::vector<std::string> options)
     : userUid_(canRunAsRoot() ? simulatedUserUidUnderRoot : ::getuid()) {
-    remake(options);
+    // cp -a keeps what the copy must: links, modes and the simulated user's ownership.
+    runOrThrow({"/bin/cp", "-a", (templateMac(userUid_, options, scratch_.path()) / ".").string(),
+                root().string()},
+               scratch_.path(), "copying the simulated Mac");
 }
 
 void MacUnderTest::remake(const std::vector<std::string>& options) const {
-    std::vector<std::string> argv{VELTRANE_MAKE_SIMULATED_MAC, "--bundle", VELTRANE_BUNDLE_DIR,
-                                  "--uid", std::to_string(userUid_)};
-    argv.insert(argv.end(), options.begin(), options.end());
-    argv.push_back(root().string());
-    const auto out = scratch_.path() / "make.out";
-    const auto err = scratch_.path() / "make.err";
-    if (runProgram(argv, out, err, std::nullopt, std::chrono::seconds(60)).exitStatus != 0) {
-        throw std::runtime_error("making the simulated Mac failed: " + readText(err));
-    }
+    runOrThrow(makeCommand(userUid_, options, root()), scratch_.path(), "making the simulated Mac");
 }
 
 std::filesystem::path MacUnderTest::onHost(std::string_view macPath) const {

@@ -23,6 +23,10 @@ struct RunResult {
 // True when this test process may run the executable as root; false tests skip root cases.
 bool canRunAsRoot();
 
+// Whether a row of a table can run here. A root row cannot when the tests do not run as root: it
+// is reported as skipped (GoogleTest's skip), and the table goes on with its other rows.
+bool canRun(RunAs as, std::string_view row);
+
 // The lines of a text, without their line feeds.
 std::vector<std::string> splitLines(const std::string& text);
 
@@ -30,7 +34,8 @@ std::vector<std::string> splitLines(const std::string& text);
 // on which the real executable runs as root or as the simulated user.
 class MacUnderTest {
 public:
-    // Extra options for the simulated-Mac command ("--system-version", "14.5", ...).
+    // Extra options for the simulated-Mac command ("--system-version", "14.5", ...). Each is a
+    // copy of the one simulated Mac this process makes for those options.
     explicit MacUnderTest(std::vector<std::string> options = {});
     // Runs the simulated-Mac command again over the same folder, with these options.
     void remake(const std::vector<std::string>& options = {}) const;

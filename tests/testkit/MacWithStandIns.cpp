@@ -1,8 +1,10 @@
 #include "testkit/MacWithStandIns.hpp"
 
 #include "plist/Codec.hpp"
+#include "testkit/ChildProcesses.hpp"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
@@ -54,6 +56,11 @@ std::vector<StandInCall> MacWithStandIns::callsOnceThereAre(std::size_t count) c
         made = calls();
     }
     return made;
+}
+
+std::vector<StandInCall> MacWithStandIns::callsOnceToolsEnded() const {
+    EXPECT_TRUE(childProcessesEnded()) << "a tool is still running";
+    return calls();
 }
 
 std::optional<plist::Dictionary> MacWithStandIns::aliceRuntimeState() const {

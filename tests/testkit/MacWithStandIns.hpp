@@ -44,6 +44,9 @@ public:
     // The same once there are at least `count` (tools started without waiting take a moment),
     // or after ten seconds.
     std::vector<StandInCall> callsOnceThereAre(std::size_t count) const;
+    // The same once every tool this process started has ended, or after ten seconds: all the
+    // calls there will be, so that a test can see that none was made.
+    std::vector<StandInCall> callsOnceToolsEnded() const;
 
     // The simulated user's runtime state; none while there is no such file.
     std::optional<plist::Dictionary> aliceRuntimeState() const;

@@ -1,8 +1,9 @@
 #include "platform/simulated/CurlHttpClient.hpp"
 
+#include "platform/CurlLibrary.hpp"
+
 #include <atomic>
 #include <cerrno>
-#include <curl/curl.h>
 
 namespace veltrane::platform::simulated {
 namespace {
@@ -53,9 +54,7 @@ private:
 } // namespace
 
 CurlHttpClient::CurlHttpClient(std::filesystem::path trustedCertificates)
-    : trustedCertificates_(std::move(trustedCertificates)) {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-}
+    : trustedCertificates_(std::move(trustedCertificates)) {}
 
 CurlHttpClient::~CurlHttpClient() {
     const std::lock_guard lock(mutex_);
@@ -80,53 +79,60 @@ std::unique_ptr<HttpTask> CurlHttpClient::get(HttpRequest request,
     auto transfer = std::make_shared<Transfer>();
     auto run = [transfer, request = std::move(request), completion = std::move(completion),
                 certificates = trustedCertificates_] {
-        const Easy easy(curl_easy_init(), curl_easy_cleanup);
+        const auto& library = curlLibrary();
+        if (!library) {
+            completion(TransportError{TransportFailure::Other, library.error().message});
+            transfer->finished = true;
+            return;
+        }
+        const auto& curl = *library;
+        const Easy easy(curl.easy_init(), curl.easy_cleanup);
         if (!easy) {
             completion(
                 TransportError{TransportFailure::Other, "libcurl could not start a transfer"});
             transfer->finished = true;
             return;
         }
-        Headers headers(nullptr, curl_slist_free_all);
+        Headers headers(nullptr, curl.slist_free_all);
         for (const auto& [name, value] : request.headers) {
-            headers.reset(curl_slist_append(headers.release(), (name + ": " + value).c_str()));
+            headers.reset(curl.slist_append(headers.release(), (name + ": " + value).c_str()));
         }
         std::string body;
         char message[CURL_ERROR_SIZE] = {};
         const auto idleSeconds = static_cast<long>((request.idleTimeout.count() + 999) / 1000);
         CURL* handle = easy.get();
-        curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+        curl.easy_setopt(handle, CURLOPT_URL, request.url.c_str());
         // The requests carry the service's key: never in the clear, not even after a redirect.
-        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
-        curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-        curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendBody);
-        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
-        curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, message);
-        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
+        curl.easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
+        curl.easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+        curl.easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+        curl.easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+        curl.easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendBody);
+        curl.easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+        curl.easy_setopt(handle, CURLOPT_ERRORBUFFER, message);
+        curl.easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+        curl.easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(request.idleTimeout.count()));
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, idleSeconds);
-        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &Transfer::progress);
-        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, transfer.get());
+        curl.easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl.easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, idleSeconds);
+        curl.easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+        curl.easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &Transfer::progress);
+        curl.easy_setopt(handle, CURLOPT_XFERINFODATA, transfer.get());
         std::error_code missing;
         if (std::filesystem::exists(certificates, missing)) {
-            curl_easy_setopt(handle, CURLOPT_CAINFO, certificates.c_str());
+            curl.easy_setopt(handle, CURLOPT_CAINFO, certificates.c_str());
         }
-        const CURLcode code = curl_easy_perform(handle);
+        const CURLcode code = curl.easy_perform(handle);
         if (!transfer->cancelled) {
             if (code == CURLE_OK) {
                 long status = 0;
-                curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+                curl.easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
                 completion(HttpResponse{static_cast<int>(status), std::move(body)});
             } else {
                 long osErrno = 0;
-                curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &osErrno);
+                curl.easy_getinfo(handle, CURLINFO_OS_ERRNO, &osErrno);
                 completion(TransportError{failureOf(code, osErrno),
-                                          *message ? message : curl_easy_strerror(code)});
+                                          *message ? message : curl.easy_strerror(code)});
             }
         }
         transfer->finished = true;

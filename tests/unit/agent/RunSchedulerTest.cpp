@@ -10,6 +10,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <thread>
 
 namespace veltrane::agent {
 namespace {
@@ -371,6 +372,23 @@ TEST(Starters, AScheduledCheckRefusedDuringARunKeepsTheDayForTheNextTick) {
     EXPECT_TRUE(agent.logged("🚀 Running daily scheduled task"));
     EXPECT_EQ(agent.lastScheduledRun(), "2026-07-02T10:00:00Z");
     EXPECT_EQ(agent.runsStarted(), 1U);
+}
+
+// As in the agent: the menu's requests go on on the main thread while the run goes on in the
+// background. Each is turned away until the run has ended; the next one starts a run.
+TEST(Starters, RequestsWhileARunGoesOnInTheBackgroundStartOneOnceItHasEnded) {
+    Agent agent;
+    agent.mac.http.answer("", testing::notConnected());
+    agent.scheduler.runNow();
+    ASSERT_EQ(agent.runsStarted(), 1U);
+    std::thread background(agent.jobs.front());
+    const auto deadline = steady_clock::now() + 10s;
+    while (agent.runsStarted() == 1 && steady_clock::now() < deadline) {
+        agent.scheduler.runNow();
+    }
+    background.join();
+    EXPECT_EQ(agent.calls, (Lines{"startSpinner", "runInBackground", "stopSpinner", "startSpinner",
+                                  "runInBackground"}));
 }
 
 } // namespace

@@ -112,8 +112,7 @@ TEST(ShowEnrollmentNotification, TellsTheDaysLeftUnlessNotificationsAreOff) {
         settings.Main_Settings.front().disableNotifications = disableNotifications;
         showEnrollmentNotification(mac.platform(), settings, 1);
         if (!subtitle) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            EXPECT_TRUE(mac.calls().empty());
+            EXPECT_TRUE(mac.callsOnceToolsEnded().empty());
             continue;
         }
         EXPECT_EQ(mac.callsOnceThereAre(1),

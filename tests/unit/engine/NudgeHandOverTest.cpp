@@ -113,15 +113,13 @@ TEST(InstallNudgeLaunchAgent, AFolderThatCannotBeMadeStopsIt) {
     EXPECT_EQ(installNudgeLaunchAgent(mac.platform(), settingsInUse, "alice"), std::nullopt);
     ASSERT_EQ(mac.log.entries().size(), 1u);
     EXPECT_TRUE(mac.log.entries()[0].starts_with("❌ Failed to create LaunchAgents directory: "));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_TRUE(mac.calls().empty());
+    EXPECT_TRUE(mac.callsOnceToolsEnded().empty());
 }
 
 TEST(UnloadNudgeLaunchAgent, UnloadsOnlyAnAgentThatIsThere) {
     MacWithStandIns mac;
     EXPECT_FALSE(unloadNudgeLaunchAgent(mac.platform()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_TRUE(mac.calls().empty());
+    EXPECT_TRUE(mac.callsOnceToolsEnded().empty());
 
     testing::writeFile(mac.onHost(launchAgent), "agent");
     EXPECT_TRUE(unloadNudgeLaunchAgent(mac.platform()));

@@ -1,10 +1,8 @@
 #include "platform/simulated/RootedProcessRunner.hpp"
+#include "testkit/ChildProcesses.hpp"
 #include "testkit/TemporaryFolder.hpp"
 
-#include <chrono>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <thread>
 #include <unistd.h>
 
 namespace veltrane::platform::simulated {
@@ -77,28 +75,11 @@ TEST_F(ProcessRunnerTest, AChildWritingMoreThanAPipeHoldsToBothStreamsFinishes) 
 }
 
 // A reaped child is gone from the process table; one that is never reaped stays as a zombie.
-bool hasChildProcess() {
-    const auto self = std::to_string(::getpid());
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string pid, name, state, parent; // names of the children here hold no blank
-        if (stat >> pid >> name >> state >> parent && parent == self) {
-            return true;
-        }
-    }
-    return false;
-}
-
 TEST_F(ProcessRunnerTest, AChildThatIsNotWaitedForLeavesNoZombie) {
     const auto marker = folder.path() / "ran";
     ASSERT_TRUE(runner.start(shell("echo > '" + marker.string() + "'")));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while ((!std::filesystem::exists(marker) || hasChildProcess()) &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    EXPECT_TRUE(testing::childProcessesEnded());
     EXPECT_TRUE(std::filesystem::exists(marker));
-    EXPECT_FALSE(hasChildProcess());
 }
 
 } // namespace

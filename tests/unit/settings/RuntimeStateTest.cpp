@@ -4,10 +4,12 @@
 #include "plist/Codec.hpp"
 #include "testkit/InProcessMac.hpp"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace veltrane::settings {
@@ -191,38 +193,53 @@ TEST(RuntimeState, TheHomeComesFromTheUserDatabaseElseUsers) {
     EXPECT_EQ(root.store.read("bob"), (Dictionary{{"currentMode", "silent"}}));
 }
 
-// Writers in separate processes, each counting up its own key: a lost update would leave some
-// count short. Meanwhile every read of the file must find a whole property list.
+// Writers in separate processes and on threads of this one, as the command line and the agent's
+// runs write, each counting up its own key: a lost update would leave some count short.
+// Meanwhile every read of the file must find a whole property list.
 TEST(RuntimeState, ConcurrentWritersLoseNoUpdateAndReadersSeeWholeFiles) {
-    constexpr int writers = 4;
+    constexpr int processes = 4;
+    constexpr int threads = 2;
     constexpr std::int64_t rounds = 100;
     MacWithStore alice(501);
     alice.putAlice(Dictionary{{"com.example.unknown", "kept"}});
+    const auto countUp = [&alice](int writer) {
+        const auto key = "writer" + std::to_string(writer);
+        bool ok = true;
+        for (std::int64_t round = 0; ok && round < rounds; ++round) {
+            ok = alice.store
+                     .update("alice",
+                             [&](Dictionary& state) {
+                                 const auto count = plist::valueOf<std::int64_t>(state, key);
+                                 state.insert_or_assign(key, count.value_or(0) + 1);
+                             })
+                     .hasValue();
+        }
+        return ok;
+    };
 
+    // The processes first: a process that runs threads cannot fork safely.
     std::vector<pid_t> running;
-    for (int writer = 0; writer < writers; ++writer) {
+    for (int writer = 0; writer < processes; ++writer) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            const auto key = "writer" + std::to_string(writer);
-            bool ok = true;
-            for (std::int64_t round = 0; ok && round < rounds; ++round) {
-                ok = alice.store
-                         .update("alice",
-                                 [&](Dictionary& state) {
-                                     const auto count = plist::valueOf<std::int64_t>(state, key);
-                                     state.insert_or_assign(key, count.value_or(0) + 1);
-                                 })
-                         .hasValue();
-            }
-            ::_exit(ok ? 0 : 1);
+            ::_exit(countUp(writer) ? 0 : 1);
         }
         running.push_back(child);
+    }
+    std::atomic<int> threadsWriting = threads;
+    std::atomic<int> threadFailures = 0;
+    std::vector<std::thread> writing;
+    for (int writer = processes; writer < processes + threads; ++writer) {
+        writing.emplace_back([&, writer] {
+            threadFailures += countUp(writer) ? 0 : 1;
+            --threadsWriting;
+        });
     }
 
     int reads = 0;
     int broken = 0;
-    while (!running.empty()) {
+    while (!running.empty() || threadsWriting > 0) {
         const auto data = platform::readFile(alice.aliceFile());
         const auto root = data ? plist::parse(*data) : Expected<Value>(data.error());
         ++reads;
@@ -236,10 +253,14 @@ TEST(RuntimeState, ConcurrentWritersLoseNoUpdateAndReadersSeeWholeFiles) {
             return true;
         });
     }
+    for (auto& thread : writing) {
+        thread.join();
+    }
+    EXPECT_EQ(threadFailures, 0) << "a writing thread failed";
     EXPECT_EQ(broken, 0) << "of " << reads << " reads";
 
     Dictionary expected{{"com.example.unknown", "kept"}};
-    for (int writer = 0; writer < writers; ++writer) {
+    for (int writer = 0; writer < processes + threads; ++writer) {
         expected.insert_or_assign("writer" + std::to_string(writer), rounds);
     }
     EXPECT_EQ(readText(alice.aliceFile()), plist::writeXml(expected));

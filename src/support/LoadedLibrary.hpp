@@ -1,0 +1,33 @@
+#pragma once
+
+#include "support/Expected.hpp"
+
+#include <string>
+
+namespace veltrane {
+
+// A shared library loaded at run time, for the libraries that the program loads only when it
+// first needs them. Never unloaded: its functions are used until the process ends.
+class LoadedLibrary {
+public:
+    // By its file name ("libcurl.so.4"), found as the dynamic linker finds libraries.
+    static Expected<LoadedLibrary> open(const char* name);
+
+    // Sets `function` to the library's function `name` (or one of its dependencies'); the first
+    // one missing is remembered.
+    template <class Function> void bind(Function& function, const char* name) {
+        function = reinterpret_cast<Function>(symbol(name));
+    }
+    // Done when every function was there; else an Error naming the first one missing.
+    Expected<Done> complete() const;
+
+private:
+    LoadedLibrary(void* handle, std::string name) : handle_(handle), name_(std::move(name)) {}
+    void* symbol(const char* name);
+
+    void* handle_;
+    std::string name_;
+    std::string missing_;
+};
+
+} // namespace veltrane

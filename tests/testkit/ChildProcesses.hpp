@@ -1,0 +1,14 @@
+#pragma once
+
+#include <chrono>
+
+namespace veltrane::testing {
+
+// Whether this process has a child, running or not yet reaped.
+bool hasChildProcess();
+
+// Waits until this process has no child (the children started without waiting have ended and
+// been reaped), at most `limit`; false when one is still there.
+bool childProcessesEnded(std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+} // namespace veltrane::testing
