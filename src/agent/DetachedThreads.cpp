@@ -1,14 +1,20 @@
 #include "agent/DetachedThreads.hpp"
 
+#include "platform/FreedMemory.hpp"
+
 #include <thread>
 
 namespace veltrane::agent {
 
 void DetachedThreads::run(std::function<void()> job) {
     ++*running_;
-    std::thread([job = std::move(job), running = running_] {
+    std::thread([job = std::move(job), running = running_]() mutable {
         job();
+        job = nullptr; // what the job held is freed before the memory goes back
         --*running;
+        // A check's replies, documents and libraries' buffers are freed by now; an idle agent
+        // would otherwise keep their pages until the next check.
+        platform::returnFreedMemory();
     }).detach();
 }
 
