@@ -1,10 +1,10 @@
 #include "agent/ui/AgentMain.hpp"
 
+#include "agent/ui/FileIcon.hpp"
 #include "agent/ui/MacOSUpdaterApp.hpp"
 #include "agent/ui/SelfUpdateWindow.hpp"
 
 #include <QApplication>
-#include <QIcon>
 #include <cstdio>
 #include <iostream>
 #include <unistd.h>
@@ -21,7 +21,7 @@ bool sessionHasDisplay() {
 
 void describeApplication(const platform::Platform& mac) {
     QApplication::setApplicationName("Veltrane");
-    QApplication::setWindowIcon(QIcon(QString::fromStdString(
+    QApplication::setWindowIcon(iconReadWhenDrawn(QString::fromStdString(
         mac.paths.onHost(mac.paths.bundleResources() + "/Logo.png").string())));
 }
 
