@@ -1,5 +1,6 @@
 #include "agent/TermsOfService.hpp"
 
+#include "agent/LinkAddresses.hpp"
 #include "platform/Files.hpp"
 #include "plist/Codec.hpp"
 #include "settings/Localization.hpp"
@@ -61,7 +62,7 @@ std::string loadTermsText(const platform::Platform& mac) {
         mac.log.write("❌ " + std::string(logPrefix) +
                       "Terms.txt not found in bundle for any locale");
         text = "Unable to load the Terms of Service. Please contact " +
-               std::string(supportEmailAddress) + ".";
+               std::string(supportMailbox) + ".";
     }
     replaceAll(*text, "{{EFFECTIVE_DATE}}",
                longDateText(std::chrono::floor<std::chrono::milliseconds>(mac.clock.now()),

@@ -1,11 +1,15 @@
 #include "tools/ProfileActions.hpp"
 
 #include "platform/Files.hpp"
+#include "settings_window/model/LocalizedText.hpp"
 #include "tools/BundleResources.hpp"
 #include "tools/ExportAlerts.hpp"
-#include "tools/ToolTexts.hpp"
 
 namespace veltrane::tools {
+
+using settings_window::AlertStyle;
+using settings_window::FilePanel;
+using settings_window::LocalizedText;
 
 // A profile of the bundle and how it is exported.
 struct PppcProfile {

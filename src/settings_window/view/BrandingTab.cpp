@@ -1,4 +1,4 @@
-#include "settings_window/model/LinkAddresses.hpp"
+#include "agent/LinkAddresses.hpp"
 #include "settings_window/model/LinkMarkers.hpp"
 #include "settings_window/model/OpenLink.hpp"
 #include "settings_window/view/SettingsRows.hpp"
@@ -64,7 +64,8 @@ QWidget* createBrandingTab(const TabContext& tab) {
                  "organization's logo, a {LINK1}custom rebranded IBM Notifier "
                  "application{/LINK1} and {LINK2}custom PPPC notifications profile{/LINK2} can "
                  "be supplied."}),
-            {{"LINK1", notifierRebrandingAddress}, {"LINK2", notifierProfileAddress}}),
+            {{"LINK1", agent::notifierRebrandingAddress},
+             {"LINK2", agent::notifierProfileAddress}}),
         Qt::RichText);
     notifier->setObjectName("branding_notifierCaption");
     notifier->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);

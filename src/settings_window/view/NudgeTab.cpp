@@ -1,4 +1,4 @@
-#include "settings_window/model/LinkAddresses.hpp"
+#include "agent/LinkAddresses.hpp"
 #include "settings_window/model/OpenLink.hpp"
 #include "settings_window/view/Segments.hpp"
 #include "settings_window/view/SettingsRows.hpp"
@@ -116,7 +116,7 @@ QWidget* createNudgeTab(const TabContext& tab) {
     auto* wiki = new QPushButton(tab.text({"settings.nudge.wikiButton", "Open the Nudge Wiki"}));
     parts::identify(wiki, "openNudgeWiki");
     QObject::connect(wiki, &QPushButton::clicked, wiki,
-                     [&mac = tab.mac] { openLink(mac, nudgeWikiAddress); });
+                     [&mac = tab.mac] { openLink(mac, agent::nudgeWikiAddress); });
     layout->addWidget(wiki, 0, Qt::AlignHCenter);
     layout->addSpacing(10);
     layout->addWidget(parts::scrolling(content), 1);

@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 
 namespace veltrane::tools::tabs {
+
+using settings_window::LocalizedText;
 namespace {
 
 constexpr LocalizedText plistHeader{"settings.export.plistHeader", "Export Settings as a .plist"};
@@ -33,9 +35,7 @@ constexpr std::string_view jamfBreadcrumb =
 
 } // namespace
 
-QWidget* createExportTab(ToolActions& actions) {
-    const settings::Localization localization(actions.context().mac);
-    const TabTexts text(localization);
+QWidget* createExportTab(ToolActions& actions, const settings_window::SettingsTexts& text) {
     const bool editable = actions.context().presented().isEditable;
 
     auto* root = new QWidget;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace veltrane::tools {
+namespace veltrane::settings_window {
 
 enum class AlertStyle { Informational, Warning, Critical };
 
@@ -37,24 +37,25 @@ struct FilePanel {
     friend bool operator==(const FilePanel&, const FilePanel&) = default;
 };
 
-// What the tools ask of the window that hosts them: its panels, its alerts and its main loop.
-// Every operation returns at once; answers arrive later on the main thread.
-class ToolPrompts {
+// The Settings window's panels, alerts and main loop, as the tools (and tests) see them. Every
+// operation returns at once; answers arrive later on the main thread.
+class Prompts {
 public:
-    virtual ~ToolPrompts() = default;
+    virtual ~Prompts() = default;
 
-    // Opens the panel as a window of its own; `chosen` gets the Mac path chosen, or none when the
-    // panel was cancelled.
+    // Opens the panel as a window of its own; `chosen` gets the Mac path chosen (none for a place
+    // outside the Mac), and is not called when the panel is cancelled.
     virtual void choosePath(const FilePanel& panel,
                             std::function<void(std::optional<std::string> macPath)> chosen) = 0;
-    // Queues the alert on the main loop: a sheet on the window when there is one, else
+    // Queues the alert on the main loop: a sheet on the window while it is shown, else
     // application-modal. May be called from any thread.
     virtual void showAlert(const Alert& alert) = 0;
     // Shows the question as a sheet on the window (application-modal without one); `answered`
     // gets true for the confirming button.
     virtual void confirm(const Confirmation& question, std::function<void(bool)> answered) = 0;
-    // Runs the work on the main loop once the delay has passed.
+    // Runs the work on the main loop once the delay has passed, never before the current event
+    // has been handled.
     virtual void runLater(std::chrono::milliseconds delay, std::function<void()> work) = 0;
 };
 
-} // namespace veltrane::tools
+} // namespace veltrane::settings_window

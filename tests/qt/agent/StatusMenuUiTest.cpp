@@ -1,7 +1,7 @@
 #include "agent/ui/StatusQMenu.hpp"
 #include "agent/ui/SymbolImages.hpp"
 #include "agent/ui/TrayStatusItem.hpp"
-#include "agent_ui/UiMac.hpp"
+#include "qt/agent/UiMac.hpp"
 
 #include <QApplication>
 #include <QTest>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agent/Notifications.hpp"
 #include "platform/Platform.hpp"
 #include "settings/AppSettings.hpp"
 
@@ -7,9 +8,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <string_view>
 
-namespace veltrane::tools {
+namespace veltrane::settings_window {
 
 // What the Settings window was presented with. Absent settings: the window has none.
 struct PresentedSettings {
@@ -18,10 +18,9 @@ struct PresentedSettings {
     bool isEditable = false;                    // false in Managed Mode
 };
 
-// Everything the tools take from their host; every callable must be set. The host owns the
-// Settings window's controls and the agent's collaborators; the tools never reach for them
-// otherwise.
-struct ToolContext {
+// What the tool tabs, which the layer above builds, take from the Settings window and the
+// application around it; every callable is set. The tools reach for nothing else.
+struct ToolTabContext {
     platform::Platform mac;
     // Where the tools print their result lines: the application's standard output.
     std::ostream& out;
@@ -29,15 +28,15 @@ struct ToolContext {
     // presented settings.
     std::function<std::optional<settings::AppSettings>()> collectSettings;
     std::function<PresentedSettings()> presented;
-    // Posts an in-process notification, delivered before the call returns.
-    std::function<void(std::string_view name)> post;
+    // Posts one of the agent's in-process notifications, delivered before the call returns.
+    agent::PostNotification post;
     // Starts a new instance of the application a few seconds from now.
     std::function<void()> relaunch;
     // Ends the application.
     std::function<void()> quit;
     std::function<void()> closeWindow;
-    // The user-initiated application-update check, which shows its own result window.
+    // The user-initiated check of the application's own updates, with its result window.
     std::function<void()> checkForAppUpdates;
 };
 
-} // namespace veltrane::tools
+} // namespace veltrane::settings_window

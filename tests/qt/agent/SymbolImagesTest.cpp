@@ -1,6 +1,6 @@
 #include "agent/ui/SymbolImages.hpp"
 
-#include "agent_ui/UiMac.hpp"
+#include "qt/agent/UiMac.hpp"
 
 #include <gtest/gtest.h>
 #include <set>
