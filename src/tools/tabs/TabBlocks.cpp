@@ -19,8 +19,9 @@ constexpr int descriptionWidth = 480;
 QLabel* header(const QString& text, HeaderWeight weight, Wrapping wrapping) {
     auto* label = parts::header(text, weight == HeaderWeight::Bold ? QFont::Bold : QFont::DemiBold);
     if (wrapping == Wrapping::Wrapping) {
-        label->setWordWrap(true);
+        // In this order: a new size policy would drop the height-for-width that wrapping sets.
         label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        label->setWordWrap(true);
     }
     return label;
 }
