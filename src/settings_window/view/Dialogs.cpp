@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -105,9 +106,12 @@ void choosePath(QWidget* window, const PathPanel& panel,
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setWindowModality(Qt::NonModal);
-    if (!panel.title.isEmpty()) {
-        // The non-native panel has no message line of its own; its location label carries it.
-        dialog->setLabelText(QFileDialog::LookIn, panel.message);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout()); grid && !panel.title.isEmpty()) {
+        // The non-native panel has no message line of its own: one below its fields.
+        auto* message = new QLabel(panel.message);
+        message->setObjectName("panelMessage");
+        message->setWordWrap(true);
+        grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
     }
     dialog->setLabelText(QFileDialog::Accept, panel.prompt);
     dialog->setAcceptMode(panel.kind == Kind::Save ? QFileDialog::AcceptSave
