@@ -38,6 +38,11 @@ std::string UtcDateFormat::format(Moment moment) const {
 }
 
 std::optional<Moment> UtcDateFormat::parse(std::string_view text) const {
+    // No date text of the patterns in use comes near this; a longer one is someone's doing, and
+    // ICU's number parsing is not to be trusted with it.
+    if (text.size() > longestDateText) {
+        return std::nullopt;
+    }
     const auto unicode = icu::UnicodeString::fromUTF8(
         icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     icu::ParsePosition position(0);

@@ -83,7 +83,7 @@ TEST(InstallNudgeLaunchAgent, WritesTheAgentAndLoadsIt) {
     std::filesystem::remove_all(mac.onHost("/Users/alice/Library/LaunchAgents"));
     auto settings = settingsInUse;
     settings.Nudge_Settings.front().userExperience.nudgeNagInterval = 600;
-    EXPECT_EQ(installNudgeLaunchAgent(mac.platform(), settings, "alice", "[Major] "), launchAgent);
+    EXPECT_EQ(installNudgeLaunchAgent(mac.platform(), settings, "alice", majorTag), launchAgent);
     EXPECT_EQ(
         mac.log.entries(),
         Lines{"📁 [Major] Created LaunchAgents directory at /Users/alice/Library/LaunchAgents"});
