@@ -339,19 +339,15 @@ Expected<FilePath> moveAside(const FilePath& file, const std::string& name,
     const auto current = file.onHost.filename().string();
     for (int attempt = 1; attempt <= 100; ++attempt) {
         const auto candidate = attempt == 1 ? name : name + "-" + std::to_string(attempt);
-        // A link never takes the place of another file, as a rename would.
-        if (::linkat(dir, current.c_str(), dir, candidate.c_str(), 0) == 0) {
-            if (::unlinkat(dir, current.c_str(), 0) != 0) {
-                const int error = errno;
-                ::unlinkat(dir, candidate.c_str(), 0);
-                return systemError("cannot move aside", file, error);
-            }
-            const auto parent = file.parent();
-            return FilePath{parent.onHost / candidate, parent.shown + "/" + candidate};
+        struct stat taken {};
+        if (::fstatat(dir, candidate.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+            continue;
         }
-        if (errno != EEXIST) {
+        if (::renameat(dir, current.c_str(), dir, candidate.c_str()) != 0) {
             return systemError("cannot move aside", file);
         }
+        const auto parent = file.parent();
+        return FilePath{parent.onHost / candidate, parent.shown + "/" + candidate};
     }
     return systemError("cannot move aside", file, EEXIST);
 }

@@ -70,7 +70,7 @@ Expected<Done> writeFileAtomically(const FilePath& file, std::string_view data,
 void removeStaleTemporaries(const FilePath& file, const std::optional<WriteGuard>& guard);
 
 // Renames the file to `name` in its folder, or to `name` followed by "-2", "-3" ... when that is
-// taken; never over another file. Returns where it went.
+// taken; never over a file that is there. Returns where it went.
 Expected<FilePath> moveAside(const FilePath& file, const std::string& name,
                              const std::optional<WriteGuard>& guard);
 
