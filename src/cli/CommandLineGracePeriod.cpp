@@ -12,8 +12,8 @@ namespace {
 // Its Preferences folder is made silently; a start that cannot be recorded ends the gate.
 const engine::EnrollmentStartLines startLines{
     .folderFailed = std::nullopt,
-    .created = "🆕 CLI checkForUpdates: EnrollmentDate missing – set to today: ",
-    .missing = "🆕 CLI checkForUpdates: EnrollmentDate missing – set to today: ",
+    .created = "CLI checkForUpdates: EnrollmentDate missing – set to today: ",
+    .missing = "CLI checkForUpdates: EnrollmentDate missing – set to today: ",
     .emptyIsMissing = true,
 };
 

@@ -19,7 +19,7 @@ bool recordStart(const settings::RuntimeStateStore& store, std::string_view user
         [&](plist::Dictionary& state) {
             state.insert_or_assign(std::string(enrollmentDate), text);
         },
-        written.empty() ? std::string() : std::string(written) + text, tag);
+        written.empty() ? std::string() : tag.line("🆕 ", std::string(written) + text), tag);
 }
 
 } // namespace
@@ -73,8 +73,8 @@ const GracePeriodWording minorGracePeriodWording{
     .start =
         {
             .folderFailed = "❌ Failed to create Preferences directory: ",
-            .created = "🆕 Created plist with EnrollmentDate: ",
-            .missing = "🆕 EnrollmentDate missing from existing plist — setting to today: ",
+            .created = "Created plist with EnrollmentDate: ",
+            .missing = "EnrollmentDate missing from existing plist — setting to today: ",
             .emptyIsMissing = false,
         },
     .unreadable = "⚠️ Failed to parse EnrollmentDate even after reset — defaulting to today",

@@ -37,7 +37,8 @@ struct GraceDecision {
 GraceDecision decideEnrollmentGrace(const settings::MainSettings& main,
                                     const std::optional<std::string>& recordedStart, Moment now);
 
-// What a gate logs while it finds the recorded start.
+// What a gate logs while it finds the recorded start; the lines of a recorded start follow "🆕 "
+// and the gate's tag.
 struct EnrollmentStartLines {
     // Logged, followed by the error, when the Preferences folder cannot be made; none: silent.
     std::optional<std::string_view> folderFailed;

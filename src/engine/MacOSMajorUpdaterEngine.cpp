@@ -33,8 +33,8 @@ const GracePeriodWording majorGracePeriodWording{
     .start =
         {
             .folderFailed = std::nullopt,
-            .created = "🆕 [Major] Created plist with EnrollmentDate: ",
-            .missing = "🆕 [Major] EnrollmentDate missing from existing plist — setting to today: ",
+            .created = "Created plist with EnrollmentDate: ",
+            .missing = "EnrollmentDate missing from existing plist — setting to today: ",
             .emptyIsMissing = true,
         },
     .unreadable = "⚠️  [Major] Failed to parse EnrollmentDate — defaulting to today",
