@@ -15,10 +15,28 @@ namespace {
 constexpr std::string_view runtimePlistInHome =
     "/Library/Preferences/com.dorvik.veltrane-runtime.plist";
 
-// Not there, too large or not a property list: readers see no keys, writers start anew. Any
-// other failure (a file the guard refuses, one without read permission) is a failure.
-bool holdsNoState(const Error& error) {
-    return error.code == ENOENT || error.code == EFBIG;
+// What a runtime plist holds. A file that is there but too large or no property-list dictionary
+// gives no state, as a missing one does; any other failure (a file the guard refuses, one without
+// read permission) is an Error.
+struct StateFile {
+    bool undecodable = false;
+    std::optional<plist::Dictionary> state;
+};
+
+Expected<StateFile> readStateFile(const platform::FilePath& file,
+                                  const std::optional<platform::WriteGuard>& guard) {
+    const auto data = platform::readFile(file, {guard, maxRuntimeStateBytes});
+    if (!data && data.error().code == ENOENT) {
+        return StateFile{};
+    }
+    if (!data && data.error().code != EFBIG) {
+        return data.error();
+    }
+    auto state = data ? plist::parseDictionary(*data) : Expected<plist::Dictionary>(data.error());
+    if (!state) {
+        return StateFile{true, std::nullopt};
+    }
+    return StateFile{false, std::move(*state)};
 }
 
 // "20260702T081500Z": a moment in a file name.
@@ -45,17 +63,12 @@ std::string RuntimeStateStore::runtimePlistPathForCurrentUser() const {
 
 Expected<std::optional<plist::Dictionary>>
 RuntimeStateStore::load(std::string_view userName) const {
-    const auto data =
-        platform::readFile(mac_.paths.file(runtimePlistPath(userName)),
-                           {platform::writeGuardFor(mac_, userName), maxRuntimeStateBytes});
-    if (!data) {
-        if (holdsNoState(data.error())) {
-            return std::optional<plist::Dictionary>();
-        }
-        return data.error();
+    auto found = readStateFile(mac_.paths.file(runtimePlistPath(userName)),
+                               platform::writeGuardFor(mac_, userName));
+    if (!found) {
+        return found.error();
     }
-    auto state = plist::parseDictionary(*data);
-    return state ? std::optional(std::move(*state)) : std::nullopt;
+    return std::move(found->state);
 }
 
 std::optional<plist::Dictionary> RuntimeStateStore::readIfPresent(std::string_view userName) const {
@@ -70,17 +83,12 @@ plist::Dictionary RuntimeStateStore::read(std::string_view userName) const {
 Expected<std::optional<plist::Dictionary>>
 RuntimeStateStore::loadForUpdate(const platform::FilePath& file,
                                  const std::optional<platform::WriteGuard>& guard) const {
-    const auto data = platform::readFile(file, {guard, maxRuntimeStateBytes});
-    if (!data && data.error().code == ENOENT) {
-        return std::optional<plist::Dictionary>();
+    auto found = readStateFile(file, guard);
+    if (!found) {
+        return found.error();
     }
-    if (!data && data.error().code != EFBIG) {
-        return data.error();
-    }
-    if (data) {
-        if (auto state = plist::parseDictionary(*data)) {
-            return std::optional(std::move(*state));
-        }
+    if (!found->undecodable) {
+        return std::move(found->state);
     }
     // The old bytes stay for the administrator; the state starts anew beside them.
     auto aside = platform::moveAside(
