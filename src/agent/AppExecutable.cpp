@@ -1,7 +1,6 @@
 #include "agent/AppExecutable.hpp"
 
-#include "platform/Files.hpp"
-#include "plist/Codec.hpp"
+#include "platform/PlistFiles.hpp"
 
 #include <filesystem>
 #include <optional>
@@ -11,16 +10,9 @@ namespace {
 
 std::optional<std::string> declaredExecutable(const platform::Platform& mac,
                                               std::string_view bundle) {
-    const auto data =
-        platform::readFile(mac.paths.onHost(std::string(bundle) + "/Contents/Info.plist"));
-    if (!data) {
-        return std::nullopt;
-    }
-    const auto root = plist::parse(*data);
-    if (!root || !root->is<plist::Dictionary>()) {
-        return std::nullopt;
-    }
-    return plist::valueOf<std::string>(*root->as<plist::Dictionary>(), "CFBundleExecutable");
+    const auto info =
+        platform::readPlistDictionary(mac.paths.file(std::string(bundle) + "/Contents/Info.plist"));
+    return info ? plist::valueOf<std::string>(*info, "CFBundleExecutable") : std::nullopt;
 }
 
 } // namespace

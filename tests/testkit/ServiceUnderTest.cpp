@@ -38,6 +38,12 @@ void ServiceUnderTest::reply(std::string_view name, std::string_view body, int s
     writeFile(files_.reply(name, "delay"), seconds.str());
 }
 
+void ServiceUnderTest::redirect(std::string_view name, std::string_view location,
+                                int status) const {
+    reply(name, "", status);
+    writeFile(files_.reply(name, "location"), location);
+}
+
 std::vector<std::string> ServiceUnderTest::requests() const {
     return splitLines(readText(files_.requestLog()));
 }

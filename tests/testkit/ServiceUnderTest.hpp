@@ -23,6 +23,8 @@ public:
     // What the service answers under `name` from now on: `body` with `status`, after `delay`.
     void reply(std::string_view name, std::string_view body, int status = 200,
                std::chrono::milliseconds delay = {}) const;
+    // What the service answers under `name` from now on: a redirect to `location`.
+    void redirect(std::string_view name, std::string_view location, int status = 302) const;
     std::string baseURL(std::string_view name) const { return service_.baseURL(name); }
     std::uint16_t port() const { return service_.port(); }
     // The requests so far, one line each:
