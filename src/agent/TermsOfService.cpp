@@ -71,14 +71,13 @@ std::string loadTermsText(const platform::Platform& mac) {
 }
 
 std::optional<std::string> findSettingsPlistPath(const platform::Platform& mac) {
-    for (const auto& path :
-         {std::string(settings::managedSettingsPath), std::string(settings::systemSettingsPath),
-          settings::AppSettingsLoader(mac).userSettingsPath()}) {
+    for (const auto path : {settings::managedSettingsPath, settings::systemSettingsPath}) {
         if (mac.paths.exists(path)) {
-            return path;
+            return std::string(path);
         }
     }
-    return std::nullopt;
+    auto user = settings::AppSettingsLoader(mac).userSettingsPath();
+    return user && mac.paths.exists(*user) ? user : std::nullopt;
 }
 
 bool writeTermsAgreement(const platform::Platform& mac) {

@@ -1,24 +1,18 @@
 #include "settings/Localization.hpp"
 
-#include "platform/Files.hpp"
-#include "plist/Codec.hpp"
+#include "platform/PlistFiles.hpp"
 #include "support/IcuLibrary.hpp"
 #include "support/WholeNumber.hpp"
 
 #include <iterator>
 #include <memory>
-#include <system_error>
 
 namespace veltrane::settings {
 namespace {
 
-std::optional<plist::Dictionary> readTable(const std::filesystem::path& file) {
-    const auto data = platform::readFile(file);
-    auto root = data ? plist::parse(*data) : Expected<plist::Value>(data.error());
-    if (!root || !root->is<plist::Dictionary>()) {
-        return std::nullopt;
-    }
-    return std::move(*root->as<plist::Dictionary>());
+std::optional<plist::Dictionary> readTable(const platform::FilePath& file) {
+    auto table = platform::readPlistDictionary(file);
+    return table ? std::optional(std::move(*table)) : std::nullopt;
 }
 
 // The language's plural category for the count ("one", "few", "other", ...).
@@ -56,9 +50,7 @@ std::string pluralForm(const plist::Dictionary& variable, const std::string& lan
 Localization::Localization(const platform::Platform& mac) : mac_(mac), language_("en") {
     const auto resources = mac.paths.bundleResources();
     const auto has = [&](const std::string& language) {
-        std::error_code error;
-        return std::filesystem::is_directory(
-            mac.paths.onHost(resources + "/" + language + ".lproj"), error);
+        return mac.paths.exists(resources + "/" + language + ".lproj");
     };
     for (const auto& preferred : mac.machine.languages()) {
         const auto base = preferred.substr(0, preferred.find_first_of("-_"));
@@ -78,14 +70,14 @@ std::string Localization::tablePath(std::string_view table, std::string_view ext
 
 std::string Localization::text(std::string_view table, std::string_view key,
                                std::string_view englishDefault) const {
-    const auto texts = readTable(mac_.paths.onHost(tablePath(table, ".strings")));
+    const auto texts = readTable(mac_.paths.file(tablePath(table, ".strings")));
     const auto found = texts ? plist::valueOf<std::string>(*texts, key) : std::nullopt;
     return found ? *found : std::string(englishDefault);
 }
 
 std::string Localization::pluralText(std::string_view table, std::string_view key,
                                      std::int64_t count) const {
-    const auto plurals = readTable(mac_.paths.onHost(tablePath(table, ".stringsdict")));
+    const auto plurals = readTable(mac_.paths.file(tablePath(table, ".stringsdict")));
     const auto entry = plurals ? plist::valueOf<plist::Dictionary>(*plurals, key) : std::nullopt;
     if (!entry) {
         return {};

@@ -1,5 +1,6 @@
 #include "tools/ProfileActions.hpp"
 
+#include "engine/NotifierDialogs.hpp"
 #include "platform/Files.hpp"
 #include "settings_window/model/LocalizedText.hpp"
 #include "tools/BundleResources.hpp"
@@ -84,8 +85,7 @@ void ProfileActions::installNotificationsProfile() {
     // macOS shows the profile for review; the user installs it in System Settings. Neither call
     // is waited for, and neither failure stops the other.
     for (const auto& argument : {*profile, std::string(profilesPane)}) {
-        [[maybe_unused]] const auto started =
-            context_.mac.processes.start({"/usr/bin/open", {argument}});
+        engine::openPath(context_.mac, argument);
     }
     context_.mac.log.write("✅ Notifications profile opened for installation");
 }

@@ -185,7 +185,8 @@ protected:
 TEST_F(SettingsWindow, SavesFromTheMenuAndHandsTheAgentToLaunchdAndBack) {
     {
         SettingsFromTheMenu window(*display, mac);
-        ASSERT_TRUE(window.open()) << window.agent.output();
+        ASSERT_TRUE(window.open())
+            << window.agent.output() << ::testing::PrintToString(window.agent.logLines());
         window.typeAt(Section::Main, tabs::companyName, "Acme");
         window.press(Section::Main, tabs::launchAgentSwitch);
         window.press(Section::Main, tabs::saveButton);
@@ -206,7 +207,8 @@ TEST_F(SettingsWindow, SavesFromTheMenuAndHandsTheAgentToLaunchdAndBack) {
     EXPECT_TRUE(called(mac, call(mac.userUid(), "/bin/launchctl", {"bootstrap", gui, userAgent})));
 
     SettingsFromTheMenu window(*display, mac);
-    ASSERT_TRUE(window.open()) << window.agent.output();
+    ASSERT_TRUE(window.open()) << window.agent.output()
+                               << ::testing::PrintToString(window.agent.logLines());
     window.press(Section::Main, tabs::launchAgentSwitch);
     window.press(Section::Main, tabs::saveButton);
     // Switched off: the LaunchAgent goes, and a new instance is opened 3 s later.
@@ -222,7 +224,8 @@ TEST_F(SettingsWindow, SavesFromTheMenuAndHandsTheAgentToLaunchdAndBack) {
 
 TEST_F(SettingsWindow, ExportsOneOfEachKind) {
     SettingsFromTheMenu window(*display, mac);
-    ASSERT_TRUE(window.open()) << window.agent.output();
+    ASSERT_TRUE(window.open()) << window.agent.output()
+                               << ::testing::PrintToString(window.agent.logLines());
     const auto exported = [&](const std::string& name) { return mac.onHost(desktop + "/" + name); };
 
     window.press(Section::Export, tabs::exportPlist);

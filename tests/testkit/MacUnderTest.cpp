@@ -113,8 +113,8 @@ std::filesystem::path MacUnderTest::onHost(std::string_view macPath) const {
 
 RunResult MacUnderTest::run(const std::vector<std::string>& arguments, RunAs as,
                             std::chrono::seconds limit) const {
-    if (as == RunAs::Root && !canRunAsRoot()) {
-        throw std::logic_error("a root run needs tests that run as root; skip such cases first");
+    if (as != RunAs::User && !canRunAsRoot()) {
+        throw std::logic_error("this run needs tests that run as root; skip such cases first");
     }
     const auto log = onHost("/private/var/log/com.dorvik.veltrane.log");
     const auto logBefore = readText(log).size();
@@ -123,10 +123,11 @@ RunResult MacUnderTest::run(const std::vector<std::string>& arguments, RunAs as,
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const auto out = scratch_.path() / "run.out";
     const auto err = scratch_.path() / "run.err";
-    const bool drop = as == RunAs::User && canRunAsRoot();
+    const auto dropTo = as == RunAs::UnknownUser              ? std::optional(unknownUid)
+                        : as == RunAs::User && canRunAsRoot() ? std::optional(userUid_)
+                                                              : std::nullopt;
     RunResult result;
-    result.exitStatus =
-        runProgram(argv, out, err, drop ? std::optional(userUid_) : std::nullopt, limit);
+    result.exitStatus = runProgram(argv, out, err, dropTo, limit);
     result.standardOutput = readText(out);
     result.standardError = readText(err);
     result.logText = readText(log).substr(logBefore);

@@ -1,6 +1,6 @@
 #include "agent/LinkAddresses.hpp"
+#include "engine/NotifierDialogs.hpp"
 #include "settings_window/model/LinkMarkers.hpp"
-#include "settings_window/model/OpenLink.hpp"
 #include "settings_window/view/SettingsRows.hpp"
 #include "settings_window/view/SettingsTabs.hpp"
 #include "settings_window/view/TabParts.hpp"
@@ -71,7 +71,7 @@ QWidget* createBrandingTab(const TabContext& tab) {
     notifier->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     QObject::connect(
         notifier, &QLabel::linkActivated, notifier,
-        [&mac = tab.mac](const QString& address) { openLink(mac, address.toStdString()); });
+        [&mac = tab.mac](const QString& address) { engine::openPath(mac, address.toStdString()); });
     group(notifier);
 
     rows.pathPicker("branding_customLogoLocation",

@@ -1,5 +1,5 @@
 #include "agent/LinkAddresses.hpp"
-#include "settings_window/model/OpenLink.hpp"
+#include "engine/NotifierDialogs.hpp"
 #include "tools/tabs/TabBlocks.hpp"
 #include "tools/tabs/ToolTabs.hpp"
 
@@ -55,7 +55,7 @@ const HelpSection sections[] = {
      {"settings.help.documentation.openButton", "Open"},
      "openVeltraneDocumentation",
      [](ToolActions& actions) {
-         settings_window::openLink(actions.context().mac, agent::documentationAddress);
+         engine::openPath(actions.context().mac, std::string(agent::documentationAddress));
      },
      false},
     {{"settings.help.reset.header", "Reset Veltrane Settings"},
@@ -79,7 +79,7 @@ const HelpSection sections[] = {
      {"settings.help.emailButton", "Email Dorvik"},
      "openSupportEmail",
      [](ToolActions& actions) {
-         settings_window::openLink(actions.context().mac, agent::supportMailAddress);
+         engine::openPath(actions.context().mac, std::string(agent::supportMailAddress));
      },
      false},
 };
