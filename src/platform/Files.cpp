@@ -1,5 +1,7 @@
 #include "platform/Files.hpp"
 
+#include "platform/FileDescriptor.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -14,26 +16,6 @@
 
 namespace veltrane::platform {
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 Error failure(std::string_view what, const FilePath& file, const std::string& cause, int code) {
     return Error{std::string(what) + " " + file.shown + ": " + cause, cause, code};
@@ -67,10 +49,10 @@ std::optional<std::string> refusalOf(const struct stat& found, const WriteGuard&
 
 // The folder that holds the file, opened so that, under a guard, no link on the way is followed.
 // `creating` makes the folders that are missing on the way.
-Expected<Descriptor> openFolder(const FilePath& folder, const std::optional<WriteGuard>& guard,
-                                bool creating = false) {
+Expected<FileDescriptor> openFolder(const FilePath& folder, const std::optional<WriteGuard>& guard,
+                                    bool creating = false) {
     if (!guard) {
-        Descriptor fd(::open(folder.onHost.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        FileDescriptor fd(::open(folder.onHost.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (fd.get() < 0) {
             return systemError("cannot open the folder", folder);
         }
@@ -83,7 +65,7 @@ Expected<Descriptor> openFolder(const FilePath& folder, const std::optional<Writ
                        EPERM);
     }
     constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    Descriptor fd(::open(guard->from.c_str(), flags));
+    FileDescriptor fd(::open(guard->from.c_str(), flags));
     if (fd.get() < 0) {
         return guardedOpenError("cannot open the folder", folder);
     }
@@ -91,12 +73,12 @@ Expected<Descriptor> openFolder(const FilePath& folder, const std::optional<Writ
         if (part == ".") {
             continue;
         }
-        Descriptor next(::openat(fd.get(), part.c_str(), flags));
+        FileDescriptor next(::openat(fd.get(), part.c_str(), flags));
         if (next.get() < 0 && errno == ENOENT && creating) {
             if (::mkdirat(fd.get(), part.c_str(), 0777) != 0 && errno != EEXIST) {
                 return systemError("cannot create the folder", folder);
             }
-            next = Descriptor(::openat(fd.get(), part.c_str(), flags));
+            next = FileDescriptor(::openat(fd.get(), part.c_str(), flags));
             if (next.get() >= 0) {
                 [[maybe_unused]] const int handed =
                     ::fchown(next.get(), guard->ownerUid, guard->ownerGid);
@@ -150,13 +132,13 @@ bool writeAll(int fd, std::string_view data) {
 // Opened without following a link, and only a file the guard accepts: a named pipe the user
 // planted would otherwise block the process, a hard link carry another file's contents.
 // O_NONBLOCK changes nothing for a regular file.
-Expected<Descriptor> openGuarded(const FilePath& file, const WriteGuard& guard) {
+Expected<FileDescriptor> openGuarded(const FilePath& file, const WriteGuard& guard) {
     auto folder = openFolder(file.parent(), guard);
     if (!folder) {
         return folder.error();
     }
-    Descriptor fd(::openat(folder->get(), file.onHost.filename().c_str(),
-                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    FileDescriptor fd(::openat(folder->get(), file.onHost.filename().c_str(),
+                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         return guardedOpenError("cannot open", file);
     }
@@ -202,7 +184,7 @@ Expected<Done> createFolders(const FilePath& folder, const std::optional<WriteGu
 }
 
 Expected<std::string> readFile(const FilePath& file, const FileRead& how) {
-    Descriptor fd;
+    FileDescriptor fd;
     if (how.guard) {
         auto opened = openGuarded(file, *how.guard);
         if (!opened) {
@@ -210,7 +192,7 @@ Expected<std::string> readFile(const FilePath& file, const FileRead& how) {
         }
         fd = std::move(*opened);
     } else {
-        fd = Descriptor(::open(file.onHost.c_str(), O_RDONLY | O_CLOEXEC));
+        fd = FileDescriptor(::open(file.onHost.c_str(), O_RDONLY | O_CLOEXEC));
         if (fd.get() < 0) {
             return systemError("cannot open", file);
         }
@@ -263,12 +245,12 @@ Expected<Done> writeFileAtomically(const FilePath& file, std::string_view data,
     }
 
     std::string temporary;
-    Descriptor fd;
+    FileDescriptor fd;
     for (int attempt = 0; fd.get() < 0; ++attempt) {
         temporary = temporaryName(name);
         // 0666 lets the process's umask decide, as for a plain write.
-        fd = Descriptor(::openat(dir, temporary.c_str(),
-                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        fd = FileDescriptor(::openat(dir, temporary.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (fd.get() < 0 && (errno != EEXIST || attempt > 100)) {
             return systemError("cannot create a temporary file for", file);
         }
@@ -370,9 +352,9 @@ Expected<FileLock> FileLock::acquire(const FilePath& lockFile,
     const auto name = lockFile.onHost.filename().string();
     // O_NONBLOCK: opening a named pipe in place of the lock file must not block.
     constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    Descriptor fd(::openat(folder->get(), name.c_str(), flags));
+    FileDescriptor fd(::openat(folder->get(), name.c_str(), flags));
     if (fd.get() < 0 && errno == ENOENT) {
-        fd = Descriptor(::openat(folder->get(), name.c_str(), flags | O_CREAT, 0666));
+        fd = FileDescriptor(::openat(folder->get(), name.c_str(), flags | O_CREAT, 0666));
         if (fd.get() >= 0 && guard) {
             [[maybe_unused]] const int handed =
                 ::fchown(fd.get(), guard->ownerUid, guard->ownerGid);
