@@ -10,11 +10,6 @@
 namespace veltrane::settings {
 namespace {
 
-std::optional<plist::Dictionary> readTable(const platform::FilePath& file) {
-    auto table = platform::readPlistDictionary(file);
-    return table ? std::optional(std::move(*table)) : std::nullopt;
-}
-
 // The language's plural category for the count ("one", "few", "other", ...).
 std::string pluralCategory(const std::string& language, std::int64_t count) {
     const auto& icu = icuLibrary();
@@ -68,16 +63,27 @@ std::string Localization::tablePath(std::string_view table, std::string_view ext
            std::string(extension);
 }
 
+const std::optional<plist::Dictionary>& Localization::table(std::string_view name,
+                                                            std::string_view extension) const {
+    auto path = tablePath(name, extension);
+    if (const auto cached = tables_.find(path); cached != tables_.end()) {
+        return cached->second;
+    }
+    auto read = platform::readPlistDictionary(mac_.paths.file(path));
+    return tables_.emplace(std::move(path), read ? std::optional(std::move(*read)) : std::nullopt)
+        .first->second;
+}
+
 std::string Localization::text(std::string_view table, std::string_view key,
                                std::string_view englishDefault) const {
-    const auto texts = readTable(mac_.paths.file(tablePath(table, ".strings")));
+    const auto& texts = this->table(table, ".strings");
     const auto found = texts ? plist::valueOf<std::string>(*texts, key) : std::nullopt;
     return found ? *found : std::string(englishDefault);
 }
 
 std::string Localization::pluralText(std::string_view table, std::string_view key,
                                      std::int64_t count) const {
-    const auto plurals = readTable(mac_.paths.file(tablePath(table, ".stringsdict")));
+    const auto& plurals = this->table(table, ".stringsdict");
     const auto entry = plurals ? plist::valueOf<plist::Dictionary>(*plurals, key) : std::nullopt;
     if (!entry) {
         return {};
