@@ -16,8 +16,8 @@ namespace {
 constexpr std::string_view logPrefix = "TermsOfServiceWindowController: ";
 
 std::optional<std::string> readTerms(const platform::Platform& mac, std::string_view language) {
-    auto text = platform::readFile(mac.paths.onHost(mac.paths.bundleResources() + "/" +
-                                                    std::string(language) + ".lproj/Terms.txt"));
+    auto text = platform::readFile(mac.paths.file(mac.paths.bundleResources() + "/" +
+                                                  std::string(language) + ".lproj/Terms.txt"));
     return text ? std::optional(std::move(*text)) : std::nullopt;
 }
 
@@ -29,7 +29,7 @@ void replaceAll(std::string& text, std::string_view placeholder, const std::stri
 }
 
 Expected<Done> recordAgreement(const platform::Platform& mac, const std::string& path) {
-    const auto file = mac.paths.onHost(path);
+    const auto file = mac.paths.file(path);
     const auto data = platform::readFile(file);
     if (!data) {
         return data.error();

@@ -14,8 +14,8 @@
 namespace veltrane::tools {
 namespace {
 
-Error systemError(const std::string& what, const std::filesystem::path& path, int error = errno) {
-    return Error{what + " " + path.string() + ": " + std::strerror(error)};
+Error systemError(const std::string& what, const platform::FilePath& path, int error = errno) {
+    return Error{what + " " + path.shown + ": " + std::strerror(error)};
 }
 
 std::vector<std::string> entryNames(int folder) {
@@ -71,10 +71,10 @@ void removeEntry(int folder, const std::string& name) {
 
 } // namespace
 
-Expected<Done> writePlainFile(const std::filesystem::path& file, std::string_view data,
+Expected<Done> writePlainFile(const platform::FilePath& file, std::string_view data,
                               std::optional<mode_t> mode) {
     platform::FileDescriptor fd(
-        ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+        ::open(file.onHost.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (fd.get() < 0) {
         return systemError("cannot write", file);
     }
@@ -97,14 +97,14 @@ Expected<Done> writePlainFile(const std::filesystem::path& file, std::string_vie
     return Done{};
 }
 
-Expected<Done> createFolderExclusively(const std::filesystem::path& folder, mode_t mode) {
-    if (::mkdir(folder.c_str(), 0700) != 0) {
+Expected<Done> createFolderExclusively(const platform::FilePath& folder, mode_t mode) {
+    if (::mkdir(folder.onHost.c_str(), 0700) != 0) {
         return systemError("cannot create the folder", folder);
     }
     // The umask only takes rights away; the mode is set whole once the folder is ours.
-    if (::chmod(folder.c_str(), mode) != 0) {
+    if (::chmod(folder.onHost.c_str(), mode) != 0) {
         const int error = errno;
-        ::rmdir(folder.c_str());
+        ::rmdir(folder.onHost.c_str());
         return systemError("cannot set the mode of", folder, error);
     }
     return Done{};

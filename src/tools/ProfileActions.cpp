@@ -62,11 +62,11 @@ Expected<Done> copyProfile(const platform::MacPaths& paths, std::string_view sou
     if (std::filesystem::equivalent(from, to, error)) {
         return Error{"cannot export " + std::string(source) + " over itself"};
     }
-    auto content = platform::readFile(from);
+    auto content = platform::readFile(paths.file(source));
     if (!content) {
         return content.error();
     }
-    return platform::writeFileAtomically(to, *content);
+    return platform::writeFileAtomically(paths.file(destination), *content);
 }
 
 void ProfileActions::exportVeltraneProfile() {

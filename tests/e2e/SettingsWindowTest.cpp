@@ -75,10 +75,10 @@ public:
         : agent(mac, display.name()), display_(display) {}
 
     // "Settings…" from the tray icon's menu, whose first two items that act are the manual
-    // check and Settings unless an update is pending; false when the window did not come.
-    bool open() {
+    // check and Settings unless an update is pending; what went wrong, or "" once it is open.
+    std::string open() {
         if (!agent.waitForLogLine("✅ warmLaunchNotifier: opened")) {
-            return false;
+            return "the agent did not start";
         }
         // The icon may take a moment to dock in the tray.
         bool shown = false;
@@ -87,12 +87,12 @@ public:
             shown = menuShown();
         }
         if (!shown) {
-            return false;
+            return "the menu did not open";
         }
         display_.pressKeys("", "Down Down Return");
         window_ = display_.waitForWindow("Veltrane Settings", 10s);
         std::this_thread::sleep_for(500ms);
-        return !window_.empty();
+        return window_.empty() ? "no Settings window" : "";
     }
 
     // Moves the focus from the section's row by so many controls and presses the control there.
@@ -185,7 +185,7 @@ protected:
 TEST_F(SettingsWindow, SavesFromTheMenuAndHandsTheAgentToLaunchdAndBack) {
     {
         SettingsFromTheMenu window(*display, mac);
-        ASSERT_TRUE(window.open())
+        ASSERT_EQ(window.open(), "")
             << window.agent.output() << ::testing::PrintToString(window.agent.logLines());
         window.typeAt(Section::Main, tabs::companyName, "Acme");
         window.press(Section::Main, tabs::launchAgentSwitch);
@@ -207,8 +207,8 @@ TEST_F(SettingsWindow, SavesFromTheMenuAndHandsTheAgentToLaunchdAndBack) {
     EXPECT_TRUE(called(mac, call(mac.userUid(), "/bin/launchctl", {"bootstrap", gui, userAgent})));
 
     SettingsFromTheMenu window(*display, mac);
-    ASSERT_TRUE(window.open()) << window.agent.output()
-                               << ::testing::PrintToString(window.agent.logLines());
+    ASSERT_EQ(window.open(), "") << window.agent.output()
+                                 << ::testing::PrintToString(window.agent.logLines());
     window.press(Section::Main, tabs::launchAgentSwitch);
     window.press(Section::Main, tabs::saveButton);
     // Switched off: the LaunchAgent goes, and a new instance is opened 3 s later.
@@ -224,8 +224,8 @@ TEST_F(SettingsWindow, SavesFromTheMenuAndHandsTheAgentToLaunchdAndBack) {
 
 TEST_F(SettingsWindow, ExportsOneOfEachKind) {
     SettingsFromTheMenu window(*display, mac);
-    ASSERT_TRUE(window.open()) << window.agent.output()
-                               << ::testing::PrintToString(window.agent.logLines());
+    ASSERT_EQ(window.open(), "") << window.agent.output()
+                                 << ::testing::PrintToString(window.agent.logLines());
     const auto exported = [&](const std::string& name) { return mac.onHost(desktop + "/" + name); };
 
     window.press(Section::Export, tabs::exportPlist);
