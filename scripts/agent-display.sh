@@ -6,11 +6,13 @@
 #   wait_for_log ROOT TEXT waits (at most 40 s) until ROOT's log has a line holding TEXT
 #   wait_for_window TITLE  waits (at most 40 s) for a shown window of that title; prints its id
 #   click_tray_icon        clicks the tray's only icon
+#   click_in_window ID X Y clicks at X,Y of the window
 #   screenshot FILE [GEOMETRY]  the whole screen, or WxH+X+Y of it
 #   window_geometry ID     prints the window's WxH+X+Y
 #   agree_to_terms ROOT    agrees in the Terms of Service window once it shows
 
 AGENT_DISPLAY_WIDTH=1024
+AGENT_DISPLAY_HEIGHT=800 # the Settings window is 770 high
 AGENT_DISPLAY_TRAY=28
 agent_display_pids=()
 agent_display_scratch=$(mktemp -d)
@@ -23,7 +25,7 @@ agent_display_cleanup() {
 start_display() {
   local fifo="$agent_display_scratch/display"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${AGENT_DISPLAY_WIDTH}x600x24" -nolisten tcp 3> "$fifo" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 "${AGENT_DISPLAY_WIDTH}x${AGENT_DISPLAY_HEIGHT}x24" -nolisten tcp 3> "$fifo" 2>/dev/null &
   agent_display_pids+=($!)
   DISPLAY_NAME=:$(head -n 1 < "$fifo")
   DISPLAY=$DISPLAY_NAME trayer --edge top --align right --widthtype request \
@@ -72,6 +74,13 @@ wait_for_window() {
 click_tray_icon() {
   DISPLAY=$DISPLAY_NAME xdotool mousemove $((AGENT_DISPLAY_WIDTH - AGENT_DISPLAY_TRAY / 2)) \
     $((AGENT_DISPLAY_TRAY / 2)) click 1
+  sleep 0.5
+}
+
+click_in_window() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(DISPLAY=$DISPLAY_NAME xdotool getwindowgeometry --shell "$1")"
+  DISPLAY=$DISPLAY_NAME xdotool mousemove $((X + $2)) $((Y + $3)) click 1
   sleep 0.5
 }
 

@@ -1,11 +1,20 @@
 // The composition root of the bundle's shared library: what draws, wired to the agent.
 #include "AgentLibraryEntry.hpp"
 #include "agent/ui/AgentMain.hpp"
+#include "settings_window/view/SettingsWindowController.hpp"
+#include "tools/tabs/ToolTabs.hpp"
 
 namespace {
 
+// The Settings window, hosting the tool tabs, over what the agent lends it; the agent keeps it
+// for the life of the process.
 veltrane::agent::AgentCollaborators collaborators() {
-    return {};
+    using namespace veltrane;
+    return {[](const agent::AgentServices& services)
+                -> std::unique_ptr<agent::SettingsWindowPresentation> {
+        return std::make_unique<settings_window::SettingsWindowController>(
+            settings_window::SettingsWindowServices{services, tools::tabs::makeToolTabs});
+    }};
 }
 
 } // namespace

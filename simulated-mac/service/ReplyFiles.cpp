@@ -43,7 +43,7 @@ std::optional<Reply> readReply(const ServiceFiles& files, std::string_view name)
     if (!std::filesystem::exists(body)) {
         return std::nullopt;
     }
-    Reply reply{.body = readFileBytes(body)};
+    Reply reply{.status = 200, .body = readFileBytes(body), .delay = {}, .location = std::nullopt};
     if (const auto status = readNumber<int>(files.reply(name, "status"))) {
         if (*status < 100 || *status > 599) {
             throw std::runtime_error(files.reply(name, "status").string() +
@@ -59,6 +59,9 @@ std::optional<Reply> readReply(const ServiceFiles& files, std::string_view name)
         }
         reply.delay = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::duration<double>(*seconds));
+    }
+    if (const auto location = files.reply(name, "location"); std::filesystem::exists(location)) {
+        reply.location = readFileBytes(location);
     }
     return reply;
 }

@@ -17,7 +17,8 @@ public:
     std::filesystem::path privateKey() const { return folder_ / "server.key"; }
     std::filesystem::path appKey() const { return folder_ / "app-key"; }
     std::filesystem::path requestLog() const { return folder_ / "requests.log"; }
-    // replies/<name>.<kind>, where kind is "json" (the body), "status" or "delay" (in seconds).
+    // replies/<name>.<kind>, where kind is "json" (the body), "status", "delay" (in seconds) or
+    // "location" (a redirect's target).
     std::filesystem::path reply(std::string_view name, std::string_view kind) const {
         return folder_ / "replies" / (std::string(name) + "." + std::string(kind));
     }

@@ -137,6 +137,9 @@ void SimulatedService::answer(const httplib::Request& request, httplib::Response
     }
     pause(reply->delay);
     response.status = reply->status;
+    if (reply->location) {
+        response.set_header("Location", *reply->location);
+    }
     response.set_content(reply->body, json);
 }
 

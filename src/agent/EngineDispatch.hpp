@@ -20,12 +20,8 @@ public:
 
     // Runs the check to its end, then stops the spinner.
     void performRun(const settings::AppSettings& settings) const;
-    // True when the Major Mode path handled the run, the minor engine included where it follows.
-    bool runMajorEngineIfEnabled(const settings::AppSettings& settings) const;
 
 private:
-    void runMinorEngine(const settings::AppSettings& settings) const;
-
     platform::Platform mac_;
     std::ostream& standardOutput_;
     std::function<void()> stopSpinner_;

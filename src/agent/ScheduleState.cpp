@@ -52,10 +52,12 @@ void ScheduleState::writeLastScheduledRun(std::optional<settings::DailyRunTime> 
                        std::to_string(runTime->hour) + ":" + minute.data());
     }
     const auto text = formatInternetDateTime(date);
-    (void)store_.update(userName(), [&](plist::Dictionary& state) {
-        state.insert_or_assign(std::string(key::lastScheduledRun), text);
-    });
-    mac_.log.write("📅 Updated LastScheduledRun in plist: " + text);
+    store_.record(
+        userName(), {key::lastScheduledRun},
+        [&](plist::Dictionary& state) {
+            state.insert_or_assign(std::string(key::lastScheduledRun), text);
+        },
+        "📅 Updated LastScheduledRun in plist: " + text);
 }
 
 bool ScheduleState::areScheduledRunsSuppressed() const {
@@ -73,12 +75,15 @@ bool ScheduleState::areScheduledRunsSuppressed() const {
         return true;
     }
     mac_.log.write("✅ scheduledRunsDisabledUntil has passed — removing key and resuming runs");
-    // A date set anew since the read above stays.
-    (void)store_.update(user, [&](plist::Dictionary& state) {
-        if (plist::valueOf<plist::Date>(state, key::scheduledRunsDisabledUntil) == until) {
-            state.erase(std::string(key::scheduledRunsDisabledUntil));
-        }
-    });
+    // A date set anew since the read above stays. The runs resume either way: the date has come.
+    store_.record(
+        user, {key::scheduledRunsDisabledUntil},
+        [&](plist::Dictionary& state) {
+            if (plist::valueOf<plist::Date>(state, key::scheduledRunsDisabledUntil) == until) {
+                state.erase(std::string(key::scheduledRunsDisabledUntil));
+            }
+        },
+        "");
     return false;
 }
 

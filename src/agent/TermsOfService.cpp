@@ -1,5 +1,6 @@
 #include "agent/TermsOfService.hpp"
 
+#include "agent/LinkAddresses.hpp"
 #include "platform/Files.hpp"
 #include "plist/Codec.hpp"
 #include "settings/Localization.hpp"
@@ -15,8 +16,8 @@ namespace {
 constexpr std::string_view logPrefix = "TermsOfServiceWindowController: ";
 
 std::optional<std::string> readTerms(const platform::Platform& mac, std::string_view language) {
-    auto text = platform::readFile(mac.paths.onHost(mac.paths.bundleResources() + "/" +
-                                                    std::string(language) + ".lproj/Terms.txt"));
+    auto text = platform::readFile(mac.paths.file(mac.paths.bundleResources() + "/" +
+                                                  std::string(language) + ".lproj/Terms.txt"));
     return text ? std::optional(std::move(*text)) : std::nullopt;
 }
 
@@ -28,7 +29,7 @@ void replaceAll(std::string& text, std::string_view placeholder, const std::stri
 }
 
 Expected<Done> recordAgreement(const platform::Platform& mac, const std::string& path) {
-    const auto file = mac.paths.onHost(path);
+    const auto file = mac.paths.file(path);
     const auto data = platform::readFile(file);
     if (!data) {
         return data.error();
@@ -61,7 +62,7 @@ std::string loadTermsText(const platform::Platform& mac) {
         mac.log.write("❌ " + std::string(logPrefix) +
                       "Terms.txt not found in bundle for any locale");
         text = "Unable to load the Terms of Service. Please contact " +
-               std::string(supportEmailAddress) + ".";
+               std::string(supportMailbox) + ".";
     }
     replaceAll(*text, "{{EFFECTIVE_DATE}}",
                longDateText(std::chrono::floor<std::chrono::milliseconds>(mac.clock.now()),
@@ -70,14 +71,13 @@ std::string loadTermsText(const platform::Platform& mac) {
 }
 
 std::optional<std::string> findSettingsPlistPath(const platform::Platform& mac) {
-    for (const auto& path :
-         {std::string(settings::managedSettingsPath), std::string(settings::systemSettingsPath),
-          settings::AppSettingsLoader(mac).userSettingsPath()}) {
+    for (const auto path : {settings::managedSettingsPath, settings::systemSettingsPath}) {
         if (mac.paths.exists(path)) {
-            return path;
+            return std::string(path);
         }
     }
-    return std::nullopt;
+    auto user = settings::AppSettingsLoader(mac).userSettingsPath();
+    return user && mac.paths.exists(*user) ? user : std::nullopt;
 }
 
 bool writeTermsAgreement(const platform::Platform& mac) {

@@ -8,9 +8,6 @@
 
 namespace veltrane::agent {
 
-// Where the fallback terms text sends the user.
-inline constexpr std::string_view supportEmailAddress = "support@dorvik.com";
-
 // The bundle's Terms.txt in the user's language, else the English one, else a fixed text naming
 // the support address; each "{{EFFECTIVE_DATE}}" becomes today's date in the long date style.
 std::string loadTermsText(const platform::Platform& mac);

@@ -3,7 +3,7 @@
 #include "agent/AppExecutable.hpp"
 #include "agent/LaunchAgentTexts.hpp"
 #include "agent/Launchctl.hpp"
-#include "platform/Files.hpp"
+#include "engine/LaunchAgentFile.hpp"
 #include "support/Utf8.hpp"
 
 #include <filesystem>
@@ -31,7 +31,7 @@ const std::optional<UserLaunchAgent::Target>& UserLaunchAgent::target() const {
         // Without the database's entry the home folder would be empty and the path the
         // system-level agent's.
         if (const auto user = mac_.users.processUser()) {
-            target_ = Target{user->home + std::string(systemLaunchAgentPath),
+            target_ = Target{user->name, user->home + std::string(systemLaunchAgentPath),
                              "gui/" + std::to_string(user->uid)};
         }
     });
@@ -48,30 +48,24 @@ void UserLaunchAgent::installUserLaunchAgent() const {
         mac_.log.write("ℹ️  Veltrane LaunchAgent already installed at " + agent->path);
         return;
     }
-    const auto folder = std::filesystem::path(agent->path).parent_path().string();
-    if (!mac_.paths.exists(folder)) {
-        if (const auto created = platform::createFolders(mac_.paths.onHost(folder)); !created) {
-            mac_.log.write("❌ Could not create " + folder + ": " + created.error().message);
-            return;
-        }
-        mac_.log.write("✅ Created directory " + folder);
-    }
     const auto text = standardLaunchAgentPlistXML(appExecutablePath(mac_));
     if (!isValidUtf8(text)) {
         mac_.log.write("❌ Failed to encode Veltrane LaunchAgent plist as UTF-8");
         return;
     }
-    const auto file = mac_.paths.onHost(agent->path);
-    auto written = platform::writeFileAtomically(file, text);
-    if (written) {
-        std::error_code error;
-        std::filesystem::permissions(file, std::filesystem::perms(0644), error);
-        if (error) {
-            written = Error{"cannot set the mode of " + file.string() + ": " + error.message()};
-        }
-    }
-    if (!written) {
-        mac_.log.write("❌ Failed to write Veltrane LaunchAgent plist: " + written.error().message);
+    const engine::LaunchAgentFileLines lines{
+        .folderCreated = [](const std::string& folder) { return "✅ Created directory " + folder; },
+        .folderFailed =
+            [](const std::string& folder, const Error& error) {
+                return "❌ Could not create " + folder + ": " +
+                       (error.cause.empty() ? error.message : error.cause);
+            },
+        .writeFailed =
+            [](const Error& error) {
+                return "❌ Failed to write Veltrane LaunchAgent plist: " + error.message;
+            },
+    };
+    if (!engine::writeLaunchAgentFile(mac_, agent->user, agent->path, text, lines)) {
         return;
     }
     mac_.log.write("✅ Wrote Veltrane LaunchAgent plist to " + agent->path);

@@ -29,6 +29,7 @@ public:
 
 private:
     struct Target {
+        std::string user;
         std::string path;   // a Mac path
         std::string domain; // "gui/<uid>"
     };

@@ -2,11 +2,9 @@
 
 #include "cli/CommandLineGracePeriod.hpp"
 #include "cli/ConsoleUser.hpp"
-#include "engine/MacOSMajorUpdaterEngine.hpp"
-#include "engine/MacOSUpdaterEngine.hpp"
+#include "engine/UpdateCheck.hpp"
 #include "settings/SettingsLoader.hpp"
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -18,76 +16,47 @@
 namespace veltrane::cli {
 namespace {
 
-using engine::MajorEngineResult;
+constexpr auto timeLimit = std::chrono::seconds(120);
 
-constexpr auto engineTimeLimit = std::chrono::seconds(120);
-
-// What the major engine's result means for the rest of the check: the log line, whether the
-// minor engine follows, and the completion line.
-struct MajorOutcome {
-    MajorEngineResult result;
-    std::string_view line;
-    bool runsMinor;
-    std::string_view completion;
-};
-constexpr MajorOutcome majorOutcomes[] = {
-    {MajorEngineResult::handled, "✅ CLI: Major engine handled the upgrade enforcement.", false,
-     "✅ Major update check complete."},
-    {MajorEngineResult::alreadyOnTargetMajor,
-     "ℹ️  CLI: Already on target major – running minor engine.", true,
-     "✅ Update check complete (already on target major; minor check run)."},
-    {MajorEngineResult::deviceNewerThanTarget,
-     "ℹ️  CLI: Device is newer than target major – running minor engine.", true,
-     "✅ Update check complete (device newer than target; minor check run)."},
-    {MajorEngineResult::fatalError,
-     "⚠️  CLI: Major engine fatal error – falling back to minor engine.", true,
-     "⚠️  Major engine error; minor check run as fallback."},
-};
-
-void runCheckForUpdatesEngines(const CommandContext& context,
-                               const settings::AppSettings& settings) {
-    const auto runMinor = [&] {
-        engine::MacOSUpdaterEngine(context.mac, settings, context.out).runOnce();
-    };
-    if (!settings.major().enableMajorMode.value_or(false)) {
-        context.mac.log.write("ℹ️  CLI: Major mode disabled – running minor engine only.");
-        runMinor();
-        context.out << "✅ Update check complete." << std::endl;
+// The console user's grace gate, then the engines.
+void runCheck(const CommandContext& context, const settings::AppSettings& settings) {
+    if (const auto hold = enrollmentGraceHold(context, settings.main())) {
+        const auto days = std::to_string(hold->remainingDays);
+        context.mac.log.write("🎓 CLI checkForUpdates: within enrollment grace period (" + days +
+                              " day(s) remaining) – skipping update run");
+        context.out << "ℹ️  Within enrollment grace period (" << days
+                    << " day(s) remaining). Update check skipped." << std::endl;
+        if (!settings.main().disableNotifications) {
+            showEnrollmentNotifier(context, hold->remainingDays, hold->uid, settings);
+        }
         return;
     }
-    context.mac.log.write("🚀 CLI: Major mode enabled – running runOnce_Major");
-    const auto result = engine::MacOSMajorUpdaterEngine(context.mac, settings).runOnce_Major();
-    const auto& outcome = *std::ranges::find(majorOutcomes, result, &MajorOutcome::result);
-    context.mac.log.write(outcome.line);
-    if (outcome.runsMinor) {
-        runMinor();
-    }
-    context.out << outcome.completion << std::endl;
+    engine::runUpdateCheck(context.mac, settings, engine::commandLineUpdateCheck, {}, context.out);
 }
 
-// Runs the engines on a thread of their own and waits for them; false when they outlast the time
-// limit, which leaves them running. A thread that finished in time is joined, so that none is
-// still ending (and tearing down what it used) while the process ends.
-bool runEnginesWithin(const CommandContext& context, settings::AppSettings settings) {
+// Runs the check on a thread of its own and waits for it; false when it outlasts the time limit,
+// which leaves it running. A thread that finished in time is joined, so that none is still
+// ending (and tearing down what it used) while the process ends.
+bool runCheckWithin(const CommandContext& context, settings::AppSettings settings) {
     struct Completion {
         std::mutex mutex;
         std::condition_variable done;
         bool finished = false;
     };
     auto completion = std::make_shared<Completion>();
-    std::thread engines([&context, settings = std::move(settings), completion] {
-        runCheckForUpdatesEngines(context, settings);
+    std::thread check([&context, settings = std::move(settings), completion] {
+        runCheck(context, settings);
         const std::lock_guard lock(completion->mutex);
         completion->finished = true;
         completion->done.notify_all();
     });
     std::unique_lock lock(completion->mutex);
-    if (!completion->done.wait_for(lock, engineTimeLimit, [&] { return completion->finished; })) {
-        engines.detach();
+    if (!completion->done.wait_for(lock, timeLimit, [&] { return completion->finished; })) {
+        check.detach();
         return false;
     }
     lock.unlock();
-    engines.join();
+    check.join();
     return true;
 }
 
@@ -107,28 +76,15 @@ int checkForUpdates(const CommandContext& context) {
         return 0;
     }
     context.out << "🔍 Running update check..." << std::endl;
-
-    const auto& settings = loaded->settings;
-    if (const auto hold = enrollmentGraceHold(context, settings.main())) {
-        const auto days = std::to_string(hold->remainingDays);
-        log.write("🎓 CLI checkForUpdates: within enrollment grace period (" + days +
-                  " day(s) remaining) – skipping update run");
-        context.out << "ℹ️  Within enrollment grace period (" << days
-                    << " day(s) remaining). Update check skipped." << std::endl;
-        if (!settings.main().disableNotifications) {
-            showEnrollmentNotifier(context, hold->remainingDays, hold->uid, settings);
-        }
-        return 0;
-    }
-
-    if (runEnginesWithin(context, settings)) {
+    // The limit covers the grace gate too: its writes wait for a lock in the user's folder.
+    if (runCheckWithin(context, loaded->settings)) {
         return 0;
     }
     log.write("⚠️  CLI checkForUpdates: timed out waiting for engine after 120 s");
     context.err << "⚠️  Update check timed out after 120 seconds.\n";
     context.err.flush();
     context.out.flush();
-    // The engines still run on their thread, over objects that ending normally would destroy.
+    // The check still runs on its thread, over objects that ending normally would destroy.
     std::_Exit(2);
 }
 

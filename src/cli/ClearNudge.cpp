@@ -3,8 +3,6 @@
 #include "cli/ConsoleUser.hpp"
 #include "settings/ResourcePaths.hpp"
 
-#include <filesystem>
-
 namespace veltrane::cli {
 namespace {
 
@@ -42,8 +40,7 @@ bool stopNudge(const CommandContext& context, const platform::User& user) {
 // printed before must be out first.
 bool unloadNudgeLaunchAgent(const CommandContext& context, const platform::User& user) {
     const auto path = user.home + std::string(settings::nudgeLaunchAgentInHome);
-    std::error_code error;
-    if (!std::filesystem::exists(context.mac.paths.onHost(path), error)) {
+    if (!context.mac.paths.exists(path)) {
         tell(context, {"ℹ️  CLI clearNudge: no LaunchAgent found at " + path,
                        "ℹ️  No Nudge LaunchAgent found – nothing to unload."});
         return true;

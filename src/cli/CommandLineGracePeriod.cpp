@@ -1,36 +1,21 @@
 #include "cli/CommandLineGracePeriod.hpp"
 
 #include "cli/ConsoleUser.hpp"
-#include "engine/Enforcement.hpp"
+#include "engine/EnrollmentGracePeriod.hpp"
 #include "engine/NotifierDialogs.hpp"
 #include "settings/Localization.hpp"
 #include "settings/ResourcePaths.hpp"
-#include "settings/RuntimeState.hpp"
-#include "support/InternetDateTime.hpp"
-#include "support/Saturating.hpp"
-
-#include <algorithm>
-#include <filesystem>
 
 namespace veltrane::cli {
 namespace {
 
-using settings::runtime_key::enrollmentDate;
-
-// The stored start of the grace period; a missing or empty one is recorded now first.
-std::string enrollmentText(const CommandContext& context, const settings::RuntimeStateStore& store,
-                           const std::string& user, Moment now) {
-    const auto stored = plist::valueOf<std::string>(store.read(user), enrollmentDate);
-    if (stored && !stored->empty()) {
-        return *stored;
-    }
-    const auto text = formatInternetDateTime(now, true);
-    (void)store.update(user, [&](plist::Dictionary& state) {
-        state.insert_or_assign(std::string(enrollmentDate), text);
-    });
-    context.mac.log.write("🆕 CLI checkForUpdates: EnrollmentDate missing – set to today: " + text);
-    return text;
-}
+// Its Preferences folder is made silently; a start that cannot be recorded ends the gate.
+const engine::EnrollmentStartLines startLines{
+    .folderFailed = std::nullopt,
+    .created = "CLI checkForUpdates: EnrollmentDate missing – set to today: ",
+    .missing = "CLI checkForUpdates: EnrollmentDate missing – set to today: ",
+    .emptyIsMissing = true,
+};
 
 } // namespace
 
@@ -52,26 +37,25 @@ std::optional<GraceHold> enrollmentGraceHold(const CommandContext& context,
     const auto grace = main.enrollmentGracePeriodDays;
     log.write("🎓 CLI checkForUpdates: enrollment grace period enabled (" + std::to_string(grace) +
               " days), checking for user '" + user->name + "'");
-    const settings::RuntimeStateStore store(context.mac);
-    (void)store.createPreferencesFolder(user->name);
 
     const auto now = std::chrono::floor<std::chrono::milliseconds>(context.mac.clock.now());
-    const auto text = enrollmentText(context, store, user->name, now);
-    const auto enrolled = parseInternetDateTime(text, true);
-    if (!enrolled) {
-        log.write("⚠️  CLI checkForUpdates: could not parse EnrollmentDate '" + text +
+    const auto start =
+        engine::recordedEnrollmentStart(context.mac, user->name, now, startLines, minorTag);
+    const auto decision = engine::decideEnrollmentGrace(main, start, now);
+    if (decision.state == engine::GraceState::unparseable) {
+        log.write("⚠️  CLI checkForUpdates: could not parse EnrollmentDate '" + *start +
                   "' – skipping grace period gate");
         return std::nullopt;
     }
-    const auto days = engine::wholeDaysBetween(*enrolled, now);
-    const auto count = subtractSaturating(days, grace);
-    log.write("🎓 CLI checkForUpdates: days since enrollment: " + std::to_string(days) +
-              ", grace period days: " + std::to_string(grace) +
-              ", count: " + std::to_string(count));
-    if (count >= 1) {
+    if (decision.daysSinceEnrollment) {
+        log.write("🎓 CLI checkForUpdates: days since enrollment: " +
+                  std::to_string(*decision.daysSinceEnrollment) + ", grace period days: " +
+                  std::to_string(grace) + ", count: " + std::to_string(decision.count));
+    }
+    if (decision.state != engine::GraceState::within) {
         return std::nullopt;
     }
-    return GraceHold{std::max<std::int64_t>(subtractSaturating(grace, days), 0), user->uid};
+    return GraceHold{decision.daysLeft, user->uid};
 }
 
 void showEnrollmentNotifier(const CommandContext& context, std::int64_t remainingDays, uid_t uid,

@@ -3,6 +3,8 @@
 #include "cli/ConsoleUser.hpp"
 #include "settings/RuntimeState.hpp"
 
+#include <cerrno>
+
 namespace veltrane::cli {
 namespace {
 
@@ -23,8 +25,12 @@ Expected<Target> targetOf(const platform::Platform& mac) {
     return Target{user->name, settings::RuntimeStateStore(mac).runtimePlistPath(user->name)};
 }
 
-Error writeFailure(const Target& target, std::string_view advice) {
-    return Error{"❌ Failed to write runtime plist at " + target.path + ". " + std::string(advice)};
+// A lock that another process holds for all of the wait is told as such; other failures get the
+// advice.
+Error writeFailure(const Target& target, const Error& error, std::string_view advice) {
+    return Error{
+        "❌ Failed to write runtime plist at " + target.path + ". " +
+        (error.code == EWOULDBLOCK ? "It is locked by another process." : std::string(advice))};
 }
 
 } // namespace
@@ -40,7 +46,8 @@ CommandOutcome setRuntimeKey(const platform::Platform& mac, std::string_view key
             state.insert_or_assign(std::string(key), std::move(value));
         });
     if (!written) {
-        return writeFailure(*target, "Check that the directory exists and is writable.");
+        return writeFailure(*target, written.error(),
+                            "Check that the directory exists and is writable.");
     }
     return success(target->user);
 }
@@ -51,7 +58,12 @@ CommandOutcome removeRuntimeKey(const platform::Platform& mac, const RuntimeKeyR
         return target.error();
     }
     const settings::RuntimeStateStore store(mac);
-    const auto state = store.readIfPresent(target->user);
+    const auto loaded = store.load(target->user);
+    if (!loaded) {
+        return Error{"❌ Failed to read runtime plist at " + target->path + ": " +
+                     loaded.error().cause + "."};
+    }
+    const auto& state = *loaded;
     if (!state) {
         return "ℹ️  No runtime plist found at " + target->path + " — nothing to " +
                std::string(removal.nothingToDo) + ".";
@@ -67,7 +79,7 @@ CommandOutcome removeRuntimeKey(const platform::Platform& mac, const RuntimeKeyR
         }
     });
     if (!written) {
-        return writeFailure(*target, "Check that the file is writable.");
+        return writeFailure(*target, written.error(), "Check that the file is writable.");
     }
     return removal.removed(stored->second, target->user);
 }

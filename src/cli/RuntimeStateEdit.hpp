@@ -15,8 +15,8 @@ namespace veltrane::cli {
 // A message made for the user whose plist was changed.
 using UserMessage = std::function<std::string(const std::string& user)>;
 
-// Sets the key, keeping every other one; a missing or unreadable file is replaced by one that
-// holds only this key.
+// Sets the key, keeping every other one; a file that does not decode is moved aside and replaced
+// by one that holds only this key.
 CommandOutcome setRuntimeKey(const platform::Platform& mac, std::string_view key,
                              plist::Value value, const UserMessage& success);
 
@@ -30,7 +30,8 @@ struct RuntimeKeyRemoval {
     std::function<std::string(const plist::Value& removed, const std::string& user)> removed;
 };
 
-// Removes the key when it is set; a missing or unreadable file is left as it is.
+// Removes the key when it is set; a missing file, or one that does not decode, is left as it is;
+// one that cannot be read at all is a failure.
 CommandOutcome removeRuntimeKey(const platform::Platform& mac, const RuntimeKeyRemoval& removal);
 
 } // namespace veltrane::cli

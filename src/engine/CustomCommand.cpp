@@ -6,34 +6,33 @@
 namespace veltrane::engine {
 
 void runCustomCommand(const platform::Platform& mac, const std::optional<std::string>& command,
-                      std::string_view label, std::string_view tag) {
-    const auto name = std::string(tag) + std::string(label);
+                      std::string_view label, LogTag tag) {
+    const std::string name(label);
     if (!command || trimmed(*command, blanksAndTabs).empty()) {
-        mac.log.write("ℹ️  " + name + " is empty – skipping");
+        mac.log.write(tag.line("ℹ️  ", name + " is empty – skipping"));
         return;
     }
-    mac.log.write("🔧 " + std::string(tag) + "Running " + std::string(label) + ": " + *command);
+    mac.log.write(tag.line("🔧 ", "Running " + name + ": " + *command));
     const auto result = mac.processes.run({"/bin/zsh",
                                            {"-c", *command},
                                            platform::ProcessOutput::Inherit,
                                            platform::ProcessOutput::Capture});
     if (!result) {
-        mac.log.write("❌ " + name + " failed to launch: " + result.error().message);
+        mac.log.write(tag.line("❌ ", name + " failed to launch: " + result.error().message));
         return;
     }
     if (result->succeeded()) {
-        mac.log.write("✅ " + name + " completed successfully (exit 0)");
+        mac.log.write(tag.line("✅ ", name + " completed successfully (exit 0)"));
         return;
     }
-    auto line =
-        "⚠️  " + name + " exited with code " + std::to_string(result->terminationStatus());
+    auto line = name + " exited with code " + std::to_string(result->terminationStatus());
     const auto errors = isValidUtf8(result->standardError)
                             ? trimmed(result->standardError, whiteSpaceAndLineBreaks)
                             : std::string_view();
     if (!errors.empty()) {
         line += " | stderr: " + std::string(errors);
     }
-    mac.log.write(line);
+    mac.log.write(tag.line("⚠️  ", line));
 }
 
 } // namespace veltrane::engine

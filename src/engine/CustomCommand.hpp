@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Platform.hpp"
+#include "support/LogTag.hpp"
 
 #include <optional>
 #include <string>
@@ -11,8 +12,8 @@ namespace veltrane::engine {
 // Runs the administrator's shell command (customPendingUpdateCommand, customPastDueCommand) with
 // /bin/zsh -c and waits for it. Its output goes to this process's own; what it writes to standard
 // error is logged when it fails. It never stops the run: every outcome is only logged, under the
-// settings key as label and with the engine's tag ("[Major] ") after each line's marker.
+// settings key as label and with the engine's tag after each line's marker.
 void runCustomCommand(const platform::Platform& mac, const std::optional<std::string>& command,
-                      std::string_view label, std::string_view tag = {});
+                      std::string_view label, LogTag tag = minorTag);
 
 } // namespace veltrane::engine

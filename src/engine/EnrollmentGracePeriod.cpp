@@ -12,41 +12,71 @@ namespace {
 
 using settings::runtime_key::enrollmentDate;
 
-void writeEnrollmentDate(const settings::RuntimeStateStore& store, std::string_view user,
-                         const std::string& text) {
-    (void)store.update(user, [&](plist::Dictionary& state) {
-        state.insert_or_assign(std::string(enrollmentDate), text);
-    });
-}
-
-// The stored start of the grace period; a missing one is recorded now first.
-std::string enrollmentText(const platform::Platform& mac, const settings::RuntimeStateStore& store,
-                           std::string_view user, const std::string& now,
-                           const GracePeriodWording& wording) {
-    const auto state = store.readIfPresent(user);
-    if (!state) {
-        writeEnrollmentDate(store, user, now);
-        mac.log.write(std::string(wording.created) + now);
-        return now;
-    }
-    auto stored = plist::valueOf<std::string>(*state, enrollmentDate);
-    if (stored && !(wording.emptyDateIsMissing && stored->empty())) {
-        return *stored;
-    }
-    writeEnrollmentDate(store, user, now);
-    mac.log.write(std::string(wording.missing) + now);
-    return now;
+bool recordStart(const settings::RuntimeStateStore& store, std::string_view user,
+                 const std::string& text, std::string_view written, LogTag tag) {
+    return store.record(
+        user, {enrollmentDate},
+        [&](plist::Dictionary& state) {
+            state.insert_or_assign(std::string(enrollmentDate), text);
+        },
+        written.empty() ? std::string() : tag.line("🆕 ", std::string(written) + text), tag);
 }
 
 } // namespace
 
+GraceDecision decideEnrollmentGrace(const settings::MainSettings& main,
+                                    const std::optional<std::string>& recordedStart, Moment now) {
+    if (!main.enableEnrollmentGracePeriod) {
+        return {GraceState::notEnabled};
+    }
+    if (!recordedStart) {
+        return {GraceState::over};
+    }
+    // A start ahead of the clock would hold the Mac for as long as it lies ahead.
+    const auto enrolled = parseInternetDateTime(*recordedStart, true);
+    if (!enrolled || *enrolled > now) {
+        return {GraceState::unparseable};
+    }
+    const auto grace = main.enrollmentGracePeriodDays;
+    const auto days = wholeDaysBetween(*enrolled, now);
+    const auto count = subtractSaturating(days, grace);
+    if (count > 0) {
+        return {GraceState::over, days, count};
+    }
+    return {GraceState::within, days, count,
+            std::max<std::int64_t>(subtractSaturating(grace, days), 0)};
+}
+
+std::optional<std::string> recordedEnrollmentStart(const platform::Platform& mac,
+                                                   std::string_view user, Moment now,
+                                                   const EnrollmentStartLines& lines, LogTag tag) {
+    const settings::RuntimeStateStore store(mac);
+    if (const auto created = store.createPreferencesFolder(user); !created && lines.folderFailed) {
+        mac.log.write(std::string(*lines.folderFailed) + created.error().message);
+    }
+    const auto state = store.readIfPresent(user);
+    const auto stored = state ? plist::valueOf<std::string>(*state, enrollmentDate) : std::nullopt;
+    if (stored && !(lines.emptyIsMissing && stored->empty())) {
+        return stored;
+    }
+    const auto text = formatInternetDateTime(now, true);
+    if (!recordStart(store, user, text, state ? lines.missing : lines.created, tag)) {
+        return std::nullopt;
+    }
+    return text;
+}
+
 const GracePeriodWording minorGracePeriodWording{
+    .tag = minorTag,
     .disabled = "",
     .enabled = "Enrollment Grace Period enabled (",
-    .logsFolderFailure = true,
-    .created = "🆕 Created plist with EnrollmentDate: ",
-    .missing = "🆕 EnrollmentDate missing from existing plist — setting to today: ",
-    .emptyDateIsMissing = false,
+    .start =
+        {
+            .folderFailed = "❌ Failed to create Preferences directory: ",
+            .created = "Created plist with EnrollmentDate: ",
+            .missing = "EnrollmentDate missing from existing plist — setting to today: ",
+            .emptyIsMissing = false,
+        },
     .unreadable = "⚠️ Failed to parse EnrollmentDate even after reset — defaulting to today",
     .daysSince = "Days since script enrollment: ",
     .writeStatus =
@@ -58,7 +88,7 @@ const GracePeriodWording minorGracePeriodWording{
         [](std::int64_t) { return std::string("Mac within enrollment grace period; quitting."); },
 };
 
-std::int64_t
+GraceDecision
 checkEnrollmentGracePeriod(const platform::Platform& mac, const settings::MainSettings& main,
                            Moment now, std::string_view user,
                            const ShowEnrollmentNotification& showEnrollmentNotification,
@@ -67,42 +97,44 @@ checkEnrollmentGracePeriod(const platform::Platform& mac, const settings::MainSe
         if (!wording.disabled.empty()) {
             mac.log.write(wording.disabled);
         }
-        return 1;
+        return decideEnrollmentGrace(main, std::nullopt, now);
     }
     const auto grace = main.enrollmentGracePeriodDays;
     mac.log.write(std::string(wording.enabled) + std::to_string(grace) + " days)");
-    const settings::RuntimeStateStore store(mac);
-    if (const auto created = store.createPreferencesFolder(user);
-        !created && wording.logsFolderFailure) {
-        mac.log.write("❌ Failed to create Preferences directory: " + created.error().message);
+    auto decision = decideEnrollmentGrace(
+        main, recordedEnrollmentStart(mac, user, now, wording.start, wording.tag), now);
+    if (decision.daysSinceEnrollment) {
+        mac.log.write(std::string(wording.daysSince) +
+                      std::to_string(*decision.daysSinceEnrollment));
     }
-
-    const auto nowText = formatInternetDateTime(now, true);
-    const auto enrolled =
-        parseInternetDateTime(enrollmentText(mac, store, user, nowText, wording), true);
-    if (!enrolled) {
+    switch (decision.state) {
+    case GraceState::notEnabled:
+    case GraceState::over:
+        return decision;
+    case GraceState::unparseable:
         mac.log.write(wording.unreadable);
-        writeEnrollmentDate(store, user, nowText);
+        if (!recordStart(settings::RuntimeStateStore(mac), user, formatInternetDateTime(now, true),
+                         "", wording.tag)) {
+            return {GraceState::over};
+        }
         wording.writeStatus(mac, user, subtractSaturating(0, grace));
         if (!main.disableNotifications) {
             showEnrollmentNotification(grace);
         }
-        return -1;
+        return decision;
+    case GraceState::within:
+        wording.writeStatus(mac, user, decision.count);
+        if (!main.disableNotifications) {
+            showEnrollmentNotification(decision.daysLeft);
+        }
+        mac.log.write(wording.quitting(decision.daysLeft));
+        return decision;
     }
+    return decision;
+}
 
-    const auto days = wholeDaysBetween(*enrolled, now);
-    mac.log.write(std::string(wording.daysSince) + std::to_string(days));
-    const auto over = subtractSaturating(days, grace);
-    if (over > 0) {
-        return over;
-    }
-    wording.writeStatus(mac, user, over);
-    const auto left = std::max<std::int64_t>(subtractSaturating(grace, days), 0);
-    if (!main.disableNotifications) {
-        showEnrollmentNotification(left);
-    }
-    mac.log.write(wording.quitting(left));
-    return -1;
+bool holdsRun(const GraceDecision& decision) {
+    return decision.state == GraceState::within || decision.state == GraceState::unparseable;
 }
 
 } // namespace veltrane::engine

@@ -5,6 +5,7 @@
 #include "settings/ResourcePaths.hpp"
 #include "settings/RuntimeState.hpp"
 #include "support/AsciiCase.hpp"
+#include "support/PlainName.hpp"
 #include "support/Split.hpp"
 #include "support/Trim.hpp"
 #include "support/Utf8.hpp"
@@ -36,8 +37,10 @@ std::optional<InstallerEntry> entryOf(std::string_view line, std::int64_t target
     }
     const auto afterMarker = line.substr(version + versionMarker.size());
     const auto versionText = trimmed(afterMarker.substr(0, afterMarker.find(',')), blanksAndTabs);
-    // A nameless entry names no installer application: as unusable as one without a version.
-    if (name.empty() || versionText.empty() ||
+    // A nameless entry names no installer application: as unusable as one without a version. A
+    // name or version that could lead a path out of /Applications, or is no text for a property
+    // list or a tool's argument, is as unusable.
+    if (name.empty() || versionText.empty() || !isPlainName(name) || !isPlainName(versionText) ||
         parseWholeNumber(versionText.substr(0, versionText.find('.'))) != targetMajor) {
         return std::nullopt;
     }
@@ -74,7 +77,8 @@ std::optional<std::string> cachedMajorReleaseName(const platform::Platform& mac,
     const auto state = settings::RuntimeStateStore(mac).read(user);
     auto name = plist::valueOf<std::string>(state, settings::runtime_key::majorReleaseName);
     const auto version = plist::valueOf<std::string>(state, settings::runtime_key::updateVersion);
-    if (!name || name->empty() || version != std::to_string(targetMajor)) {
+    // The file is the user's: a name that could lead out of /Applications is no name.
+    if (!name || name->empty() || !isPlainName(*name) || version != std::to_string(targetMajor)) {
         return std::nullopt;
     }
     return name;
@@ -112,8 +116,10 @@ void downloadMajorInstaller(const platform::Platform& mac, const settings::AppSe
                             std::string_view user) {
     mac.log.write("✅ [Major] Found installer version: " + version + " for " + releaseName);
     if (!settings.main().disableNotifications) {
-        // The installer's own icon, though it is not on disk yet: the branding's is not used.
-        (void)mac.processes.start(
+        // The installer's own icon, though it is not on disk yet: the branding's is not used. A
+        // notice that cannot be shown changes nothing of the download.
+        platform::startUnobserved(
+            mac.processes,
             {settings::ResourcePaths(mac).resolveNotifierPath(settings.Branding_Settings),
              notifierArguments(downloadNotice(settings::Localization(mac), releaseName),
                                installerIconPath(releaseName)),
@@ -128,11 +134,11 @@ void downloadMajorInstaller(const platform::Platform& mac, const settings::AppSe
     }
     const auto code = std::to_string(status);
     mac.log.write("❌ [Major] Download failed (exit code " + code + ")");
-    (void)settings::RuntimeStateStore(mac).update(user, [&](plist::Dictionary& state) {
-        state.insert_or_assign(std::string(settings::runtime_key::majorInstallerDownloadError),
-                               status);
-    });
-    mac.log.write("📋 [Major] Wrote majorInstallerDownloadError " + code + " to runtime plist");
+    constexpr auto key = settings::runtime_key::majorInstallerDownloadError;
+    settings::RuntimeStateStore(mac).record(
+        user, {key},
+        [&](plist::Dictionary& state) { state.insert_or_assign(std::string(key), status); },
+        "📋 [Major] Wrote majorInstallerDownloadError " + code + " to runtime plist", majorTag);
 }
 
 } // namespace veltrane::engine

@@ -22,17 +22,21 @@
 namespace veltrane::engine {
 namespace {
 
-constexpr std::string_view tag = "[Major] ";
+constexpr LogTag tag = majorTag;
 constexpr std::string_view complete = "✅ [Major] runOnce_Major complete";
 const std::string softwareupdate = "/usr/sbin/softwareupdate";
 
 const GracePeriodWording majorGracePeriodWording{
+    .tag = majorTag,
     .disabled = "ℹ️  [Major] Enrollment grace period disabled – skipping",
     .enabled = "ℹ️  [Major] Enrollment grace period enabled (",
-    .logsFolderFailure = false,
-    .created = "🆕 [Major] Created plist with EnrollmentDate: ",
-    .missing = "🆕 [Major] EnrollmentDate missing from existing plist — setting to today: ",
-    .emptyDateIsMissing = true,
+    .start =
+        {
+            .folderFailed = std::nullopt,
+            .created = "Created plist with EnrollmentDate: ",
+            .missing = "EnrollmentDate missing from existing plist — setting to today: ",
+            .emptyIsMissing = true,
+        },
     .unreadable = "⚠️  [Major] Failed to parse EnrollmentDate — defaulting to today",
     .daysSince = "ℹ️  [Major] Days since enrollment: ",
     .writeStatus =
@@ -52,18 +56,24 @@ void writeMajorUpdateStatus(const platform::Platform& mac, std::string_view user
                             const std::string& version, std::int64_t daysRemaining,
                             const std::optional<std::string>& releaseName) {
     namespace key = settings::runtime_key;
-    (void)settings::RuntimeStateStore(mac).update(user, [&](plist::Dictionary& state) {
+    const auto change = [&](plist::Dictionary& state) {
         state.insert_or_assign(std::string(key::updateAvailable), available);
         state.insert_or_assign(std::string(key::updateVersion), version);
         state.insert_or_assign(std::string(key::daysRemaining), daysRemaining);
         if (releaseName) {
             state.insert_or_assign(std::string(key::majorReleaseName), *releaseName);
         }
-    });
-    mac.log.write(std::string("📊 [Major] Updated update status | available: ") +
-                  (available ? "true" : "false") + " | version: " + version +
-                  " | daysRemaining: " + std::to_string(daysRemaining) +
-                  " | majorReleaseName: " + releaseName.value_or("n/a"));
+    };
+    const auto line = std::string("📊 [Major] Updated update status | available: ") +
+                      (available ? "true" : "false") + " | version: " + version +
+                      " | daysRemaining: " + std::to_string(daysRemaining) +
+                      " | majorReleaseName: " + releaseName.value_or("n/a");
+    std::vector<std::string_view> keys{key::updateAvailable, key::updateVersion,
+                                       key::daysRemaining};
+    if (releaseName) {
+        keys.push_back(key::majorReleaseName);
+    }
+    settings::RuntimeStateStore(mac).record(user, keys, change, line, tag);
 }
 
 std::string nudgeDateText(Moment enforcement, std::string_view timeZone) {
@@ -80,8 +90,8 @@ bool MacOSMajorUpdaterEngine::notifierExists() const {
                                   "❌ [Major] Notifier not found at ");
 }
 
-std::int64_t MacOSMajorUpdaterEngine::checkEnrollmentGracePeriod(std::string_view user,
-                                                                 Moment now) const {
+GraceDecision MacOSMajorUpdaterEngine::checkEnrollmentGracePeriod(std::string_view user,
+                                                                  Moment now) const {
     return engine::checkEnrollmentGracePeriod(
         mac_, settings_.main(), now, user,
         [this](std::int64_t days) {
@@ -128,7 +138,7 @@ MajorEngineResult MacOSMajorUpdaterEngine::runOnce_Major() {
 
     const settings::RuntimeStateStore state(mac_);
     const auto now = std::chrono::floor<std::chrono::milliseconds>(mac_.clock.now());
-    if (checkEnrollmentGracePeriod(user->name, now) <= 0) {
+    if (holdsRun(checkEnrollmentGracePeriod(user->name, now))) {
         mac_.log.write(
             "ℹ️  [Major] Device within enrollment grace period – skipping major enforcement");
         state.writeLastRun(user->name, tag);
@@ -158,7 +168,7 @@ MajorEngineResult MacOSMajorUpdaterEngine::runOnce_Major() {
 }
 
 void MacOSMajorUpdaterEngine::unloadMajorNudgeLaunchAgent() const {
-    if (unloadNudgeLaunchAgent(mac_)) {
+    if (unloadNudgeLaunchAgent(mac_, tag)) {
         mac_.log.write("ℹ️  [Major] Nudge LaunchAgent unloaded");
     }
 }
@@ -251,7 +261,7 @@ void MacOSMajorUpdaterEngine::handOverToNudge(const std::string& user, uid_t uid
     const auto json = renderMajorNudgeJSON(
         settings_.nudge(), nudgeDate, std::to_string(target) + ".0", installerAppPath(releaseName),
         major.enableNudgeActionUpgradeButton.value_or(false), major.nudgeActionURL.value_or(""));
-    const auto written = platform::writeFileAtomically(mac_.paths.onHost(configuration), json);
+    const auto written = platform::writeFileAtomically(mac_.paths.file(configuration), json);
     if (written) {
         mac_.log.write("✅ [Major] Wrote Nudge JSON to " + configuration);
     } else {
@@ -274,7 +284,10 @@ void MacOSMajorUpdaterEngine::handOverToNudge(const std::string& user, uid_t uid
                        std::to_string(uid) + ") — skipping relaunch");
         return;
     }
-    startNudge(mac_);
+    if (const auto started = mac_.processes.start(nudgeStart(mac_)); !started) {
+        mac_.log.write("❌ [Major] Failed to launch Nudge: " + started.error().message);
+        return;
+    }
     mac_.log.write("🚀 [Major] Nudge launched");
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EnrollmentGracePeriod.hpp"
 #include "platform/Platform.hpp"
 #include "settings/AppSettings.hpp"
 #include "support/UtcDateFormat.hpp"
@@ -32,8 +33,8 @@ public:
     MajorEngineResult runOnce_Major();
 
     bool notifierExists() const;
-    // 1 when the gate is off, the days past the grace period when it is over, -1 inside it.
-    std::int64_t checkEnrollmentGracePeriod(std::string_view user, Moment now) const;
+    // The engines' gate in Major Mode's words.
+    GraceDecision checkEnrollmentGracePeriod(std::string_view user, Moment now) const;
 
 private:
     void unloadMajorNudgeLaunchAgent() const;

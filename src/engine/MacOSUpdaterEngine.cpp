@@ -10,6 +10,7 @@
 #include "engine/SoftwareUpdateCheck.hpp"
 #include "settings/DeploymentConfiguration.hpp"
 #include "settings/RuntimeState.hpp"
+#include "support/PlainName.hpp"
 #include "support/Split.hpp"
 
 #include <algorithm>
@@ -68,7 +69,7 @@ void MacOSUpdaterEngine::runOnce() {
         checkEnrollmentGracePeriod(mac_, main, now, user->name, [this](std::int64_t days) {
             showEnrollmentNotification(mac_, settings_, days);
         });
-    if (grace < 0) {
+    if (holdsRun(grace)) {
         state.writeLastRun(user->name);
         return;
     }
@@ -85,7 +86,9 @@ void MacOSUpdaterEngine::runOnce() {
     state.writeLastRun(user->name);
     state.writeCurrentMode("minor", user->name);
 
-    const auto targetTriple = parseVersionTriple(padded);
+    // The service's text goes into the runtime state, Nudge's configuration and tools' arguments:
+    // one that is no plain name is as invalid as one that does not parse.
+    const auto targetTriple = isPlainName(target) ? parseVersionTriple(padded) : std::nullopt;
     if (!targetTriple) {
         mac_.log.write("Invalid target macOS version from API: " + padded);
         return;

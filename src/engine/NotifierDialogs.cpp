@@ -149,23 +149,26 @@ void showMajorUpgradeNotification(const platform::Platform& mac,
 }
 
 void openPath(const platform::Platform& mac, const std::string& path) {
-    (void)mac.processes.start({"/usr/bin/open",
-                               {path},
-                               platform::ProcessOutput::Discard,
-                               platform::ProcessOutput::Discard});
+    platform::startUnobserved(mac.processes, {"/usr/bin/open",
+                                              {path},
+                                              platform::ProcessOutput::Discard,
+                                              platform::ProcessOutput::Discard});
 }
 
+// The run has made sure that the notifier exists; nothing is reported for the notice.
 void startEnrollmentNotice(const platform::Platform& mac, const settings::AppSettings& settings,
                            std::int64_t days) {
     const settings::ResourcePaths paths(mac);
     auto notifier = paths.resolveNotifierPath(settings.Branding_Settings);
-    (void)mac.processes.start(
+    platform::startUnobserved(
+        mac.processes,
         notifierRequest(paths, settings, std::move(notifier),
                         enrollmentNotice(settings::Localization(mac), settings, days)));
 }
 
 void openSoftwareUpdateSettings(const platform::Platform& mac) {
-    (void)mac.processes.start({"/usr/bin/open",
+    platform::startUnobserved(mac.processes,
+                              {"/usr/bin/open",
                                {"x-apple.systempreferences:com.apple.preferences.softwareupdate"},
                                platform::ProcessOutput::Discard,
                                platform::ProcessOutput::Discard});

@@ -55,8 +55,8 @@ void showMajorUpgradeNotification(const platform::Platform& mac,
                                   const std::string& releaseName, std::int64_t targetMajor,
                                   std::int64_t days);
 
-// Opens the file or application with its default handler, without waiting; a failure is
-// ignored.
+// Opens the file, application or address with its default handler (the browser, the mail
+// application), without waiting; a failure is ignored.
 void openPath(const platform::Platform& mac, const std::string& path);
 
 // Opens the Software Update pane of System Settings without waiting; a failure is ignored.

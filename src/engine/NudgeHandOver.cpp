@@ -1,5 +1,6 @@
 #include "engine/NudgeHandOver.hpp"
 
+#include "engine/LaunchAgentFile.hpp"
 #include "engine/NudgeJSON.hpp"
 #include "platform/Files.hpp"
 #include "plist/Codec.hpp"
@@ -7,9 +8,22 @@
 
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 
 namespace veltrane::engine {
+namespace {
+
+// launchctl, not waited for; a start that fails is logged. Whether it started.
+bool startLaunchctl(const platform::Platform& mac, std::vector<std::string> arguments, LogTag tag) {
+    const auto started =
+        mac.processes.start({"/bin/launchctl", std::move(arguments),
+                             platform::ProcessOutput::Discard, platform::ProcessOutput::Discard});
+    if (!started) {
+        mac.log.write(tag.line("❌ ", "Failed to start launchctl: " + started.error().message));
+    }
+    return started.hasValue();
+}
+
+} // namespace
 
 std::string fileURLText(std::string_view path) {
     // What a path may hold unencoded: unreserved characters, sub-delimiters, ":", "@" and "/".
@@ -53,14 +67,13 @@ Expected<Done> writeNudgeJSON(const platform::Platform& mac, const settings::App
     const auto json =
         renderNudgeJSON(settings.nudge(), paths.resolveLogoPath(settings.Branding_Settings),
                         enforcementDate, targetVersion);
-    return platform::writeFileAtomically(mac.paths.onHost(paths.nudgeJSONPath()), json);
+    return platform::writeFileAtomically(mac.paths.file(paths.nudgeJSONPath()), json);
 }
 
-void startNudge(const platform::Platform& mac) {
+platform::ProcessRequest nudgeStart(const platform::Platform& mac) {
     const settings::ResourcePaths paths(mac);
-    (void)mac.processes.start({paths.resolveNudgeExecutablePath(),
-                               nudgeArguments(fileURLText(paths.nudgeJSONPath())),
-                               platform::ProcessOutput::Discard, platform::ProcessOutput::Discard});
+    return {paths.resolveNudgeExecutablePath(), nudgeArguments(fileURLText(paths.nudgeJSONPath())),
+            platform::ProcessOutput::Discard, platform::ProcessOutput::Discard};
 }
 
 void writeNudgeJSONAndLaunch(const platform::Platform& mac, const settings::AppSettings& settings,
@@ -76,58 +89,54 @@ void writeNudgeJSONAndLaunch(const platform::Platform& mac, const settings::AppS
                       std::to_string(user.uid) + ") — skipping relaunch");
         return;
     }
-    startNudge(mac);
+    // Nudge's own start is not reported.
+    platform::startUnobserved(mac.processes, nudgeStart(mac));
 }
 
 std::optional<std::string> installNudgeLaunchAgent(const platform::Platform& mac,
                                                    const settings::AppSettings& settings,
-                                                   std::string_view user, std::string_view tag) {
+                                                   std::string_view user, LogTag tag) {
     const settings::ResourcePaths paths(mac);
     const auto file =
         platform::homeFolderOf(mac.users, user) + std::string(settings::nudgeLaunchAgentInHome);
     const auto agent =
         nudgeLaunchAgent(paths.resolveNudgeExecutablePath(), fileURLText(paths.nudgeJSONPath()),
                          settings.nudge().userExperience.nudgeNagInterval);
-    const auto folder = std::filesystem::path(file).parent_path().string();
-    const std::string marked(tag);
-    if (!mac.paths.exists(folder)) {
-        if (const auto created = platform::createFolders(mac.paths.onHost(folder)); !created) {
-            mac.log.write("❌ " + marked +
-                          "Failed to create LaunchAgents directory: " + created.error().message);
-            return std::nullopt;
-        }
-        mac.log.write("📁 " + marked + "Created LaunchAgents directory at " + folder);
+    const LaunchAgentFileLines lines{
+        .folderCreated =
+            [tag](const std::string& folder) {
+                return tag.line("📁 ", "Created LaunchAgents directory at " + folder);
+            },
+        .folderFailed =
+            [tag](const std::string&, const Error& error) {
+                return tag.line("❌ ", "Failed to create LaunchAgents directory: " + error.message);
+            },
+        .writeFailed =
+            [tag](const Error& error) {
+                return tag.line("❌ ", "Failed to write Nudge LaunchAgent plist: " + error.message +
+                                          " — not loading it");
+            },
+    };
+    if (!writeLaunchAgentFile(mac, user, file, plist::writeXml(agent), lines)) {
+        return std::nullopt;
     }
-    const auto onHost = mac.paths.onHost(file);
-    if (platform::writeFileAtomically(onHost, plist::writeXml(agent))) {
-        std::error_code ignored;
-        std::filesystem::permissions(onHost, std::filesystem::perms(0644), ignored);
+    if (const auto started = startLaunchctl(mac, {"load", "-w", file}, tag); !started) {
+        return std::nullopt;
     }
-    (void)mac.processes.start({"/bin/launchctl",
-                               {"load", "-w", file},
-                               platform::ProcessOutput::Discard,
-                               platform::ProcessOutput::Discard});
     return file;
 }
 
-bool unloadNudgeLaunchAgent(const platform::Platform& mac) {
+bool unloadNudgeLaunchAgent(const platform::Platform& mac, LogTag tag) {
     const auto file = settings::ResourcePaths(mac).nudgeLaunchAgentPlistPath();
-    if (!mac.paths.exists(file)) {
-        return false;
-    }
-    (void)mac.processes.start({"/bin/launchctl",
-                               {"unload", "-w", file},
-                               platform::ProcessOutput::Discard,
-                               platform::ProcessOutput::Discard});
-    return true;
+    return mac.paths.exists(file) && startLaunchctl(mac, {"unload", "-w", file}, tag);
 }
 
-bool isNudgeRunning(const platform::Platform& mac, uid_t uid, std::string_view tag) {
+bool isNudgeRunning(const platform::Platform& mac, uid_t uid, LogTag tag) {
     const auto pgrep =
         mac.processes.run({"/usr/bin/pgrep", {"-x", "-i", "-U", std::to_string(uid), "Nudge"}});
     if (!pgrep) {
-        mac.log.write("⚠️  " + std::string(tag) + "isNudgeRunning check failed: " +
-                      pgrep.error().message + " — assuming not running");
+        mac.log.write(tag.line("⚠️  ", "isNudgeRunning check failed: " + pgrep.error().message +
+                                               " — assuming not running"));
         return false;
     }
     return pgrep->succeeded();

@@ -4,6 +4,7 @@
 #include "platform/Platform.hpp"
 #include "plist/Value.hpp"
 #include "settings/AppSettings.hpp"
+#include "support/LogTag.hpp"
 
 #include <optional>
 #include <string>
@@ -34,22 +35,22 @@ void writeNudgeJSONAndLaunch(const platform::Platform& mac, const settings::AppS
                              const RunUser& user, const std::string& targetVersion,
                              const std::string& enforcementDate);
 
-// Starts Nudge on its configuration file without waiting; a failure to start is not reported.
-void startNudge(const platform::Platform& mac);
+// The start of Nudge on its configuration file in the process user's Preferences.
+platform::ProcessRequest nudgeStart(const platform::Platform& mac);
 
 // Writes the Nudge LaunchAgent into the user's LaunchAgents folder (created when missing) and
-// loads it without waiting; returns its path, or none when the folder could not be made. The
-// configuration file is the caller's to write first. Log lines carry the engine's tag.
+// loads it without waiting; returns its path, or none when it could not be written, which is
+// logged, and nothing is loaded. The configuration file is the caller's to write first. Log lines
+// carry the engine's tag.
 std::optional<std::string> installNudgeLaunchAgent(const platform::Platform& mac,
                                                    const settings::AppSettings& settings,
-                                                   std::string_view user,
-                                                   std::string_view tag = {});
+                                                   std::string_view user, LogTag tag = minorTag);
 
 // Unloads the process user's Nudge LaunchAgent when its file exists, without waiting; the file
 // stays. Whether the unload was started.
-bool unloadNudgeLaunchAgent(const platform::Platform& mac);
+bool unloadNudgeLaunchAgent(const platform::Platform& mac, LogTag tag = minorTag);
 
 // Whether a process named Nudge (in any letter case) runs for the user id.
-bool isNudgeRunning(const platform::Platform& mac, uid_t uid, std::string_view tag = {});
+bool isNudgeRunning(const platform::Platform& mac, uid_t uid, LogTag tag = minorTag);
 
 } // namespace veltrane::engine

@@ -2,6 +2,7 @@
 
 #include "support/Trim.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -123,7 +124,17 @@ bool isHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// The length of the valid JSON escape at the start of the text, or 0.
+// The code unit of a \uXXXX escape at the start of the text.
+std::optional<unsigned> unicodeEscape(std::string_view text) {
+    if (text.size() < 6 || text[0] != '\\' || text[1] != 'u' ||
+        !std::all_of(text.begin() + 2, text.begin() + 6, isHexDigit)) {
+        return std::nullopt;
+    }
+    return static_cast<unsigned>(std::stoul(std::string(text.substr(2, 4)), nullptr, 16));
+}
+
+// The length of the valid JSON escape at the start of the text, or 0. A surrogate escape is valid
+// only as a high one followed by a low one: strict readers refuse one alone.
 std::size_t escapeLength(std::string_view text) {
     if (text.size() < 2 || text[0] != '\\') {
         return 0;
@@ -131,11 +142,15 @@ std::size_t escapeLength(std::string_view text) {
     if (std::string_view("\"\\/bfnrt").find(text[1]) != std::string_view::npos) {
         return 2;
     }
-    if (text[1] == 'u' && text.size() >= 6 && isHexDigit(text[2]) && isHexDigit(text[3]) &&
-        isHexDigit(text[4]) && isHexDigit(text[5])) {
+    const auto unit = unicodeEscape(text);
+    if (!unit || (*unit >= 0xDC00 && *unit <= 0xDFFF)) {
+        return 0;
+    }
+    if (*unit < 0xD800 || *unit > 0xDBFF) {
         return 6;
     }
-    return 0;
+    const auto low = unicodeEscape(text.substr(6));
+    return low && *low >= 0xDC00 && *low <= 0xDFFF ? 12 : 0;
 }
 
 } // namespace

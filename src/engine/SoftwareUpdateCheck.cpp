@@ -45,34 +45,41 @@ SoftwareUpdateVerification verifySoftwareUpdateListing(const platform::Platform&
 }
 
 void writeSoftwareUpdateError(const platform::Platform& mac, int code, std::string_view user) {
-    (void)settings::RuntimeStateStore(mac).update(user, [&](plist::Dictionary& state) {
-        state.insert_or_assign(std::string(softwareupdateError), code);
-    });
-    mac.log.write("⚠️  softwareupdateError written to runtime plist: " + std::to_string(code));
+    settings::RuntimeStateStore(mac).record(
+        user, {softwareupdateError},
+        [&](plist::Dictionary& state) {
+            state.insert_or_assign(std::string(softwareupdateError), code);
+        },
+        "⚠️  softwareupdateError written to runtime plist: " + std::to_string(code));
 }
 
 void writeSoftwareUpdateCheckMatch(const platform::Platform& mac, bool match,
                                    std::string_view user) {
-    (void)settings::RuntimeStateStore(mac).update(user, [&](plist::Dictionary& state) {
-        state.insert_or_assign(std::string(softwareupdateCheckMatch), match);
-    });
-    mac.log.write(std::string("ℹ️  softwareupdateCheckMatch written to runtime plist: ") +
-                  (match ? "true" : "false"));
+    settings::RuntimeStateStore(mac).record(
+        user, {softwareupdateCheckMatch},
+        [&](plist::Dictionary& state) {
+            state.insert_or_assign(std::string(softwareupdateCheckMatch), match);
+        },
+        std::string("ℹ️  softwareupdateCheckMatch written to runtime plist: ") +
+            (match ? "true" : "false"));
 }
 
 void clearSoftwareUpdateStatus(const platform::Platform& mac, std::string_view user) {
     const auto holdsEither = [](const plist::Dictionary& state) {
         return state.contains(softwareupdateError) || state.contains(softwareupdateCheckMatch);
     };
-    const auto state = settings::RuntimeStateStore(mac).readIfPresent(user);
+    const settings::RuntimeStateStore store(mac);
+    const auto state = store.readIfPresent(user);
     if (!state || !holdsEither(*state)) {
         return;
     }
-    (void)settings::RuntimeStateStore(mac).update(user, [&](plist::Dictionary& current) {
-        current.erase(std::string(softwareupdateError));
-        current.erase(std::string(softwareupdateCheckMatch));
-    });
-    mac.log.write("✅  softwareupdateError and softwareupdateCheckMatch cleared from runtime plist");
+    store.record(
+        user, {softwareupdateError, softwareupdateCheckMatch},
+        [&](plist::Dictionary& current) {
+            current.erase(std::string(softwareupdateError));
+            current.erase(std::string(softwareupdateCheckMatch));
+        },
+        "✅  softwareupdateError and softwareupdateCheckMatch cleared from runtime plist");
 }
 
 } // namespace veltrane::engine

@@ -1,10 +1,7 @@
 #include "engine/UpdateInfoClient.hpp"
 
+#include "platform/HttpWait.hpp"
 #include "support/Trim.hpp"
-
-#include <condition_variable>
-#include <memory>
-#include <mutex>
 
 namespace veltrane::engine {
 namespace {
@@ -13,14 +10,6 @@ std::optional<std::string> trimmedCustomAddress(const std::optional<std::string>
     const auto address = custom ? trimmed(*custom, blanksAndTabs) : std::string_view();
     return address.empty() ? std::nullopt : std::optional(std::string(address));
 }
-
-// Shared by one request's completion and the run that waits for it, and by nothing else, so a
-// reply that comes too late changes nothing the run still looks at.
-struct PendingReply {
-    std::mutex mutex;
-    std::condition_variable arrived;
-    std::optional<ReplyVerdict> verdict;
-};
 
 } // namespace
 
@@ -86,35 +75,22 @@ std::optional<ReplyVerdict> UpdateInfoClient::ask(const std::string& url, std::s
     }
     request.headers.emplace_back("Accept", "application/json");
 
-    auto pending = std::make_shared<PendingReply>();
-    auto& log = mac_.log;
-    auto task = mac_.http.get(
-        std::move(request),
-        [pending, &log, position, previousRaw = lastRawResponse_](platform::HttpOutcome outcome) {
-            auto verdict = judgeUpdateInfoReply(outcome, position, previousRaw);
-            for (const auto& line : verdict.logLines) {
-                log.write(line);
-            }
-            const std::lock_guard lock(pending->mutex);
-            pending->verdict = std::move(verdict);
-            pending->arrived.notify_all();
-        });
-
-    std::unique_lock lock(pending->mutex);
-    if (!pending->arrived.wait_for(lock, timeouts_.reply,
-                                   [&] { return pending->verdict.has_value(); })) {
-        lock.unlock();
+    const auto outcome = platform::getAndWait(mac_.http, std::move(request), timeouts_.reply);
+    if (!outcome) {
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeouts_.reply);
         mac_.log.write("⚠️ Semaphore timed out (no response within " +
                        std::to_string(seconds.count()) + "s) on URL " + std::to_string(position));
-        task->cancel();
         return std::nullopt;
     }
-    if (pending->verdict->rawResponse) {
-        lastRawResponse_ = *pending->verdict->rawResponse;
+    auto verdict = judgeUpdateInfoReply(*outcome, position, lastRawResponse_);
+    for (const auto& line : verdict.logLines) {
+        mac_.log.write(line);
     }
-    lastAPIMessage_ = pending->verdict->apiMessage;
-    return std::move(pending->verdict);
+    if (verdict.rawResponse) {
+        lastRawResponse_ = *verdict.rawResponse;
+    }
+    lastAPIMessage_ = verdict.apiMessage;
+    return verdict;
 }
 
 } // namespace veltrane::engine

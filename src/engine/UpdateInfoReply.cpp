@@ -49,11 +49,49 @@ void judgeTransportError(const platform::TransportError& error, const std::strin
     }
 }
 
-void judgeBody(const std::string& body, const std::string& url, std::string_view previousRaw,
-               ReplyVerdict& verdict) {
+// The log shows at most this much of a reply, and says how much there was.
+constexpr std::size_t shownBodyBytes = 4096;
+
+std::string rawResponseLine(const platform::HttpResponse& response, std::string_view shown) {
+    auto line = "📄 Raw API response:\n" + std::string(shown);
+    if (shown.size() < response.body->size() || response.bodyCut) {
+        line +=
+            "\n… (the first " + std::to_string(shown.size()) + " bytes of " +
+            std::to_string(response.body->size()) + " received" +
+            (response.bodyCut ? ", where reading stopped" : "") +
+            (response.contentLength ? "; Content-Length " + std::to_string(*response.contentLength)
+                                    : std::string()) +
+            ")";
+    }
+    return line;
+}
+
+// The start of the body that fits the log, ending on a whole character.
+std::string_view shownPart(std::string_view body) {
+    auto cut = std::min(body.size(), shownBodyBytes);
+    while (cut > 0 && cut < body.size() && (static_cast<unsigned char>(body[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return body.substr(0, cut);
+}
+
+// A body over the request's limit was not read to its end: it cannot be parsed.
+void judgeCutBody(const platform::HttpResponse& response, const std::string& url,
+                  ReplyVerdict& verdict) {
+    if (const auto shown = shownPart(*response.body); isValidUtf8(shown)) {
+        verdict.logLines.push_back(rawResponseLine(response, shown));
+    }
+    verdict.logLines.push_back("❌ Cannot parse JSON array from URL " + url +
+                               std::string(tryNextSuffix));
+    verdict.tryNext = true;
+}
+
+void judgeBody(const platform::HttpResponse& response, const std::string& url,
+               std::string_view previousRaw, ReplyVerdict& verdict) {
+    const auto& body = *response.body;
     if (isValidUtf8(body)) {
         verdict.rawResponse = body;
-        verdict.logLines.push_back("📄 Raw API response:\n" + body);
+        verdict.logLines.push_back(rawResponseLine(response, shownPart(body)));
     }
     if (mentionsForbidden(verdict.rawResponse ? std::string_view(*verdict.rawResponse)
                                               : previousRaw)) {
@@ -113,7 +151,11 @@ ReplyVerdict judgeUpdateInfoReply(const platform::HttpOutcome& outcome, std::siz
         verdict.tryNext = true;
         return verdict;
     }
-    judgeBody(*response.body, url, previousRawResponse, verdict);
+    if (response.bodyCut) {
+        judgeCutBody(response, url, verdict);
+        return verdict;
+    }
+    judgeBody(response, url, previousRawResponse, verdict);
     return verdict;
 }
 

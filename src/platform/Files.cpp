@@ -1,90 +1,118 @@
 #include "platform/Files.hpp"
 
+#include "platform/FileDescriptor.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
 namespace veltrane::platform {
 namespace {
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
+Error failure(std::string_view what, const FilePath& file, const std::string& cause, int code) {
+    return Error{std::string(what) + " " + file.shown + ": " + cause, cause, code};
+}
 
-private:
-    int fd_;
-};
+Error systemError(std::string_view what, const FilePath& file, int error = errno) {
+    return failure(what, file, std::strerror(error), error);
+}
 
-Error systemError(const std::string& what, const std::filesystem::path& path, int error = errno) {
-    return Error{what + " " + path.string() + ": " + std::strerror(error)};
+constexpr std::string_view linkInTheWay = "a link is in the way, which is not followed here";
+
+// A refused link under a guard says so; other errors keep the system's reason.
+Error guardedOpenError(std::string_view what, const FilePath& file, int error = errno) {
+    return error == ELOOP ? failure(what, file, std::string(linkInTheWay), EPERM)
+                          : systemError(what, file, error);
+}
+
+// Why a guard refuses a file of the user's, if it does.
+std::optional<std::string> refusalOf(const struct stat& found, const WriteGuard& guard) {
+    if (!S_ISREG(found.st_mode)) {
+        return "it is not a regular file";
+    }
+    if (found.st_nlink != 1) {
+        return "it has more than one link";
+    }
+    if (found.st_uid != guard.ownerUid && found.st_uid != 0) {
+        return "it belongs to another user";
+    }
+    return std::nullopt;
 }
 
 // The folder that holds the file, opened so that, under a guard, no link on the way is followed.
 // `creating` makes the folders that are missing on the way.
-Expected<Descriptor> openFolder(const std::filesystem::path& folder,
-                                const std::optional<WriteGuard>& guard, bool creating = false) {
+Expected<FileDescriptor> openFolder(const FilePath& folder, const std::optional<WriteGuard>& guard,
+                                    bool creating = false) {
     if (!guard) {
-        Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        FileDescriptor fd(::open(folder.onHost.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (fd.get() < 0) {
             return systemError("cannot open the folder", folder);
         }
         return fd;
     }
-    const auto below = folder.lexically_relative(guard->from);
+    const auto below = folder.onHost.lexically_relative(guard->from);
     // A ".." anywhere, not only in front ("sub/../../etc"), would climb out of `from`.
     if (below.empty() || std::ranges::find(below, "..") != below.end()) {
-        return Error{"cannot write " + folder.string() + ": it is not inside " +
-                     guard->from.string()};
-    }
-    Descriptor fd(::open(guard->from.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.get() < 0) {
-        return systemError("cannot open the folder (links are not followed here)", guard->from);
+        return failure("cannot use the folder", folder, "it is not inside the user's home folder",
+                       EPERM);
     }
     constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    FileDescriptor fd(::open(guard->from.c_str(), flags));
+    if (fd.get() < 0) {
+        return guardedOpenError("cannot open the folder", folder);
+    }
     for (const auto& part : below) {
         if (part == ".") {
             continue;
         }
-        Descriptor next(::openat(fd.get(), part.c_str(), flags));
+        FileDescriptor next(::openat(fd.get(), part.c_str(), flags));
         if (next.get() < 0 && errno == ENOENT && creating) {
             if (::mkdirat(fd.get(), part.c_str(), 0777) != 0 && errno != EEXIST) {
                 return systemError("cannot create the folder", folder);
             }
-            next = Descriptor(::openat(fd.get(), part.c_str(), flags));
+            next = FileDescriptor(::openat(fd.get(), part.c_str(), flags));
             if (next.get() >= 0) {
                 [[maybe_unused]] const int handed =
                     ::fchown(next.get(), guard->ownerUid, guard->ownerGid);
             }
         }
         if (next.get() < 0) {
-            return systemError("cannot open the folder (links are not followed here)", folder);
+            return guardedOpenError("cannot open the folder", folder);
         }
         fd = std::move(next);
     }
     return fd;
 }
 
+constexpr std::string_view temporarySuffix = ".tmp";
+
+std::string temporaryPrefix(const std::string& name) {
+    return "." + name + ".";
+}
+
 std::string temporaryName(const std::string& name) {
     static thread_local std::mt19937_64 random{std::random_device{}()};
-    return "." + name + "." + std::to_string(random() % 1'000'000'000'000ULL) + ".tmp";
+    return temporaryPrefix(name) + std::to_string(random() % 1'000'000'000'000ULL) +
+           std::string(temporarySuffix);
+}
+
+bool isTemporaryOf(std::string_view entry, const std::string& name) {
+    const auto prefix = temporaryPrefix(name);
+    if (!entry.starts_with(prefix) || !entry.ends_with(temporarySuffix) ||
+        entry.size() <= prefix.size() + temporarySuffix.size()) {
+        return false;
+    }
+    const auto number =
+        entry.substr(prefix.size(), entry.size() - prefix.size() - temporarySuffix.size());
+    return number.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 bool writeAll(int fd, std::string_view data) {
@@ -101,38 +129,50 @@ bool writeAll(int fd, std::string_view data) {
     return true;
 }
 
-bool isRegularFile(int fd) {
-    struct stat opened {};
-    return ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
-}
-
-// Opened without following a link, and only a regular file: a named pipe the user planted would
-// otherwise block the process. O_NONBLOCK changes nothing for a regular file.
-Expected<Descriptor> openGuarded(const std::filesystem::path& file, const WriteGuard& guard) {
-    auto folder = openFolder(file.parent_path(), guard);
+// Opened without following a link, and only a file the guard accepts: a named pipe the user
+// planted would otherwise block the process, a hard link carry another file's contents.
+// O_NONBLOCK changes nothing for a regular file.
+Expected<FileDescriptor> openGuarded(const FilePath& file, const WriteGuard& guard) {
+    auto folder = openFolder(file.parent(), guard);
     if (!folder) {
         return folder.error();
     }
-    Descriptor fd(::openat(folder->get(), file.filename().c_str(),
-                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    FileDescriptor fd(::openat(folder->get(), file.onHost.filename().c_str(),
+                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
-        return systemError("cannot open (links are not followed here)", file);
+        return guardedOpenError("cannot open", file);
     }
-    if (!isRegularFile(fd.get())) {
-        return Error{"cannot read " + file.string() + ": it is not a regular file"};
+    struct stat opened {};
+    if (::fstat(fd.get(), &opened) != 0) {
+        return systemError("cannot read", file);
+    }
+    if (const auto refused = refusalOf(opened, guard)) {
+        return failure("cannot read", file, *refused, EPERM);
     }
     return fd;
 }
 
+Error tooLarge(const FilePath& file, std::size_t maxBytes) {
+    return failure("cannot read", file, "it is larger than " + std::to_string(maxBytes) + " bytes",
+                   EFBIG);
+}
+
 } // namespace
 
-Expected<Done> createFolders(const std::filesystem::path& folder,
-                             const std::optional<WriteGuard>& guard) {
+FilePath FilePath::parent() const {
+    return {onHost.parent_path(), std::filesystem::path(shown).parent_path().string()};
+}
+
+FilePath FilePath::withSuffix(std::string_view suffix) const {
+    return {onHost.string() + std::string(suffix), shown + std::string(suffix)};
+}
+
+Expected<Done> createFolders(const FilePath& folder, const std::optional<WriteGuard>& guard) {
     if (!guard) {
         std::error_code error;
-        std::filesystem::create_directories(folder, error);
+        std::filesystem::create_directories(folder.onHost, error);
         if (error) {
-            return Error{"cannot create the folder " + folder.string() + ": " + error.message()};
+            return failure("cannot create the folder", folder, error.message(), error.value());
         }
         return Done{};
     }
@@ -143,20 +183,24 @@ Expected<Done> createFolders(const std::filesystem::path& folder,
     return Done{};
 }
 
-Expected<std::string> readFile(const std::filesystem::path& path,
-                               const std::optional<WriteGuard>& guard) {
-    Descriptor fd;
-    if (guard) {
-        auto opened = openGuarded(path, *guard);
+Expected<std::string> readFile(const FilePath& file, const FileRead& how) {
+    FileDescriptor fd;
+    if (how.guard) {
+        auto opened = openGuarded(file, *how.guard);
         if (!opened) {
             return opened.error();
         }
         fd = std::move(*opened);
     } else {
-        fd = Descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        fd = FileDescriptor(::open(file.onHost.c_str(), O_RDONLY | O_CLOEXEC));
         if (fd.get() < 0) {
-            return systemError("cannot open", path);
+            return systemError("cannot open", file);
         }
+    }
+    struct stat opened {};
+    if (::fstat(fd.get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
+        static_cast<std::uintmax_t>(opened.st_size) > how.maxBytes) {
+        return tooLarge(file, how.maxBytes);
     }
     std::string content;
     char buffer[65536];
@@ -166,52 +210,61 @@ Expected<std::string> readFile(const std::filesystem::path& path,
             return content;
         }
         if (n < 0 && errno != EINTR) {
-            return systemError("cannot read", path);
+            return systemError("cannot read", file);
         }
         if (n > 0) {
+            // A file that grows while it is read, or one without an end, stops at the limit too.
+            if (static_cast<std::size_t>(n) > how.maxBytes - content.size()) {
+                return tooLarge(file, how.maxBytes);
+            }
             content.append(buffer, static_cast<std::size_t>(n));
         }
     }
 }
 
-Expected<Done> writeFileAtomically(const std::filesystem::path& file, std::string_view data,
+Expected<Done> writeFileAtomically(const FilePath& file, std::string_view data,
                                    const AtomicWrite& how) {
-    auto folder = openFolder(file.parent_path(), how.guard);
+    auto folder = openFolder(file.parent(), how.guard);
     if (!folder) {
         return folder.error();
     }
     const int dir = folder->get();
-    const auto name = file.filename().string();
+    const auto name = file.onHost.filename().string();
 
     struct stat existing {};
     const bool exists = ::fstatat(dir, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && !how.replaceExisting) {
         return systemError("cannot write", file, EEXIST);
     }
-    // Under a guard only a regular file is replaced: a link or a pipe in its place is the user's
-    // doing, and the guarded read did not look through it either.
-    if (exists && how.guard && !S_ISREG(existing.st_mode)) {
-        return Error{"cannot replace " + file.string() + ": it is not a regular file"};
+    // Under a guard only a file the guarded read would read is replaced: a link, a pipe or a
+    // hard link in its place is the user's doing.
+    if (exists && how.guard) {
+        if (const auto refused = refusalOf(existing, *how.guard)) {
+            return failure("cannot replace", file, *refused, EPERM);
+        }
     }
 
     std::string temporary;
-    Descriptor fd;
+    FileDescriptor fd;
     for (int attempt = 0; fd.get() < 0; ++attempt) {
         temporary = temporaryName(name);
         // 0666 lets the process's umask decide, as for a plain write.
-        fd = Descriptor(::openat(dir, temporary.c_str(),
-                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        fd = FileDescriptor(::openat(dir, temporary.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (fd.get() < 0 && (errno != EEXIST || attempt > 100)) {
             return systemError("cannot create a temporary file for", file);
         }
     }
-    const auto discard = [&](const char* what) {
+    const auto discard = [&](std::string_view what) {
         const int error = errno;
         ::unlinkat(dir, temporary.c_str(), 0);
         return systemError(what, file, error);
     };
-    if (exists && S_ISREG(existing.st_mode) && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) {
-        return discard("cannot keep the mode of");
+    const auto keptMode = exists && S_ISREG(existing.st_mode)
+                              ? std::optional<mode_t>(existing.st_mode & 07777)
+                              : std::nullopt;
+    if (const auto mode = how.mode ? how.mode : keptMode; mode && ::fchmod(fd.get(), *mode) != 0) {
+        return discard("cannot set the mode of");
     }
     if (how.guard && ::fchown(fd.get(), how.guard->ownerUid, how.guard->ownerGid) != 0) {
         return discard("cannot hand over");
@@ -230,7 +283,55 @@ Expected<Done> writeFileAtomically(const std::filesystem::path& file, std::strin
         }
         ::unlinkat(dir, temporary.c_str(), 0);
     }
+    // The new name lasts once the folder is on disk. The file is in place whatever this says,
+    // and some file systems cannot sync a folder at all.
+    [[maybe_unused]] const int synced = ::fsync(dir);
     return Done{};
+}
+
+void removeStaleTemporaries(const FilePath& file, const std::optional<WriteGuard>& guard) {
+    auto folder = openFolder(file.parent(), guard);
+    if (!folder) {
+        return;
+    }
+    const int listed = ::dup(folder->get());
+    DIR* entries = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (entries == nullptr) {
+        if (listed >= 0) {
+            ::close(listed);
+        }
+        return;
+    }
+    const auto name = file.onHost.filename().string();
+    while (const dirent* entry = ::readdir(entries)) {
+        if (isTemporaryOf(entry->d_name, name)) {
+            ::unlinkat(folder->get(), entry->d_name, 0);
+        }
+    }
+    ::closedir(entries);
+}
+
+Expected<FilePath> moveAside(const FilePath& file, const std::string& name,
+                             const std::optional<WriteGuard>& guard) {
+    auto folder = openFolder(file.parent(), guard);
+    if (!folder) {
+        return folder.error();
+    }
+    const int dir = folder->get();
+    const auto current = file.onHost.filename().string();
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const auto candidate = attempt == 1 ? name : name + "-" + std::to_string(attempt);
+        struct stat taken {};
+        if (::fstatat(dir, candidate.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+            continue;
+        }
+        if (::renameat(dir, current.c_str(), dir, candidate.c_str()) != 0) {
+            return systemError("cannot move aside", file);
+        }
+        const auto parent = file.parent();
+        return FilePath{parent.onHost / candidate, parent.shown + "/" + candidate};
+    }
+    return systemError("cannot move aside", file, EEXIST);
 }
 
 FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
@@ -241,33 +342,50 @@ FileLock::~FileLock() {
     }
 }
 
-Expected<FileLock> FileLock::acquire(const std::filesystem::path& lockFile,
-                                     const std::optional<WriteGuard>& guard) {
-    auto folder = openFolder(lockFile.parent_path(), guard);
+Expected<FileLock> FileLock::acquire(const FilePath& lockFile,
+                                     const std::optional<WriteGuard>& guard,
+                                     std::chrono::milliseconds wait) {
+    auto folder = openFolder(lockFile.parent(), guard);
     if (!folder) {
         return folder.error();
     }
-    const auto name = lockFile.filename().string();
+    const auto name = lockFile.onHost.filename().string();
     // O_NONBLOCK: opening a named pipe in place of the lock file must not block.
     constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    Descriptor fd(::openat(folder->get(), name.c_str(), flags));
+    FileDescriptor fd(::openat(folder->get(), name.c_str(), flags));
     if (fd.get() < 0 && errno == ENOENT) {
-        fd = Descriptor(::openat(folder->get(), name.c_str(), flags | O_CREAT, 0666));
+        fd = FileDescriptor(::openat(folder->get(), name.c_str(), flags | O_CREAT, 0666));
         if (fd.get() >= 0 && guard) {
             [[maybe_unused]] const int handed =
                 ::fchown(fd.get(), guard->ownerUid, guard->ownerGid);
         }
     }
     if (fd.get() < 0) {
-        return systemError("cannot open the lock file", lockFile);
+        return guard ? guardedOpenError("cannot open the lock file", lockFile)
+                     : systemError("cannot open the lock file", lockFile);
     }
-    if (guard && !isRegularFile(fd.get())) {
-        return Error{"cannot lock " + lockFile.string() + ": it is not a regular file"};
-    }
-    while (::flock(fd.get(), LOCK_EX) != 0) {
-        if (errno != EINTR) {
+    if (guard) {
+        struct stat opened {};
+        if (::fstat(fd.get(), &opened) != 0) {
             return systemError("cannot lock", lockFile);
         }
+        if (const auto refused = refusalOf(opened, *guard)) {
+            return failure("cannot lock", lockFile, *refused, EPERM);
+        }
+    }
+    // The lock file lies in a folder its user owns, who can hold it for ever: the wait ends.
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EWOULDBLOCK) {
+            return systemError("cannot lock", lockFile);
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return failure("cannot lock", lockFile, "it is locked by another process", EWOULDBLOCK);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return FileLock(fd.release());
 }

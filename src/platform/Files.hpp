@@ -2,7 +2,10 @@
 
 #include "support/Expected.hpp"
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,35 +13,70 @@
 
 namespace veltrane::platform {
 
+// A file as the file system reaches it and as messages name it: on a simulated Mac the host path
+// under the Mac's root and the Mac's own path. A host path alone names itself.
+struct FilePath {
+    FilePath(std::filesystem::path host) : onHost(std::move(host)), shown(onHost.string()) {}
+    FilePath(std::filesystem::path host, std::string mac)
+        : onHost(std::move(host)), shown(std::move(mac)) {}
+
+    FilePath parent() const;
+    // The file beside this one whose name has `suffix` added: "x.plist" and ".lock".
+    FilePath withSuffix(std::string_view suffix) const;
+
+    std::filesystem::path onHost;
+    std::string shown;
+};
+
 // For a process with root rights that writes into another user's folder: no symbolic link is
-// followed from `from` (the user's home folder, itself included) down to the file, and what is
-// created is handed to the owner, so that the user's own processes can go on writing it.
+// followed from `from` (the user's home folder, itself included) down to the file, a file of the
+// user's is used only when it is a regular file with one link, owned by the user or by root, and
+// what is created is handed to the owner, so that the user's own processes can go on writing it.
 struct WriteGuard {
     std::filesystem::path from;
     uid_t ownerUid = 0;
     gid_t ownerGid = 0;
 };
 
-// The whole file, or an Error that names the path and the reason. Under a guard only a regular
-// file reached without following a link is read.
-Expected<std::string> readFile(const std::filesystem::path& path,
-                               const std::optional<WriteGuard>& guard = std::nullopt);
+// The errors of this file carry the bare reason as their cause and the system's error number as
+// their code: ENOENT for a file that is not there, EFBIG for one over the size asked for, EPERM
+// for one a guard refuses, EWOULDBLOCK for a lock another process holds.
+
+struct FileRead {
+    std::optional<WriteGuard> guard;
+    // A larger file is refused without being read.
+    std::size_t maxBytes = std::numeric_limits<std::size_t>::max();
+};
+
+// The whole file, or an Error that names the path and the reason.
+Expected<std::string> readFile(const FilePath& file, const FileRead& how = {});
 
 struct AtomicWrite {
     // false: the write fails when a file is already there, even one that appeared meanwhile.
     bool replaceExisting = true;
     std::optional<WriteGuard> guard;
+    // The file's mode; none: a new file gets the mode a plain write would give it, and a replaced
+    // one keeps its mode.
+    std::optional<mode_t> mode;
 };
 
 // Writes the file whole or not at all: the data goes to a new temporary file in the same folder,
-// which then takes the file's place. A new file gets the mode a plain write would give it; a
-// replaced one keeps its mode. Missing folders are not created.
-Expected<Done> writeFileAtomically(const std::filesystem::path& file, std::string_view data,
+// which then takes the file's place, and the folder is synced. Missing folders are not created.
+Expected<Done> writeFileAtomically(const FilePath& file, std::string_view data,
                                    const AtomicWrite& how = {});
+
+// Removes the temporary files that writers of `file` that were killed left behind. Only for a
+// caller that holds the file's lock, which every writer of the file takes.
+void removeStaleTemporaries(const FilePath& file, const std::optional<WriteGuard>& guard);
+
+// Renames the file to `name` in its folder, or to `name` followed by "-2", "-3" ... when that is
+// taken; never over a file that is there. Returns where it went.
+Expected<FilePath> moveAside(const FilePath& file, const std::string& name,
+                             const std::optional<WriteGuard>& guard);
 
 // Creates the folder and any missing folders above it. Under a guard the walk starts at `from`,
 // follows no link and hands each folder it creates to the owner.
-Expected<Done> createFolders(const std::filesystem::path& folder,
+Expected<Done> createFolders(const FilePath& folder,
                              const std::optional<WriteGuard>& guard = std::nullopt);
 
 // An advisory lock held on a lock file, released when the value goes away.
@@ -48,9 +86,11 @@ public:
     FileLock& operator=(FileLock&&) = delete;
     ~FileLock();
 
-    // Waits until the lock file (created when missing, under the same guard rules) is locked.
-    static Expected<FileLock> acquire(const std::filesystem::path& lockFile,
-                                      const std::optional<WriteGuard>& guard = std::nullopt);
+    // Locks the lock file (created when missing, under the same guard rules), waiting at most
+    // `wait` for another process to let go of it.
+    static Expected<FileLock> acquire(const FilePath& lockFile,
+                                      const std::optional<WriteGuard>& guard = std::nullopt,
+                                      std::chrono::milliseconds wait = std::chrono::seconds(10));
 
 private:
     explicit FileLock(int fd) : fd_(fd) {}

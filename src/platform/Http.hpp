@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +18,8 @@ struct HttpRequest {
     std::vector<std::pair<std::string, std::string>> headers;
     // A request that makes no progress for this long ends as TimedOut.
     std::chrono::milliseconds idleTimeout{20'000};
+    // A longer body is not read further: the reply comes with what has arrived, marked cut.
+    std::size_t maxBodyBytes = 1 << 20;
 };
 
 enum class TransportFailure {
@@ -32,6 +36,9 @@ struct TransportError {
 struct HttpResponse {
     int status = 0;
     std::optional<std::string> body; // none when the reply carried no data at all
+    // The body was longer than the request reads; `body` holds what arrived until then.
+    bool bodyCut = false;
+    std::optional<std::uint64_t> contentLength{}; // as the reply announced it
 };
 
 using HttpOutcome = std::variant<TransportError, HttpResponse>;
@@ -47,7 +54,9 @@ class HttpClient {
 public:
     virtual ~HttpClient() = default;
     // Sends a GET request and returns at once; `completion` is called once with the outcome, on
-    // another thread, unless the task (never null) is cancelled first.
+    // another thread, unless the task (never null) is cancelled first. A redirect is followed only
+    // to the same scheme, host and port, five at most, since a request may carry a key meant for
+    // its host alone; one elsewhere is a transport error.
     virtual std::unique_ptr<HttpTask> get(HttpRequest request,
                                           std::function<void(HttpOutcome)> completion) = 0;
 };

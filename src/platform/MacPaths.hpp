@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Files.hpp"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -17,6 +19,10 @@ public:
     const std::filesystem::path& root() const { return root_; }
     // Where a Mac path is on this machine. A relative path is taken as relative to the root.
     std::filesystem::path onHost(std::string_view macPath) const;
+    // The same file as the file operations take it, named by its Mac path in their messages.
+    FilePath file(std::string_view macPath) const {
+        return {onHost(macPath), std::string(macPath)};
+    }
     // Whether a file or folder is at the Mac path; an empty path names nothing.
     bool exists(std::string_view macPath) const;
 

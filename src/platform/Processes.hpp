@@ -45,4 +45,10 @@ public:
     virtual Expected<Done> start(const ProcessRequest& request) = 0;
 };
 
+// Starts the child for a caller whose outcome does not depend on it, where nothing is to be told
+// when it cannot start (the system's opener, a notice shown on the side).
+inline void startUnobserved(ProcessRunner& runner, const ProcessRequest& request) {
+    [[maybe_unused]] const auto started = runner.start(request);
+}
+
 } // namespace veltrane::platform

@@ -6,4 +6,15 @@ Expected<Value> parse(std::string_view data) {
     return data.starts_with("bplist00") ? parseBinary(data) : parseXml(data);
 }
 
+Expected<Dictionary> parseDictionary(std::string_view data) {
+    auto root = parse(data);
+    if (!root) {
+        return root.error();
+    }
+    if (auto* dictionary = root->as<Dictionary>()) {
+        return std::move(*dictionary);
+    }
+    return Error{std::string("the root is ") + typeName(*root) + ", not a dict"};
+}
+
 } // namespace veltrane::plist

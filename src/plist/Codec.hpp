@@ -16,6 +16,8 @@ namespace veltrane::plist {
 Expected<Value> parse(std::string_view data);
 Expected<Value> parseXml(std::string_view data);
 Expected<Value> parseBinary(std::string_view data);
+// The same for a property list whose root must be a dictionary.
+Expected<Dictionary> parseDictionary(std::string_view data);
 
 // The XML 1.0 text the platform's encoder writes for the tree, byte for byte. Dates lose their
 // fraction of a second, as on the platform; one outside years 0000 to 9999 (which no reader here

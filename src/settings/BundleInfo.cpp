@@ -1,16 +1,13 @@
 #include "settings/BundleInfo.hpp"
 
-#include "platform/Files.hpp"
-#include "plist/Codec.hpp"
+#include "platform/PlistFiles.hpp"
 
 namespace veltrane::settings {
 
 plist::Dictionary readBundleInfo(const platform::Platform& mac, std::string_view bundle) {
-    const auto data =
-        platform::readFile(mac.paths.onHost(std::string(bundle) + "/Contents/Info.plist"));
-    const auto root = data ? plist::parse(*data) : Expected<plist::Value>(data.error());
-    const auto* dictionary = root ? root->as<plist::Dictionary>() : nullptr;
-    return dictionary ? *dictionary : plist::Dictionary{};
+    auto info =
+        platform::readPlistDictionary(mac.paths.file(std::string(bundle) + "/Contents/Info.plist"));
+    return info ? std::move(*info) : plist::Dictionary{};
 }
 
 std::optional<std::string> bundleInfoText(const platform::Platform& mac, std::string_view bundle,

@@ -1,15 +1,12 @@
 #include "settings/DeploymentConfiguration.hpp"
 
-#include "platform/Files.hpp"
-#include "plist/Codec.hpp"
+#include "platform/PlistFiles.hpp"
 
 namespace veltrane::settings {
 
 DeploymentConfiguration readDeploymentConfiguration(const platform::Platform& mac) {
-    const auto data =
-        platform::readFile(mac.paths.onHost(mac.paths.bundleResources() + "/Deployment.plist"));
-    const auto root = data ? plist::parse(*data) : Expected<plist::Value>(data.error());
-    const auto* dictionary = root ? root->as<plist::Dictionary>() : nullptr;
+    const auto dictionary = platform::readPlistDictionary(
+        mac.paths.file(mac.paths.bundleResources() + "/Deployment.plist"));
     const auto text = [&](std::string_view key) {
         return dictionary ? plist::valueOf<std::string>(*dictionary, key) : std::nullopt;
     };

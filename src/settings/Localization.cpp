@@ -1,25 +1,14 @@
 #include "settings/Localization.hpp"
 
-#include "platform/Files.hpp"
-#include "plist/Codec.hpp"
+#include "platform/PlistFiles.hpp"
 #include "support/IcuLibrary.hpp"
 #include "support/WholeNumber.hpp"
 
 #include <iterator>
 #include <memory>
-#include <system_error>
 
 namespace veltrane::settings {
 namespace {
-
-std::optional<plist::Dictionary> readTable(const std::filesystem::path& file) {
-    const auto data = platform::readFile(file);
-    auto root = data ? plist::parse(*data) : Expected<plist::Value>(data.error());
-    if (!root || !root->is<plist::Dictionary>()) {
-        return std::nullopt;
-    }
-    return std::move(*root->as<plist::Dictionary>());
-}
 
 // The language's plural category for the count ("one", "few", "other", ...).
 std::string pluralCategory(const std::string& language, std::int64_t count) {
@@ -56,9 +45,7 @@ std::string pluralForm(const plist::Dictionary& variable, const std::string& lan
 Localization::Localization(const platform::Platform& mac) : mac_(mac), language_("en") {
     const auto resources = mac.paths.bundleResources();
     const auto has = [&](const std::string& language) {
-        std::error_code error;
-        return std::filesystem::is_directory(
-            mac.paths.onHost(resources + "/" + language + ".lproj"), error);
+        return mac.paths.exists(resources + "/" + language + ".lproj");
     };
     for (const auto& preferred : mac.machine.languages()) {
         const auto base = preferred.substr(0, preferred.find_first_of("-_"));
@@ -76,16 +63,27 @@ std::string Localization::tablePath(std::string_view table, std::string_view ext
            std::string(extension);
 }
 
+const std::optional<plist::Dictionary>& Localization::table(std::string_view name,
+                                                            std::string_view extension) const {
+    auto path = tablePath(name, extension);
+    if (const auto cached = tables_.find(path); cached != tables_.end()) {
+        return cached->second;
+    }
+    auto read = platform::readPlistDictionary(mac_.paths.file(path));
+    return tables_.emplace(std::move(path), read ? std::optional(std::move(*read)) : std::nullopt)
+        .first->second;
+}
+
 std::string Localization::text(std::string_view table, std::string_view key,
                                std::string_view englishDefault) const {
-    const auto texts = readTable(mac_.paths.onHost(tablePath(table, ".strings")));
+    const auto& texts = this->table(table, ".strings");
     const auto found = texts ? plist::valueOf<std::string>(*texts, key) : std::nullopt;
     return found ? *found : std::string(englishDefault);
 }
 
 std::string Localization::pluralText(std::string_view table, std::string_view key,
                                      std::int64_t count) const {
-    const auto plurals = readTable(mac_.paths.onHost(tablePath(table, ".stringsdict")));
+    const auto& plurals = this->table(table, ".stringsdict");
     const auto entry = plurals ? plist::valueOf<plist::Dictionary>(*plurals, key) : std::nullopt;
     if (!entry) {
         return {};

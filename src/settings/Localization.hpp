@@ -1,8 +1,11 @@
 #pragma once
 
 #include "platform/Platform.hpp"
+#include "plist/Value.hpp"
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +15,8 @@ namespace veltrane::settings {
 // The user-visible texts of the bundle's localisation tables (<language>.lproj/<table>.strings,
 // property lists of key and text) and plural tables (<table>.stringsdict), in the first of the
 // user's languages that the bundle has, else in English. A text missing from its table is the
-// caller's English default.
+// caller's English default. Each table is read once, at its first use by this object, which is
+// therefore used on one thread at a time.
 class Localization {
 public:
     explicit Localization(const platform::Platform& mac);
@@ -28,9 +32,13 @@ public:
 
 private:
     std::string tablePath(std::string_view table, std::string_view extension) const;
+    // None for a table that is missing or not a dictionary.
+    const std::optional<plist::Dictionary>& table(std::string_view name,
+                                                  std::string_view extension) const;
 
     const platform::Platform& mac_;
     std::string language_;
+    mutable std::map<std::string, std::optional<plist::Dictionary>, std::less<>> tables_;
 };
 
 // Fills a localised format's placeholders in order: "%@" and "%d" (also "%ld", "%lld", "%i")

@@ -1,10 +1,12 @@
 #include "settings/RuntimeState.hpp"
 
 #include "platform/Files.hpp"
+#include "platform/WriteGuards.hpp"
 #include "plist/Codec.hpp"
 #include "support/InternetDateTime.hpp"
 #include "support/Split.hpp"
 
+#include <cerrno>
 #include <vector>
 
 namespace veltrane::settings {
@@ -12,6 +14,37 @@ namespace {
 
 constexpr std::string_view runtimePlistInHome =
     "/Library/Preferences/com.dorvik.veltrane-runtime.plist";
+
+// What a runtime plist holds. A file that is there but too large or no property-list dictionary
+// gives no state, as a missing one does; any other failure (a file the guard refuses, one without
+// read permission) is an Error.
+struct StateFile {
+    bool undecodable = false;
+    std::optional<plist::Dictionary> state;
+};
+
+Expected<StateFile> readStateFile(const platform::FilePath& file,
+                                  const std::optional<platform::WriteGuard>& guard) {
+    const auto data = platform::readFile(file, {guard, maxRuntimeStateBytes});
+    if (!data && data.error().code == ENOENT) {
+        return StateFile{};
+    }
+    if (!data && data.error().code != EFBIG) {
+        return data.error();
+    }
+    auto state = data ? plist::parseDictionary(*data) : Expected<plist::Dictionary>(data.error());
+    if (!state) {
+        return StateFile{true, std::nullopt};
+    }
+    return StateFile{false, std::move(*state)};
+}
+
+// "20260702T081500Z": a moment in a file name.
+std::string compactUtcText(std::chrono::system_clock::time_point now) {
+    auto text = formatInternetDateTime(std::chrono::floor<std::chrono::milliseconds>(now));
+    std::erase_if(text, [](char c) { return c == '-' || c == ':'; });
+    return text;
+}
 
 } // namespace
 
@@ -28,81 +61,128 @@ std::string RuntimeStateStore::runtimePlistPathForCurrentUser() const {
     return runtimePlistPath(processUserName());
 }
 
+Expected<std::optional<plist::Dictionary>>
+RuntimeStateStore::load(std::string_view userName) const {
+    auto found = readStateFile(mac_.paths.file(runtimePlistPath(userName)),
+                               platform::writeGuardFor(mac_, userName));
+    if (!found) {
+        return found.error();
+    }
+    return std::move(found->state);
+}
+
 std::optional<plist::Dictionary> RuntimeStateStore::readIfPresent(std::string_view userName) const {
-    const auto data =
-        platform::readFile(mac_.paths.onHost(runtimePlistPath(userName)), guardFor(userName));
-    if (!data) {
-        return std::nullopt;
-    }
-    auto root = plist::parse(*data);
-    if (!root || !root->is<plist::Dictionary>()) {
-        return std::nullopt;
-    }
-    return std::move(*root->as<plist::Dictionary>());
+    auto state = load(userName);
+    return state ? std::move(*state) : std::nullopt;
 }
 
 plist::Dictionary RuntimeStateStore::read(std::string_view userName) const {
     return readIfPresent(userName).value_or(plist::Dictionary{});
 }
 
-// Root writing for another user follows no link in that user's home folder and leaves the files
-// to the user, whose own agent goes on writing them.
-std::optional<platform::WriteGuard> RuntimeStateStore::guardFor(std::string_view userName) const {
-    const auto user = mac_.users.byName(userName);
-    if (!mac_.users.hasRootRights() || !user || user->uid == 0) {
-        return std::nullopt;
+Expected<std::optional<plist::Dictionary>>
+RuntimeStateStore::loadForUpdate(const platform::FilePath& file,
+                                 const std::optional<platform::WriteGuard>& guard) const {
+    auto found = readStateFile(file, guard);
+    if (!found) {
+        return found.error();
     }
-    return platform::WriteGuard{mac_.paths.onHost(user->home), user->uid, user->gid};
+    if (!found->undecodable) {
+        return std::move(found->state);
+    }
+    // The old bytes stay for the administrator; the state starts anew beside them.
+    auto aside = platform::moveAside(
+        file, file.onHost.filename().string() + ".unreadable-" + compactUtcText(mac_.clock.now()),
+        guard);
+    if (!aside) {
+        return aside.error();
+    }
+    mac_.log.write("⚠️  Moved the unreadable runtime plist " + file.shown + " aside to " +
+                   aside->shown + "; the state starts empty");
+    return std::optional<plist::Dictionary>();
 }
 
 Expected<Done>
 RuntimeStateStore::update(std::string_view userName,
                           const std::function<void(plist::Dictionary&)>& change) const {
-    const auto guard = guardFor(userName);
-    const auto file = mac_.paths.onHost(runtimePlistPath(userName));
-    auto lock = platform::FileLock::acquire(file.string() + ".lock", guard);
+    const auto guard = platform::writeGuardFor(mac_, userName);
+    const auto file = mac_.paths.file(runtimePlistPath(userName));
+    auto lock = platform::FileLock::acquire(file.withSuffix(".lock"), guard);
     if (!lock) {
         return lock.error();
     }
-    auto state = read(userName);
+    platform::removeStaleTemporaries(file, guard);
+    auto loaded = loadForUpdate(file, guard);
+    if (!loaded) {
+        return loaded.error();
+    }
+    auto state = std::move(*loaded).value_or(plist::Dictionary{});
     change(state);
     return platform::writeFileAtomically(file, plist::writeXml(plist::Value(std::move(state))),
-                                         platform::AtomicWrite{true, guard});
+                                         platform::AtomicWrite{true, guard, std::nullopt});
+}
+
+bool RuntimeStateStore::record(std::string_view userName, const std::vector<std::string_view>& keys,
+                               const std::function<void(plist::Dictionary&)>& change,
+                               std::string_view written, LogTag tag) const {
+    const auto outcome = update(userName, change);
+    if (outcome) {
+        if (!written.empty()) {
+            mac_.log.write(written);
+        }
+        return true;
+    }
+    std::string names;
+    for (const auto key : keys) {
+        names += (names.empty() ? "" : ", ") + std::string(key);
+    }
+    const auto& error = outcome.error();
+    mac_.log.write(tag.line("❌ ", "Failed to write " + names + " to " + runtimePlistPath(userName) +
+                                      ": " + (error.cause.empty() ? error.message : error.cause)));
+    return false;
 }
 
 Expected<Done> RuntimeStateStore::createPreferencesFolder(std::string_view userName) const {
-    const auto folder = std::filesystem::path(runtimePlistPath(userName)).parent_path();
-    return platform::createFolders(mac_.paths.onHost(folder.string()), guardFor(userName));
+    const auto folder = std::filesystem::path(runtimePlistPath(userName)).parent_path().string();
+    return platform::createFolders(mac_.paths.file(folder),
+                                   platform::writeGuardFor(mac_, userName));
 }
 
 void RuntimeStateStore::writeUpdateStatus(std::string_view user, bool available,
                                           const std::string& version,
                                           std::int64_t daysRemaining) const {
-    (void)update(user, [&](plist::Dictionary& state) {
-        state.insert_or_assign(std::string(runtime_key::updateAvailable), available);
-        state.insert_or_assign(std::string(runtime_key::updateVersion), version);
-        state.insert_or_assign(std::string(runtime_key::daysRemaining), daysRemaining);
-    });
-    mac_.log.write("📊 Updated update status in plist | available: " +
-                   std::string(available ? "true" : "false") + " | version: " + version +
-                   " | daysRemaining: " + std::to_string(daysRemaining));
+    namespace key = runtime_key;
+    record(
+        user, {key::updateAvailable, key::updateVersion, key::daysRemaining},
+        [&](plist::Dictionary& state) {
+            state.insert_or_assign(std::string(key::updateAvailable), available);
+            state.insert_or_assign(std::string(key::updateVersion), version);
+            state.insert_or_assign(std::string(key::daysRemaining), daysRemaining);
+        },
+        "📊 Updated update status in plist | available: " +
+            std::string(available ? "true" : "false") + " | version: " + version +
+            " | daysRemaining: " + std::to_string(daysRemaining));
 }
 
-void RuntimeStateStore::writeLastRun(std::string_view user, std::string_view tag) const {
+void RuntimeStateStore::writeLastRun(std::string_view user, LogTag tag) const {
     const auto now =
         formatInternetDateTime(std::chrono::floor<std::chrono::milliseconds>(mac_.clock.now()));
-    (void)update(user, [&](plist::Dictionary& state) {
-        state.insert_or_assign(std::string(runtime_key::lastRun), now);
-    });
-    mac_.log.write("📅 " + std::string(tag) + "Updated lastRun in plist: " + now);
+    record(
+        user, {runtime_key::lastRun},
+        [&](plist::Dictionary& state) {
+            state.insert_or_assign(std::string(runtime_key::lastRun), now);
+        },
+        tag.line("📅 ", "Updated lastRun in plist: " + now), tag);
 }
 
 void RuntimeStateStore::writeCurrentMode(const std::string& mode, std::string_view user,
-                                         std::string_view tag) const {
-    (void)update(user, [&](plist::Dictionary& state) {
-        state.insert_or_assign(std::string(runtime_key::currentMode), mode);
-    });
-    mac_.log.write("ℹ️  " + std::string(tag) + "currentMode set to '" + mode + "'");
+                                         LogTag tag) const {
+    record(
+        user, {runtime_key::currentMode},
+        [&](plist::Dictionary& state) {
+            state.insert_or_assign(std::string(runtime_key::currentMode), mode);
+        },
+        tag.line("ℹ️  ", "currentMode set to '" + mode + "'"), tag);
 }
 
 bool RuntimeStateStore::isVersionSkipped(const std::string& target, std::string_view user) const {

@@ -4,12 +4,15 @@
 #include "platform/Platform.hpp"
 #include "plist/Value.hpp"
 #include "support/Expected.hpp"
+#include "support/LogTag.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace veltrane::settings {
 
@@ -30,6 +33,9 @@ inline constexpr std::string_view skipmacOSVersion = "skipmacOSVersion";
 inline constexpr std::string_view scheduledRunsDisabledUntil = "scheduledRunsDisabledUntil";
 } // namespace runtime_key
 
+// The largest runtime state read; a larger file is treated as one that does not decode.
+inline constexpr std::size_t maxRuntimeStateBytes = 1 << 20;
+
 // The per-user runtime state property list. It is owned by no object: every writer reads the
 // whole dictionary, changes its own keys and writes it back. Writers are serialised by a lock file
 // beside the plist, so that no writer's keys are lost to another's, and every write replaces the
@@ -43,33 +49,46 @@ public:
     std::string runtimePlistPath(std::string_view userName) const;
     std::string runtimePlistPathForCurrentUser() const;
 
-    // The user's whole state; a missing or unreadable file, or one that is not a dictionary, is
-    // empty.
-    plist::Dictionary read(std::string_view userName) const;
+    // The user's whole state: none when there is no file, or one that is not a property-list
+    // dictionary; an Error when the file is there but may not or cannot be read.
+    Expected<std::optional<plist::Dictionary>> load(std::string_view userName) const;
     // None when the file is missing, unreadable or not a dictionary.
     std::optional<plist::Dictionary> readIfPresent(std::string_view userName) const;
+    // The same, empty in those cases.
+    plist::Dictionary read(std::string_view userName) const;
 
     // The access rule: under the lock, read the user's whole state, let change set or remove its
-    // own keys, write it all back. The folder is not created when it is missing.
+    // own keys, write it all back. The folder is not created when it is missing. A file that is
+    // there but does not decode is moved aside (the move is logged) and the state starts empty;
+    // one that cannot be read fails the update and stays as it is.
     Expected<Done> update(std::string_view userName,
                           const std::function<void(plist::Dictionary&)>& change) const;
+
+    // The same for a writer whose outcome is logged: `written` (when not empty) once the keys are
+    // in the file, or "❌ Failed to write <keys> to <path>: <cause>" (with the tag after the
+    // marker). Whether they were written.
+    bool record(std::string_view userName, const std::vector<std::string_view>& keys,
+                const std::function<void(plist::Dictionary&)>& change, std::string_view written,
+                LogTag tag = minorTag) const;
 
     // Creates the Preferences folder of the user's home and the folders above it.
     Expected<Done> createPreferencesFolder(std::string_view userName) const;
 
-    // The shared writers and readers. Their write results are ignored, the log line follows, with
-    // the engine's tag ("[Major] ") after its marker.
+    // The shared writers and readers; the writers log as record does, with the engine's tag.
     void writeUpdateStatus(std::string_view user, bool available, const std::string& version,
                            std::int64_t daysRemaining) const;
-    void writeLastRun(std::string_view user, std::string_view tag = {}) const;
+    void writeLastRun(std::string_view user, LogTag tag = minorTag) const;
     void writeCurrentMode(const std::string& mode, std::string_view user,
-                          std::string_view tag = {}) const;
+                          LogTag tag = minorTag) const;
     bool isVersionSkipped(const std::string& target, std::string_view user) const;
     std::optional<std::string> readSkipVersionForCurrentUser() const;
 
 private:
     std::string processUserName() const;
-    std::optional<platform::WriteGuard> guardFor(std::string_view userName) const;
+    // The state of a file that may be moved aside; none when it is to start empty.
+    Expected<std::optional<plist::Dictionary>>
+    loadForUpdate(const platform::FilePath& file,
+                  const std::optional<platform::WriteGuard>& guard) const;
 
     const platform::Platform& mac_;
 };

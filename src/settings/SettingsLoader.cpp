@@ -29,22 +29,33 @@ bool isManaged(std::string_view sourcePath) {
            sourcePath.starts_with("/Library/Preferences");
 }
 
-std::string AppSettingsLoader::userSettingsPath() const {
+std::optional<std::string> AppSettingsLoader::userSettingsPath() const {
     const auto user = mac_.users.processUser();
-    return (user ? user->home : std::string()) +
-           "/Library/Preferences/com.dorvik.veltrane.settings.plist";
+    if (!user) {
+        return std::nullopt;
+    }
+    return user->home + "/Library/Preferences/com.dorvik.veltrane.settings.plist";
 }
 
 std::optional<std::string> AppSettingsLoader::writeDefaultSettingsPlistIfMissing() const {
-    const auto path = userSettingsPath();
+    // Without the database's entry there is no home folder, and an empty one would put the
+    // defaults where an installer package puts managed settings.
+    const auto found = userSettingsPath();
+    if (!found) {
+        mac_.log.write("❌ Failed to write default plist: the process's user is not in the user "
+                       "database, so it has no home folder");
+        return std::nullopt;
+    }
+    const auto& path = *found;
     if (mac_.paths.exists(path)) {
         return path;
     }
     const auto data =
         plist::writeXml(encodeSettings(defaultSettings(plist::dateAt(mac_.clock.now()))));
     const auto written = platform::writeFileAtomically(
-        mac_.paths.onHost(path), data,
-        platform::AtomicWrite{.replaceExisting = false, .guard = std::nullopt});
+        mac_.paths.file(path), data,
+        platform::AtomicWrite{
+            .replaceExisting = false, .guard = std::nullopt, .mode = std::nullopt});
     if (!written) {
         mac_.log.write("❌ Failed to write default plist: " + written.error().message);
         return std::nullopt;
@@ -54,15 +65,18 @@ std::optional<std::string> AppSettingsLoader::writeDefaultSettingsPlistIfMissing
 }
 
 SettingsLoadResult AppSettingsLoader::decodeSettingsPlist(const std::string& path) const {
-    const auto file = mac_.paths.onHost(path);
-    const auto data = platform::readFile(file);
+    const auto file = mac_.paths.file(path);
+    const platform::FileRead bounded{.guard = std::nullopt, .maxBytes = maxSettingsBytes};
+    const auto data = platform::readFile(file, bounded);
     auto settings = data ? decodeFile(*data) : Expected<AppSettings>(data.error());
     if (settings) {
         mac_.log.write("✅ Successfully decoded plist at " + path);
         return LoadedSettings{std::move(*settings), path};
     }
-    mac_.log.write("❌ Decode error at " + path + ": " + settings.error().message);
-    if (const auto again = platform::readFile(file)) {
+    const auto& error = settings.error();
+    mac_.log.write("❌ Decode error at " + path + ": " +
+                   (error.cause.empty() ? error.message : error.cause));
+    if (const auto again = platform::readFile(file, bounded)) {
         const auto preview = std::string_view(*again).substr(0, previewBytes);
         if (isValidUtf8(preview)) {
             mac_.log.write("📄 Plist preview:\n" + std::string(preview));

@@ -4,6 +4,7 @@
 #include "settings/AppSettings.hpp"
 #include "support/Expected.hpp"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ inline constexpr std::string_view managedSettingsPath =
 inline constexpr std::string_view systemSettingsPath =
     "/Library/Preferences/com.dorvik.veltrane.settings.plist";
 
+// The largest settings file read; a larger one fails to decode.
+inline constexpr std::size_t maxSettingsBytes = 8 << 20;
+
 // Managed Mode: the settings came from an MDM profile or an installer package (a plain prefix
 // test on the path).
 bool isManaged(std::string_view sourcePath);
@@ -43,8 +47,10 @@ public:
 
     // The per-user file (in the process user's home folder); the defaults are written there when
     // no file is, atomically and never over a file that appeared meanwhile. None when that fails.
+    // No file is written for a process user that the user database does not know.
     std::optional<std::string> writeDefaultSettingsPlistIfMissing() const;
-    std::string userSettingsPath() const;
+    // None for a process user that the user database does not know: such a user has no home.
+    std::optional<std::string> userSettingsPath() const;
 
     // Loaded or DecodeFailed, never NotFound.
     SettingsLoadResult decodeSettingsPlist(const std::string& path) const;

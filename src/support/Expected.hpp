@@ -9,6 +9,10 @@ namespace veltrane {
 // The one error type that crosses component boundaries: a message fit for a log line.
 struct Error {
     std::string message;
+    // The bare reason, where the message also says what failed and where: "Permission denied".
+    std::string cause = {};
+    // The system's error number that names the reason (ENOENT, EFBIG ...), or 0.
+    int code = 0;
 };
 
 // A value or the Error that prevented it. Callers must look at it.

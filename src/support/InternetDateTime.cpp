@@ -1,5 +1,7 @@
 #include "support/InternetDateTime.hpp"
 
+#include <algorithm>
+
 namespace veltrane {
 namespace {
 
@@ -18,6 +20,15 @@ std::string formatInternetDateTime(Moment moment, bool fractionalSeconds) {
 }
 
 std::optional<Moment> parseInternetDateTime(std::string_view text, bool fractionalSeconds) {
+    // ICU reads a fraction of any length and fails on a very long one (SIGFPE at ~40 digits), so
+    // no fraction longer than nanoseconds reaches it.
+    constexpr std::size_t longestFraction = 9;
+    if (const auto point = text.find('.'); point != std::string_view::npos) {
+        const auto digits = text.substr(point + 1);
+        if (std::min(digits.find_first_not_of("0123456789"), digits.size()) > longestFraction) {
+            return std::nullopt;
+        }
+    }
     return formatFor(fractionalSeconds).parse(text);
 }
 

@@ -45,6 +45,11 @@ std::string UtcDateFormat::format(Moment moment) const {
 }
 
 std::optional<Moment> UtcDateFormat::parse(std::string_view text) const {
+    // No date text of the patterns in use comes near this; a longer one is someone's doing, and
+    // ICU's number parsing is not to be trusted with it.
+    if (text.size() > longestDateText) {
+        return std::nullopt;
+    }
     const auto& icu = icuLibrary();
     const auto unicode = icu.utf16(text);
     int32_t position = 0;

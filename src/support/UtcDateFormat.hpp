@@ -15,6 +15,8 @@ using Moment = std::chrono::sys_time<std::chrono::milliseconds>;
 // The instants a four-digit year can name: 0001-01-01T00:00:00.000Z to 9999-12-31T23:59:59.999Z.
 bool hasFourDigitYear(Moment moment);
 
+inline constexpr std::size_t longestDateText = 64;
+
 // A fixed date pattern in UTC with the en_US_POSIX locale, as the platform's own date formatters
 // read and write it. Not shareable between threads: keep one per thread.
 class UtcDateFormat {
@@ -26,6 +28,7 @@ public:
 
     std::string format(Moment moment) const;
     // Strict: the whole text must match the pattern and name a real date with a four-digit year.
+    // A text longer than longestDateText is refused before ICU sees it.
     std::optional<Moment> parse(std::string_view text) const;
 
 private:

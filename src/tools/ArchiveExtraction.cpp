@@ -1,5 +1,7 @@
 #include "tools/ArchiveExtraction.hpp"
 
+#include "platform/FileDescriptor.hpp"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
@@ -21,25 +23,6 @@ struct EntryCloser {
 };
 using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 using EntryReader = std::unique_ptr<zip_file_t, EntryCloser>;
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 struct Entry {
     zip_uint64_t index = 0;
@@ -106,7 +89,7 @@ std::optional<Entry> describe(zip_t* archive, zip_uint64_t index) {
 
 class Extraction {
 public:
-    Extraction(zip_t* archive, const std::string& password, Descriptor destination)
+    Extraction(zip_t* archive, const std::string& password, platform::FileDescriptor destination)
         : archive_(archive), password_(password), destination_(std::move(destination)) {}
 
     ExtractionStatus extract(const Entry& entry) {
@@ -137,18 +120,18 @@ public:
 
 private:
     // The folder of the first `depth` parts, made where missing; links are not followed.
-    Descriptor openFolder(const std::vector<std::string>& parts, std::size_t depth,
-                          bool creating = true) {
+    platform::FileDescriptor openFolder(const std::vector<std::string>& parts, std::size_t depth,
+                                        bool creating = true) {
         constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-        Descriptor folder(::dup(destination_.get()));
+        platform::FileDescriptor folder(::dup(destination_.get()));
         for (std::size_t i = 0; i < depth && folder.get() >= 0; ++i) {
-            Descriptor next(::openat(folder.get(), parts[i].c_str(), flags));
+            platform::FileDescriptor next(::openat(folder.get(), parts[i].c_str(), flags));
             if (next.get() < 0 && errno == ENOENT && creating &&
                 ::mkdirat(folder.get(), parts[i].c_str(), 0700) == 0) {
                 const std::vector<std::string> made(parts.begin(),
                                                     parts.begin() + static_cast<long>(i) + 1);
                 folderModes_.try_emplace(made, 0755);
-                next = Descriptor(::openat(folder.get(), parts[i].c_str(), flags));
+                next = platform::FileDescriptor(::openat(folder.get(), parts[i].c_str(), flags));
             }
             folder = std::move(next);
         }
@@ -172,8 +155,8 @@ private:
                        ? ExtractionStatus::WrongPassword
                        : ExtractionStatus::Damaged;
         }
-        Descriptor file(::openat(parent, name.c_str(),
-                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        platform::FileDescriptor file(::openat(
+            parent, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (file.get() < 0) {
             return ExtractionStatus::CannotWrite;
         }
@@ -224,7 +207,7 @@ private:
 
     zip_t* archive_;
     const std::string& password_;
-    Descriptor destination_;
+    platform::FileDescriptor destination_;
     std::map<std::vector<std::string>, mode_t> folderModes_;
 };
 
@@ -257,7 +240,8 @@ ExtractionStatus extractArchive(const std::filesystem::path& archive,
     }
     std::error_code made;
     std::filesystem::create_directories(destination, made);
-    Descriptor folder(::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    platform::FileDescriptor folder(
+        ::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0) {
         return ExtractionStatus::CannotWrite;
     }

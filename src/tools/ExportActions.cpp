@@ -5,6 +5,9 @@
 #include "tools/SettingsExport.hpp"
 
 namespace veltrane::tools {
+
+using settings_window::FilePanel;
+using settings_window::LocalizedText;
 namespace {
 
 constexpr LocalizedText exportSettingsTitle{"settings.export.panel.exportSettings.title",

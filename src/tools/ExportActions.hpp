@@ -1,8 +1,8 @@
 #pragma once
 
+#include "settings_window/model/Prompts.hpp"
+#include "settings_window/model/ToolTabContext.hpp"
 #include "tools/InstallerPackage.hpp"
-#include "tools/ToolContext.hpp"
-#include "tools/ToolPrompts.hpp"
 
 namespace veltrane::tools {
 
@@ -11,7 +11,7 @@ namespace veltrane::tools {
 // panel is open do not reach the file. Lives as long as the panels it opens.
 class ExportActions {
 public:
-    ExportActions(const ToolContext& context, ToolPrompts& prompts)
+    ExportActions(const settings_window::ToolTabContext& context, settings_window::Prompts& prompts)
         : context_(context), prompts_(prompts) {}
 
     void exportSettings();
@@ -24,8 +24,8 @@ private:
         std::function<std::optional<PackageError>(const PackageBuilder&, std::string_view output)>;
     void exportPackage(PackageKind kind, Build build);
 
-    const ToolContext& context_;
-    ToolPrompts& prompts_;
+    const settings_window::ToolTabContext& context_;
+    settings_window::Prompts& prompts_;
 };
 
 } // namespace veltrane::tools

@@ -4,6 +4,9 @@
 
 namespace veltrane::tools {
 
+using settings_window::Alert;
+using settings_window::AlertStyle;
+
 Alert exportSuccessAlert(std::string_view path) {
     return {AlertStyle::Informational, "Export Successful", "File saved to:\n" + std::string(path)};
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "tools/ToolPrompts.hpp"
+#include "settings_window/model/Prompts.hpp"
 
 #include <string_view>
 
 namespace veltrane::tools {
 
 // The result alerts that every export shows (not localised).
-Alert exportSuccessAlert(std::string_view path);
-Alert exportFailureAlert(std::string_view message);
+settings_window::Alert exportSuccessAlert(std::string_view path);
+settings_window::Alert exportFailureAlert(std::string_view message);
 
 } // namespace veltrane::tools

@@ -1,5 +1,7 @@
 #include "tools/HostFiles.hpp"
 
+#include "platform/FileDescriptor.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -12,8 +14,8 @@
 namespace veltrane::tools {
 namespace {
 
-Error systemError(const std::string& what, const std::filesystem::path& path, int error = errno) {
-    return Error{what + " " + path.string() + ": " + std::strerror(error)};
+Error systemError(const std::string& what, const platform::FilePath& path, int error = errno) {
+    return Error{what + " " + path.shown + ": " + std::strerror(error)};
 }
 
 std::vector<std::string> entryNames(int folder) {
@@ -55,58 +57,54 @@ void removeEntry(int folder, const std::string& name) {
         return;
     }
     constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    int child = ::openat(folder, name.c_str(), flags);
-    if (child < 0 && errno == EACCES) {
+    platform::FileDescriptor child(::openat(folder, name.c_str(), flags));
+    if (child.get() < 0 && errno == EACCES) {
         // A folder extracted without read or search rights for its owner.
         ::fchmodat(folder, name.c_str(), 0700, 0);
-        child = ::openat(folder, name.c_str(), flags);
+        child.reset(::openat(folder, name.c_str(), flags));
     }
-    if (child >= 0) {
-        removeContents(child);
-        ::close(child);
+    if (child.get() >= 0) {
+        removeContents(child.get());
     }
     ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
 }
 
 } // namespace
 
-Expected<Done> writePlainFile(const std::filesystem::path& file, std::string_view data,
+Expected<Done> writePlainFile(const platform::FilePath& file, std::string_view data,
                               std::optional<mode_t> mode) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    platform::FileDescriptor fd(
+        ::open(file.onHost.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (fd.get() < 0) {
         return systemError("cannot write", file);
     }
-    if (mode && ::fchmod(fd, *mode) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return systemError("cannot set the mode of", file, error);
+    if (mode && ::fchmod(fd.get(), *mode) != 0) {
+        return systemError("cannot set the mode of", file);
     }
     while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
+        const ssize_t n = ::write(fd.get(), data.data(), data.size());
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
-            const int error = n < 0 ? errno : EIO;
-            ::close(fd);
-            return systemError("cannot write", file, error);
+            return systemError("cannot write", file, n < 0 ? errno : EIO);
         }
         data.remove_prefix(static_cast<std::size_t>(n));
     }
-    if (::close(fd) != 0) {
+    if (::close(fd.release()) != 0) {
         return systemError("cannot write", file);
     }
     return Done{};
 }
 
-Expected<Done> createFolderExclusively(const std::filesystem::path& folder, mode_t mode) {
-    if (::mkdir(folder.c_str(), 0700) != 0) {
+Expected<Done> createFolderExclusively(const platform::FilePath& folder, mode_t mode) {
+    if (::mkdir(folder.onHost.c_str(), 0700) != 0) {
         return systemError("cannot create the folder", folder);
     }
     // The umask only takes rights away; the mode is set whole once the folder is ours.
-    if (::chmod(folder.c_str(), mode) != 0) {
+    if (::chmod(folder.onHost.c_str(), mode) != 0) {
         const int error = errno;
-        ::rmdir(folder.c_str());
+        ::rmdir(folder.onHost.c_str());
         return systemError("cannot set the mode of", folder, error);
     }
     return Done{};
@@ -115,12 +113,11 @@ Expected<Done> createFolderExclusively(const std::filesystem::path& folder, mode
 void removeTree(const std::filesystem::path& path) {
     const auto parent =
         path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
-    const int folder = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) {
-        return;
+    const platform::FileDescriptor folder(
+        ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0) {
+        removeEntry(folder.get(), path.filename().string());
     }
-    removeEntry(folder, path.filename().string());
-    ::close(folder);
 }
 
 } // namespace veltrane::tools

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Files.hpp"
 #include "support/Expected.hpp"
 
 #include <filesystem>
@@ -7,16 +8,17 @@
 #include <string_view>
 #include <sys/types.h>
 
-// File operations the tools need beyond the platform's atomic writes. Paths are the host's.
+// File operations the tools need beyond the platform's atomic writes; their errors name the files
+// as the platform's do.
 namespace veltrane::tools {
 
 // Writes the file in one plain write, replacing what was there. With a mode the file gets exactly
 // that mode, whatever the umask; without one a new file gets what a plain write gives it.
-Expected<Done> writePlainFile(const std::filesystem::path& file, std::string_view data,
+Expected<Done> writePlainFile(const platform::FilePath& file, std::string_view data,
                               std::optional<mode_t> mode = std::nullopt);
 
 // Creates the folder, which must not exist yet, with exactly this mode.
-Expected<Done> createFolderExclusively(const std::filesystem::path& folder, mode_t mode);
+Expected<Done> createFolderExclusively(const platform::FilePath& folder, mode_t mode);
 
 // Removes the file or folder with everything in it, following no link: a link is removed, never
 // what it names. Errors are ignored; what could not be removed stays.

@@ -11,6 +11,8 @@
 #include <cstdio>
 
 namespace veltrane::tools {
+
+using settings_window::LocalizedText;
 namespace {
 
 constexpr std::string_view pkgbuild = "/usr/bin/pkgbuild";

@@ -1,15 +1,17 @@
 #include "tools/MaintenanceActions.hpp"
 
+#include "agent/Notifications.hpp"
 #include "agent/UserLaunchAgent.hpp"
 #include "settings/ResourcePaths.hpp"
 #include "settings/SettingsLoader.hpp"
-#include "tools/ToolTexts.hpp"
+#include "settings_window/model/LocalizedText.hpp"
 
 namespace veltrane::tools {
+
+using settings_window::AlertStyle;
+using settings_window::LocalizedText;
 namespace {
 
-// The agent's in-process notification that starts a check as after a save.
-constexpr std::string_view runAfterSaveNotification = "triggerRunOnceAfterSettingsSave";
 constexpr std::chrono::milliseconds terminationDelay{300};
 
 constexpr LocalizedText nudgeClearedTitle{"settings.extras.alert.nudgeCleared.title",
@@ -96,7 +98,7 @@ void MaintenanceActions::performReset(const std::string& path) {
     if (!agent::systemLaunchAgentExists(mac)) {
         agent::UserLaunchAgent(mac).removeUserLaunchAgent();
     }
-    context_.post(runAfterSaveNotification);
+    context_.post(agent::triggerRunOnceAfterSettingsSave);
     mac.log.write("🔄 Veltrane settings reset — relaunching in 3s");
     prompts_.runLater(terminationDelay, context_.quit);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tools/ToolContext.hpp"
-#include "tools/ToolPrompts.hpp"
+#include "settings_window/model/Prompts.hpp"
+#include "settings_window/model/ToolTabContext.hpp"
 
 #include <string>
 
@@ -11,7 +11,8 @@ namespace veltrane::tools {
 // the settings to their defaults.
 class MaintenanceActions {
 public:
-    MaintenanceActions(const ToolContext& context, ToolPrompts& prompts)
+    MaintenanceActions(const settings_window::ToolTabContext& context,
+                       settings_window::Prompts& prompts)
         : context_(context), prompts_(prompts) {}
 
     // Stops Nudge and unloads its LaunchAgent for the user the application runs as, waiting for
@@ -27,8 +28,8 @@ public:
 private:
     void showResetFailed(const std::optional<std::string>& error);
 
-    const ToolContext& context_;
-    ToolPrompts& prompts_;
+    const settings_window::ToolTabContext& context_;
+    settings_window::Prompts& prompts_;
 };
 
 } // namespace veltrane::tools

@@ -1,11 +1,15 @@
 #include "tools/MdmScriptsExport.hpp"
 
+#include "settings_window/model/LocalizedText.hpp"
 #include "tools/ArchiveExtraction.hpp"
 #include "tools/BundleResources.hpp"
 #include "tools/ExportAlerts.hpp"
-#include "tools/ToolTexts.hpp"
 
 namespace veltrane::tools {
+
+using settings_window::AlertStyle;
+using settings_window::FilePanel;
+using settings_window::LocalizedText;
 namespace {
 
 constexpr std::string_view archiveName = "Veltrane MDM Scripts.zip";

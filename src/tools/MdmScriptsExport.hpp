@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tools/ToolContext.hpp"
-#include "tools/ToolPrompts.hpp"
+#include "settings_window/model/Prompts.hpp"
+#include "settings_window/model/ToolTabContext.hpp"
 
 namespace veltrane::tools {
 
@@ -9,14 +9,15 @@ namespace veltrane::tools {
 // administrator chooses, over an earlier export. Lives as long as the panels it opens.
 class MdmScriptsExport {
 public:
-    MdmScriptsExport(const ToolContext& context, ToolPrompts& prompts)
+    MdmScriptsExport(const settings_window::ToolTabContext& context,
+                     settings_window::Prompts& prompts)
         : context_(context), prompts_(prompts) {}
 
     void exportMDMScripts();
 
 private:
-    const ToolContext& context_;
-    ToolPrompts& prompts_;
+    const settings_window::ToolTabContext& context_;
+    settings_window::Prompts& prompts_;
 };
 
 } // namespace veltrane::tools

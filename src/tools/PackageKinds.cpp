@@ -1,6 +1,8 @@
 #include "tools/PackageKinds.hpp"
 
 namespace veltrane::tools {
+
+using settings_window::LocalizedText;
 namespace {
 
 constexpr LocalizedText generatePrompt{"settings.extras.panel.generate", "Generate"};

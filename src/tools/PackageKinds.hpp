@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/ToolTexts.hpp"
+#include "settings_window/model/LocalizedText.hpp"
 
 #include <string_view>
 
@@ -10,16 +10,16 @@ enum class PackageKind { Settings, LaunchAgent, HeadlessLaunchAgent };
 
 // What sets the three installer packages apart; everything else they share.
 struct PackageSpec {
-    LocalizedText panelTitle;
-    LocalizedText panelMessage;
-    LocalizedText panelPrompt;
+    settings_window::LocalizedText panelTitle;
+    settings_window::LocalizedText panelMessage;
+    settings_window::LocalizedText panelPrompt;
     std::string_view proposedName;
     std::string_view workFolderPrefix;
     std::string_view payloadFile; // below the payload root, which is installed at "/"
     std::string_view identifier;
     std::string_view errorDomain;
     bool hasPostinstall;
-    LocalizedText utf8Failure; // launch-agent packages only
+    settings_window::LocalizedText utf8Failure; // launch-agent packages only
     std::string_view successLine;
     std::string_view failureLine;
 };

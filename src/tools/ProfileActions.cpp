@@ -1,11 +1,16 @@
 #include "tools/ProfileActions.hpp"
 
+#include "engine/NotifierDialogs.hpp"
 #include "platform/Files.hpp"
+#include "settings_window/model/LocalizedText.hpp"
 #include "tools/BundleResources.hpp"
 #include "tools/ExportAlerts.hpp"
-#include "tools/ToolTexts.hpp"
 
 namespace veltrane::tools {
+
+using settings_window::AlertStyle;
+using settings_window::FilePanel;
+using settings_window::LocalizedText;
 
 // A profile of the bundle and how it is exported.
 struct PppcProfile {
@@ -57,11 +62,11 @@ Expected<Done> copyProfile(const platform::MacPaths& paths, std::string_view sou
     if (std::filesystem::equivalent(from, to, error)) {
         return Error{"cannot export " + std::string(source) + " over itself"};
     }
-    auto content = platform::readFile(from);
+    auto content = platform::readFile(paths.file(source));
     if (!content) {
         return content.error();
     }
-    return platform::writeFileAtomically(to, *content);
+    return platform::writeFileAtomically(paths.file(destination), *content);
 }
 
 void ProfileActions::exportVeltraneProfile() {
@@ -80,8 +85,7 @@ void ProfileActions::installNotificationsProfile() {
     // macOS shows the profile for review; the user installs it in System Settings. Neither call
     // is waited for, and neither failure stops the other.
     for (const auto& argument : {*profile, std::string(profilesPane)}) {
-        [[maybe_unused]] const auto started =
-            context_.mac.processes.start({"/usr/bin/open", {argument}});
+        engine::openPath(context_.mac, argument);
     }
     context_.mac.log.write("✅ Notifications profile opened for installation");
 }

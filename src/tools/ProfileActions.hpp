@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/MacPaths.hpp"
+#include "settings_window/model/Prompts.hpp"
+#include "settings_window/model/ToolTabContext.hpp"
 #include "support/Expected.hpp"
-#include "tools/ToolContext.hpp"
-#include "tools/ToolPrompts.hpp"
 
 #include <string_view>
 
@@ -21,7 +21,8 @@ Expected<Done> copyProfile(const platform::MacPaths& paths, std::string_view sou
 // handed to macOS for installation. Lives as long as the panels it opens.
 class ProfileActions {
 public:
-    ProfileActions(const ToolContext& context, ToolPrompts& prompts)
+    ProfileActions(const settings_window::ToolTabContext& context,
+                   settings_window::Prompts& prompts)
         : context_(context), prompts_(prompts) {}
 
     void exportVeltraneProfile();
@@ -33,8 +34,8 @@ private:
     // The profile's Mac path; none (logged and told) when the bundle lacks it.
     std::optional<std::string> locate(const PppcProfile& profile);
 
-    const ToolContext& context_;
-    ToolPrompts& prompts_;
+    const settings_window::ToolTabContext& context_;
+    settings_window::Prompts& prompts_;
 };
 
 } // namespace veltrane::tools

@@ -13,7 +13,7 @@ std::string settingsPlistText(const settings::AppSettings& settings) {
 Expected<Done> writeSettingsExport(const platform::MacPaths& paths,
                                    const settings::AppSettings& settings,
                                    std::string_view macPath) {
-    return writePlainFile(paths.onHost(macPath), settingsPlistText(settings));
+    return writePlainFile(paths.file(macPath), settingsPlistText(settings));
 }
 
 } // namespace veltrane::tools

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "settings_window/model/Prompts.hpp"
+#include "settings_window/model/ToolTabContext.hpp"
 #include "tools/ExportActions.hpp"
 #include "tools/MaintenanceActions.hpp"
 #include "tools/MdmScriptsExport.hpp"
 #include "tools/ProfileActions.hpp"
-#include "tools/ToolContext.hpp"
-#include "tools/ToolPrompts.hpp"
 #include "tools/Uninstaller.hpp"
 
 namespace veltrane::tools {
@@ -14,15 +14,15 @@ namespace veltrane::tools {
 // it for as long as its window may open panels, alerts and uninstaller runs.
 class ToolActions {
 public:
-    ToolActions(ToolContext context, ToolPrompts& prompts)
+    ToolActions(settings_window::ToolTabContext context, settings_window::Prompts& prompts)
         : context_(std::move(context)), exports(context_, prompts), profiles(context_, prompts),
           mdmScripts(context_, prompts), uninstaller(context_, prompts),
           maintenance(context_, prompts) {}
 
-    const ToolContext& context() const { return context_; }
+    const settings_window::ToolTabContext& context() const { return context_; }
 
 private:
-    ToolContext context_;
+    settings_window::ToolTabContext context_;
 
 public:
     ExportActions exports;

@@ -1,15 +1,19 @@
 #include "tools/Uninstaller.hpp"
 
+#include "settings_window/model/LocalizedText.hpp"
 #include "support/Trim.hpp"
 #include "support/Utf8.hpp"
 #include "tools/ArchiveExtraction.hpp"
 #include "tools/BundleResources.hpp"
-#include "tools/ToolTexts.hpp"
 #include "tools/UninstallerSteps.hpp"
 
 #include <sys/stat.h>
 
 namespace veltrane::tools {
+
+using settings_window::Alert;
+using settings_window::AlertStyle;
+using settings_window::LocalizedText;
 namespace {
 
 constexpr std::string_view archiveName = "VeltraneResource.zip";

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tools/ToolContext.hpp"
-#include "tools/ToolPrompts.hpp"
+#include "settings_window/model/Prompts.hpp"
+#include "settings_window/model/ToolTabContext.hpp"
 #include "tools/WorkFolder.hpp"
 
 #include <mutex>
@@ -16,7 +16,7 @@ namespace veltrane::tools {
 // goes away.
 class Uninstaller {
 public:
-    Uninstaller(const ToolContext& context, ToolPrompts& prompts)
+    Uninstaller(const settings_window::ToolTabContext& context, settings_window::Prompts& prompts)
         : context_(context), prompts_(prompts) {}
     Uninstaller(const Uninstaller&) = delete;
     Uninstaller& operator=(const Uninstaller&) = delete;
@@ -28,10 +28,10 @@ private:
     void run(const std::string& archive, WorkFolder folder);
     // The run's steps; the alert of the step that failed, or none when the script ran or the
     // prompt was cancelled, which keep the folder.
-    std::optional<Alert> runSteps(const std::string& archive, WorkFolder& folder);
+    std::optional<settings_window::Alert> runSteps(const std::string& archive, WorkFolder& folder);
 
-    const ToolContext& context_;
-    ToolPrompts& prompts_;
+    const settings_window::ToolTabContext& context_;
+    settings_window::Prompts& prompts_;
     std::mutex mutex_;
     std::vector<std::thread> runs_;
 };

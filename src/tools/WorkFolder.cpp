@@ -14,11 +14,11 @@ Expected<WorkFolder> WorkFolder::create(const platform::MacPaths& paths, std::st
         macPath += '/';
     }
     macPath += std::string(prefix) + newUuidString();
-    auto hostPath = paths.onHost(macPath);
-    if (auto created = createFolderExclusively(hostPath, 0700); !created) {
+    auto folder = paths.file(macPath);
+    if (auto created = createFolderExclusively(folder, 0700); !created) {
         return created.error();
     }
-    return WorkFolder(std::move(macPath), std::move(hostPath));
+    return WorkFolder(std::move(macPath), std::move(folder.onHost));
 }
 
 WorkFolder::WorkFolder(WorkFolder&& other) noexcept

@@ -88,11 +88,7 @@ TEST(Agent, FirstLaunchOnATrayHost) {
         << calls;
 
     // After the silent check, the Terms of Service window.
-    std::string terms;
-    for (int tries = 0; tries < 100 && terms.empty(); ++tries) {
-        std::this_thread::sleep_for(100ms);
-        terms = display.window("Veltrane Terms of Service");
-    }
+    const auto terms = display.waitForWindow("Veltrane Terms of Service", 10s);
     ASSERT_FALSE(terms.empty());
 
     const auto before = screenshot("agent-first-launch");

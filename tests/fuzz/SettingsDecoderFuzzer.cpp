@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes through the whole settings read: the property-list reader (XML or
-// binary) and the strict settings decoder. Neither may crash, hang or read out of bounds.
+// binary) and the strict settings decoder. Neither may crash, hang or read out of bounds, and
+// settings that decode must write a file that decodes to what it was written from.
 #include "plist/Codec.hpp"
 #include "settings/SettingsCoding.hpp"
 
@@ -10,11 +11,22 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto root =
         veltrane::plist::parse(std::string_view(reinterpret_cast<const char*>(data), size));
-    if (root) {
-        const auto settings = veltrane::settings::decodeSettings(*root);
-        if (settings) {
-            (void)veltrane::plist::writeXml(veltrane::settings::encodeSettings(*settings));
-        }
+    if (!root) {
+        return 0;
+    }
+    const auto settings = veltrane::settings::decodeSettings(*root);
+    if (!settings) {
+        return 0;
+    }
+    // The first write drops what the file format cannot hold (fractions of a second); from then
+    // on a write and a read give back the same file.
+    const auto written = veltrane::plist::writeXml(veltrane::settings::encodeSettings(*settings));
+    const auto reread = veltrane::plist::parse(written);
+    const auto again = reread ? veltrane::settings::decodeSettings(*reread)
+                              : veltrane::Expected<veltrane::settings::AppSettings>(reread.error());
+    if (!again ||
+        veltrane::plist::writeXml(veltrane::settings::encodeSettings(*again)) != written) {
+        __builtin_trap();
     }
     return 0;
 }

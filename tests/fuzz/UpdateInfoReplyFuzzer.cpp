@@ -1,9 +1,12 @@
 // Feeds arbitrary bytes as the update-information service's reply body through its judgement, and
 // the version and release date it yields through the version parser and the day arithmetic. None
-// may crash, hang or read out of bounds.
+// may crash, hang or read out of bounds; a result always comes with the success marker, and a
+// deadline is an internet date-time.
 #include "engine/Enforcement.hpp"
+#include "engine/MacOSUpdaterEngine.hpp"
 #include "engine/MacOSVersion.hpp"
 #include "engine/UpdateInfoReply.hpp"
+#include "support/InternetDateTime.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,9 +17,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string body(reinterpret_cast<const char*>(data), size);
     const auto verdict =
         engine::judgeUpdateInfoReply(platform::HttpResponse{200, std::move(body)}, 1, "");
-    if (verdict.result) {
-        (void)engine::parseVersionTriple(verdict.result->version);
-        (void)engine::computeEnforcement(verdict.result->releaseDate, 30, Moment{});
+    if (!verdict.result) {
+        return 0;
+    }
+    const auto triple =
+        engine::parseVersionTriple(engine::paddedTargetText(verdict.result->version));
+    const auto enforcement = engine::computeEnforcement(verdict.result->releaseDate, 30, Moment{});
+    const bool readsBack = !triple || engine::parseVersionTriple(engine::fullVersionString(
+                                          triple->major, triple->minor, triple->patch)) == triple;
+    if (verdict.apiMessage != "success" || !readsBack ||
+        (enforcement.enforcementDate &&
+         !parseInternetDateTime(*enforcement.enforcementDate, false))) {
+        __builtin_trap();
     }
     return 0;
 }

@@ -27,8 +27,12 @@ AgentUnderTest::AgentUnderTest(const MacUnderTest& mac, const std::string& displ
     std::vector<std::string> argv{
         mac.onHost("/Applications/Veltrane.app/Contents/MacOS/Veltrane").string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
+    // In a sanitized build, LeakSanitizer at the agent's own end reports the system's D-Bus
+    // library, which Qt loads for a real display, and trips over its threads; the agent's code is
+    // checked for leaks by the offscreen tests.
     std::vector<std::string> env{"PATH=/usr/bin:/bin", "HOME=" + home.string(),
-                                 "XDG_RUNTIME_DIR=" + (home / "runtime").string()};
+                                 "XDG_RUNTIME_DIR=" + (home / "runtime").string(),
+                                 "ASAN_OPTIONS=detect_leaks=0"};
     env.push_back(display.empty() ? "QT_QPA_PLATFORM=offscreen" : "DISPLAY=" + display);
     process_ = std::make_unique<ChildProcess>(
         ChildProcess::Start{.argv = argv,

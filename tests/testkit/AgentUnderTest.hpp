@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ public:
     std::vector<std::string> logLines() const;
     std::string output() const { return readText(scratch_.path() / "output"); }
     bool running() { return process_->running(); }
+    // Its exit status once it has ended by itself (-1 for a signal); none after the limit.
+    std::optional<int> waitForExit(std::chrono::milliseconds limit) {
+        return process_->waitFor(limit);
+    }
     // SIGTERM; the exit status, -1 when a signal ended it.
     int stop() { return process_->stop(); }
 

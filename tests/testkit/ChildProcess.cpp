@@ -26,15 +26,16 @@ std::vector<char*> pointers(const std::vector<std::string>& texts) {
 } // namespace
 
 ChildProcess::ChildProcess(const Start& start) {
-    const int output =
-        ::open(start.output.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    const int output = ::open(start.output.c_str(), flags, 0644);
+    const int error = start.error ? ::open(start.error->c_str(), flags, 0644) : output;
     auto argv = pointers(start.argv);
     auto env = start.env ? pointers(*start.env) : std::vector<char*>{};
     pid_ = ::fork();
     if (pid_ == 0) {
         ::setpgid(0, 0);
         ::dup2(output, STDOUT_FILENO);
-        ::dup2(output, STDERR_FILENO);
+        ::dup2(error, STDERR_FILENO);
         const int null = ::open("/dev/null", O_RDONLY);
         ::dup2(null, STDIN_FILENO);
         if (start.keepOpen >= 0) {
@@ -52,6 +53,9 @@ ChildProcess::ChildProcess(const Start& start) {
         ::_exit(127);
     }
     ::close(output);
+    if (error != output) {
+        ::close(error);
+    }
     if (pid_ < 0) {
         throw std::runtime_error("cannot start " + start.argv.front());
     }
@@ -71,6 +75,17 @@ bool ChildProcess::running() {
         return false;
     }
     return true;
+}
+
+std::optional<int> ChildProcess::waitFor(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (running()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status_;
 }
 
 int ChildProcess::stop(std::chrono::milliseconds limit) {

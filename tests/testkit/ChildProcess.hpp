@@ -15,7 +15,8 @@ public:
     struct Start {
         std::vector<std::string> argv;                 // argv[0] is the program's path
         std::optional<std::vector<std::string>> env{}; // none: this process's own
-        std::filesystem::path output = "/dev/null";    // standard output and error
+        std::filesystem::path output = "/dev/null";    // standard output, written anew
+        std::optional<std::filesystem::path> error{};  // standard error; none: with the output
         std::optional<uid_t> dropTo{};                 // run as this uid (and gid)
         int keepOpen = -1;                             // a descriptor the child inherits
     };
@@ -26,6 +27,9 @@ public:
 
     pid_t pid() const { return pid_; }
     bool running();
+    // Waits, at most the limit, until it ends: its exit status, -1 for a signal; none while it
+    // still runs.
+    std::optional<int> waitFor(std::chrono::milliseconds limit);
     // Sends SIGTERM and waits, at most the limit, then kills; the exit status, -1 for a signal.
     int stop(std::chrono::milliseconds limit = std::chrono::seconds(5));
 

@@ -69,13 +69,37 @@ void DisplayUnderTest::click(int x, int y) const {
     run("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
 }
 
+void DisplayUnderTest::clickIn(const std::string& window, int x, int y) const {
+    run("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+        " click 1");
+}
+
 void DisplayUnderTest::pressKey(const std::string& window, const std::string& key) const {
     run("windowfocus --sync " + window + " key --window " + window + " " + key);
+}
+
+void DisplayUnderTest::pressKeys(const std::string& window, const std::string& keys) const {
+    run((window.empty() ? "" : "windowfocus --sync " + window + " ") + "key --delay 60 " + keys);
+}
+
+void DisplayUnderTest::type(const std::string& window, const std::string& text) const {
+    run("windowfocus --sync " + window + " type --delay 10 '" + text + "'");
 }
 
 std::string DisplayUnderTest::window(const std::string& title) const {
     const auto found = run("search --onlyvisible --name '^" + title + "$'");
     return found.substr(0, found.find('\n'));
+}
+
+std::string DisplayUnderTest::waitForWindow(const std::string& title,
+                                            std::chrono::milliseconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    auto found = window(title);
+    while (found.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        found = window(title);
+    }
+    return found;
 }
 
 void DisplayUnderTest::screenshot(const std::filesystem::path& png) const {

@@ -2,6 +2,7 @@
 
 #include "testkit/ChildProcess.hpp"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,7 +14,7 @@ namespace veltrane::testing {
 class DisplayUnderTest {
 public:
     static constexpr int width = 1024;
-    static constexpr int height = 600;
+    static constexpr int height = 800; // the Settings window is 770 high
     static constexpr int trayHeight = 28;
 
     // Whether Xvfb, trayer, xdotool and ImageMagick's import are installed.
@@ -26,9 +27,18 @@ public:
     int trayIconY() const { return trayHeight / 2; }
 
     void click(int x, int y) const;
+    // At x, y of the window.
+    void clickIn(const std::string& window, int x, int y) const;
     void pressKey(const std::string& window, const std::string& key) const;
+    // Focuses the window (none: the focus stays where it is, as with an open menu), then presses
+    // the keys ("Tab Tab space") or types the text (no ').
+    void pressKeys(const std::string& window, const std::string& keys) const;
+    void type(const std::string& window, const std::string& text) const;
     // The identifier of a window with this title that is shown; "" when none is.
     std::string window(const std::string& title) const;
+    // The same once it is shown, or "" after the limit.
+    std::string waitForWindow(const std::string& title,
+                              std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
     void screenshot(const std::filesystem::path& png) const;
     // Whether that region of a screenshot holds more than one colour.
     static bool drawsSomething(const std::filesystem::path& png, int x, int y, int w, int h);

@@ -1,15 +1,12 @@
 #include "testkit/MacUnderTest.hpp"
 
-#include <fcntl.h>
-#include <grp.h>
+#include "testkit/ChildProcess.hpp"
+
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <signal.h>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace veltrane::testing {
@@ -17,54 +14,24 @@ namespace {
 
 constexpr uid_t simulatedUserUidUnderRoot = 501;
 
-struct Outcome {
-    int exitStatus = -1;
-};
-
-// Runs argv with its output in two files; dropTo, when set, is the uid (and gid) it runs as.
-Outcome runProgram(const std::vector<std::string>& argv, const std::filesystem::path& out,
-                   const std::filesystem::path& err, std::optional<uid_t> dropTo,
-                   std::chrono::seconds limit) {
-    const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    std::vector<char*> args;
-    for (const auto& argument : argv) {
-        args.push_back(const_cast<char*>(argument.c_str()));
+// Runs argv to its end with its output in two files, as the uid (and gid) `dropTo` when set; its
+// exit status, -1 when a signal ended it or it outlived the limit and was ended.
+int runProgram(const std::vector<std::string>& argv, const std::filesystem::path& out,
+               const std::filesystem::path& err, std::optional<uid_t> dropTo,
+               std::chrono::seconds limit) {
+    ChildProcess child({.argv = argv, .output = out, .error = err, .dropTo = dropTo});
+    if (const auto status = child.waitFor(limit)) {
+        return *status;
     }
-    args.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(outFd, STDOUT_FILENO);
-        ::dup2(errFd, STDERR_FILENO);
-        const int null = ::open("/dev/null", O_RDONLY);
-        ::dup2(null, STDIN_FILENO);
-        if (dropTo &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(*dropTo) != 0 || ::setuid(*dropTo) != 0)) {
-            ::_exit(126);
-        }
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-    ::close(outFd);
-    ::close(errFd);
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return {};
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    child.stop(std::chrono::milliseconds::zero());
+    return -1;
 }
 
 void runOrThrow(const std::vector<std::string>& argv, const std::filesystem::path& scratch,
                 const std::string& what) {
     const auto out = scratch / "make.out";
     const auto err = scratch / "make.err";
-    if (runProgram(argv, out, err, std::nullopt, std::chrono::seconds(60)).exitStatus != 0) {
+    if (runProgram(argv, out, err, std::nullopt, std::chrono::seconds(60)) != 0) {
         throw std::runtime_error(what + " failed: " + readText(err));
     }
 }
@@ -146,8 +113,8 @@ std::filesystem::path MacUnderTest::onHost(std::string_view macPath) const {
 
 RunResult MacUnderTest::run(const std::vector<std::string>& arguments, RunAs as,
                             std::chrono::seconds limit) const {
-    if (as == RunAs::Root && !canRunAsRoot()) {
-        throw std::logic_error("a root run needs tests that run as root; skip such cases first");
+    if (as != RunAs::User && !canRunAsRoot()) {
+        throw std::logic_error("this run needs tests that run as root; skip such cases first");
     }
     const auto log = onHost("/private/var/log/com.dorvik.veltrane.log");
     const auto logBefore = readText(log).size();
@@ -156,10 +123,11 @@ RunResult MacUnderTest::run(const std::vector<std::string>& arguments, RunAs as,
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const auto out = scratch_.path() / "run.out";
     const auto err = scratch_.path() / "run.err";
-    const bool drop = as == RunAs::User && canRunAsRoot();
+    const auto dropTo = as == RunAs::UnknownUser              ? std::optional(unknownUid)
+                        : as == RunAs::User && canRunAsRoot() ? std::optional(userUid_)
+                                                              : std::nullopt;
     RunResult result;
-    result.exitStatus =
-        runProgram(argv, out, err, drop ? std::optional(userUid_) : std::nullopt, limit).exitStatus;
+    result.exitStatus = runProgram(argv, out, err, dropTo, limit);
     result.standardOutput = readText(out);
     result.standardError = readText(err);
     result.logText = readText(log).substr(logBefore);

@@ -10,7 +10,10 @@
 
 namespace veltrane::testing {
 
-enum class RunAs { Root, User };
+// User: the simulated user; UnknownUser: a uid the user database does not have (root runs only).
+enum class RunAs { Root, User, UnknownUser };
+
+inline constexpr uid_t unknownUid = 4242;
 
 struct RunResult {
     int exitStatus = -1; // -1 when the run was killed or ended by a signal

@@ -43,6 +43,12 @@ void ServiceUnderTest::feed(std::string_view name, std::string_view xml) const {
     writeFile(files_.feed(name), xml);
 }
 
+void ServiceUnderTest::redirect(std::string_view name, std::string_view location,
+                                int status) const {
+    reply(name, "", status);
+    writeFile(files_.reply(name, "location"), location);
+}
+
 std::vector<std::string> ServiceUnderTest::requests() const {
     return splitLines(readText(files_.requestLog()));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/ToolPrompts.hpp"
+#include "settings_window/model/Prompts.hpp"
 
 #include <deque>
 #include <mutex>
@@ -8,28 +8,30 @@
 
 namespace veltrane::testing {
 
-// Prompts a test answers: each panel is answered at once with the next scripted choice (none:
-// cancelled), unless the test holds it to answer later; alerts and delayed work are recorded.
-class FakePrompts final : public tools::ToolPrompts {
+// Prompts a test answers: each panel is answered at once with the next scripted choice (none
+// left: cancelled), unless the test holds it to answer later; alerts and delayed work are recorded.
+class FakePrompts final : public settings_window::Prompts {
 public:
-    void choosePath(const tools::FilePanel& panel,
+    void choosePath(const settings_window::FilePanel& panel,
                     std::function<void(std::optional<std::string>)> chosen) override {
         panels.push_back(panel);
         if (holdPanels) {
             held.push_back(std::move(chosen));
             return;
         }
-        auto choice = choices.empty() ? std::nullopt : choices.front();
-        if (!choices.empty()) {
-            choices.pop_front();
+        if (choices.empty()) {
+            return; // cancelled
         }
+        auto choice = std::move(choices.front());
+        choices.pop_front();
         chosen(std::move(choice));
     }
-    void showAlert(const tools::Alert& alert) override {
+    void showAlert(const settings_window::Alert& alert) override {
         const std::lock_guard lock(mutex_);
         alerts_.push_back(alert);
     }
-    void confirm(const tools::Confirmation& question, std::function<void(bool)> answered) override {
+    void confirm(const settings_window::Confirmation& question,
+                 std::function<void(bool)> answered) override {
         questions.push_back(question);
         answered(confirmAnswer);
     }
@@ -37,7 +39,7 @@ public:
         later.emplace_back(delay, std::move(work));
     }
 
-    std::vector<tools::Alert> alerts() const {
+    std::vector<settings_window::Alert> alerts() const {
         const std::lock_guard lock(mutex_);
         return alerts_;
     }
@@ -46,13 +48,13 @@ public:
     bool holdPanels = false;
     std::vector<std::function<void(std::optional<std::string>)>> held;
     bool confirmAnswer = true;
-    std::vector<tools::FilePanel> panels;
-    std::vector<tools::Confirmation> questions;
+    std::vector<settings_window::FilePanel> panels;
+    std::vector<settings_window::Confirmation> questions;
     std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> later;
 
 private:
     mutable std::mutex mutex_;
-    std::vector<tools::Alert> alerts_;
+    std::vector<settings_window::Alert> alerts_;
 };
 
 } // namespace veltrane::testing

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 namespace veltrane::tools {
+
+using settings_window::FilePanel;
 namespace {
 
 using testing::callByThisProcess;

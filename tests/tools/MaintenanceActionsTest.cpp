@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 
 namespace veltrane::tools {
+
+using settings_window::Alert;
+using settings_window::AlertStyle;
+using settings_window::PresentedSettings;
 namespace {
 
 using testing::callByThisProcess;

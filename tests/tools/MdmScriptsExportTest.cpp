@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 namespace veltrane::tools {
+
+using settings_window::Alert;
+using settings_window::AlertStyle;
+using settings_window::FilePanel;
 namespace {
 
 using testing::MacWithStandIns;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ToolFixture.hpp"
-#include "platform/simulated/RootedProcessRunner.hpp"
+#include "testkit/ChildProcess.hpp"
 #include "testkit/TemporaryFolder.hpp"
 
 #include <filesystem>
@@ -14,11 +14,9 @@ namespace veltrane::testing {
 class PackageContents {
 public:
     explicit PackageContents(const std::filesystem::path& package) {
-        const platform::MacPaths host("/", "");
-        platform::simulated::RootedProcessRunner runner(host);
-        const auto unpacked =
-            runner.run({"/bin/tar", {"-xpf", package.string(), "-C", folder_.path().string()}});
-        EXPECT_TRUE(unpacked && unpacked->succeeded()) << package;
+        ChildProcess tar(
+            {.argv = {"/bin/tar", "-xpf", package.string(), "-C", folder_.path().string()}});
+        EXPECT_EQ(tar.waitFor(std::chrono::seconds(10)), 0) << package;
     }
 
     std::filesystem::path operator/(std::string_view inside) const {

@@ -10,6 +10,10 @@
 #include <set>
 
 namespace veltrane::tools {
+
+using settings_window::Alert;
+using settings_window::AlertStyle;
+using settings_window::FilePanel;
 namespace {
 
 using testing::callByThisProcess;

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 namespace veltrane::tools {
+
+using settings_window::AlertStyle;
+using settings_window::FilePanel;
 namespace {
 
 using testing::readText;

@@ -17,7 +17,7 @@ protected:
     platform::Platform platform = mac.platform();
     ToolHost host;
     FakePrompts prompts;
-    tools::ToolContext context = host.context(platform);
+    settings_window::ToolTabContext context = host.context(platform);
     Actions actions{context, prompts};
 };
 

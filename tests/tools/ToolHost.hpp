@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/ToolContext.hpp"
+#include "settings_window/model/ToolTabContext.hpp"
 
 #include <sstream>
 #include <string>
@@ -12,7 +12,7 @@ namespace veltrane::testing {
 // agent, recorded.
 struct ToolHost {
     std::optional<settings::AppSettings> controls; // what collecting the controls gives now
-    tools::PresentedSettings presented;
+    settings_window::PresentedSettings presented;
     std::ostringstream out;
     std::vector<std::string> posted;
     int relaunches = 0;
@@ -20,7 +20,7 @@ struct ToolHost {
     int windowsClosed = 0;
     int updateChecks = 0;
 
-    tools::ToolContext context(const platform::Platform& mac) {
+    settings_window::ToolTabContext context(const platform::Platform& mac) {
         return {mac,
                 out,
                 [this] { return controls; },

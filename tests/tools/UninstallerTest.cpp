@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 namespace veltrane::tools {
+
+using settings_window::Alert;
+using settings_window::AlertStyle;
 namespace {
 
 using testing::callByThisProcess;

@@ -2,8 +2,12 @@
 
 #include "platform/CurlLibrary.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
+#include <optional>
 
 namespace veltrane::platform::simulated {
 namespace {
@@ -11,9 +15,97 @@ namespace {
 using Easy = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using Headers = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
-std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* body) {
-    static_cast<std::string*>(body)->append(data, size * count);
+// The body as it arrives, up to the request's limit: the piece that crosses it is kept, and the
+// transfer ends there.
+struct Body {
+    std::string text;
+    std::size_t limit = 0;
+    bool cut = false;
+};
+
+std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* into) {
+    auto& body = *static_cast<Body*>(into);
+    body.text.append(data, size * count);
+    if (body.text.size() > body.limit) {
+        body.cut = true;
+        return 0;
+    }
     return size * count;
+}
+
+// Whether two addresses share scheme, host and port (the scheme's own when none is written).
+bool sameOrigin(const std::string& from, const std::string& to) {
+    // Only called during a transfer, so libcurl is loaded.
+    const auto& curl = *curlLibrary();
+    const auto part = [&curl](const std::string& url, CURLUPart which) {
+        const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl.url(),
+                                                                         curl.url_cleanup);
+        char* text = nullptr;
+        if (!parsed || curl.url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
+            curl.url_get(parsed.get(), which, &text, CURLU_DEFAULT_PORT) != CURLUE_OK) {
+            return std::optional<std::string>();
+        }
+        std::string value(text);
+        curl.free(text);
+        std::ranges::transform(value, value.begin(),
+                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return std::optional(value);
+    };
+    for (const auto which : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
+        const auto a = part(from, which);
+        if (!a || a != part(to, which)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Watches the reply headers for a redirect that leaves the request's origin and ends the
+// transfer before libcurl follows it.
+struct RedirectPolicy {
+    CURL* handle = nullptr;
+    std::string origin;
+    long status = 0;
+    std::optional<std::string> refused;
+};
+
+std::size_t watchHeader(char* data, std::size_t size, std::size_t count, void* into) {
+    auto& policy = *static_cast<RedirectPolicy*>(into);
+    const std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+        const auto code = line.find(' ');
+        policy.status = code == std::string_view::npos ? 0 : std::atol(line.data() + code + 1);
+        return line.size();
+    }
+    constexpr std::string_view location = "location:";
+    if (policy.status < 300 || policy.status > 399 || line.size() < location.size() ||
+        !std::equal(location.begin(), location.end(), line.begin(), [](char a, char b) {
+            return a == std::tolower(static_cast<unsigned char>(b));
+        })) {
+        return line.size();
+    }
+    auto target = std::string(line.substr(location.size()));
+    target.erase(0, target.find_first_not_of(" \t"));
+    target.erase(target.find_last_not_of(" \t\r\n") + 1);
+    // Relative to the address just asked.
+    const auto& curl = *curlLibrary();
+    char* current = nullptr;
+    curl.easy_getinfo(policy.handle, CURLINFO_EFFECTIVE_URL, &current);
+    const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> resolved(curl.url(),
+                                                                       curl.url_cleanup);
+    char* absolute = nullptr;
+    if (resolved && current != nullptr &&
+        curl.url_set(resolved.get(), CURLUPART_URL, current, 0) == CURLUE_OK &&
+        curl.url_set(resolved.get(), CURLUPART_URL, target.c_str(), 0) == CURLUE_OK &&
+        curl.url_get(resolved.get(), CURLUPART_URL, &absolute, 0) == CURLUE_OK) {
+        target = absolute;
+    }
+    curl.free(absolute);
+    if (sameOrigin(policy.origin, target)) {
+        return line.size();
+    }
+    policy.refused = "a redirect to " + target + " was refused: it leaves " + policy.origin;
+    return 0;
 }
 
 TransportFailure failureOf(CURLcode code, long osErrno) {
@@ -97,7 +189,8 @@ std::unique_ptr<HttpTask> CurlHttpClient::get(HttpRequest request,
         for (const auto& [name, value] : request.headers) {
             headers.reset(curl.slist_append(headers.release(), (name + ": " + value).c_str()));
         }
-        std::string body;
+        Body body{.text = {}, .limit = request.maxBodyBytes, .cut = false};
+        RedirectPolicy redirects{easy.get(), request.url, 0, std::nullopt};
         char message[CURL_ERROR_SIZE] = {};
         const auto idleSeconds = static_cast<long>((request.idleTimeout.count() + 999) / 1000);
         CURL* handle = easy.get();
@@ -106,6 +199,9 @@ std::unique_ptr<HttpTask> CurlHttpClient::get(HttpRequest request,
         curl.easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
         curl.easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
         curl.easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+        curl.easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
+        curl.easy_setopt(handle, CURLOPT_HEADERFUNCTION, watchHeader);
+        curl.easy_setopt(handle, CURLOPT_HEADERDATA, &redirects);
         curl.easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
         curl.easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendBody);
         curl.easy_setopt(handle, CURLOPT_WRITEDATA, &body);
@@ -124,10 +220,20 @@ std::unique_ptr<HttpTask> CurlHttpClient::get(HttpRequest request,
         }
         const CURLcode code = curl.easy_perform(handle);
         if (!transfer->cancelled) {
-            if (code == CURLE_OK) {
+            if (redirects.refused) {
+                completion(TransportError{TransportFailure::Other, *redirects.refused});
+            } else if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && body.cut)) {
                 long status = 0;
                 curl.easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-                completion(HttpResponse{static_cast<int>(status), std::move(body)});
+                curl_off_t announced = -1;
+                curl.easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+                completion(HttpResponse{
+                    .status = static_cast<int>(status),
+                    .body = std::move(body.text),
+                    .bodyCut = body.cut,
+                    .contentLength = announced >= 0
+                                         ? std::optional(static_cast<std::uint64_t>(announced))
+                                         : std::nullopt});
             } else {
                 long osErrno = 0;
                 curl.easy_getinfo(handle, CURLINFO_OS_ERRNO, &osErrno);

@@ -8,11 +8,9 @@
 
 namespace veltrane::platform::simulated {
 
-// The root dictionary of a property-list file; none when the file is missing or does not parse
-// into a dictionary. The machine's fact files are read leniently: a broken one means "unknown".
-std::optional<plist::Dictionary> readPlistDictionary(const std::filesystem::path& file);
-
-// A string of that dictionary; none when it or the key is missing or holds another type.
+// A string of a property-list file's root dictionary; none when the file is missing, does not
+// parse into a dictionary, or lacks the key or holds another type there. The machine's fact files
+// are read leniently: a broken one means "unknown".
 std::optional<std::string> readPlistString(const std::filesystem::path& file, std::string_view key);
 
 // The simulated machine's own facts, which a real Mac keeps in the system's databases.

@@ -1,42 +1,22 @@
 #include "platform/simulated/RootedProcessRunner.hpp"
 
+#include "platform/FileDescriptor.hpp"
+
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace veltrane::platform::simulated {
 namespace {
-
-class FileDescriptor {
-public:
-    FileDescriptor() = default;
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-        reset(std::exchange(other.fd_, -1));
-        return *this;
-    }
-    ~FileDescriptor() { reset(); }
-
-    int get() const { return fd_; }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        fd_ = fd;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 struct Pipe {
     FileDescriptor read;
@@ -73,16 +53,21 @@ std::string describeStartFailure(const ProcessRequest& request, int error) {
 }
 
 Expected<pid_t> spawn(const std::filesystem::path& executable, const ProcessRequest& request,
-                      const SpawnActions& actions) {
+                      const SpawnActions& actions, const std::vector<std::string>& environment) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(request.executable.c_str()));
     for (const auto& argument : request.arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const auto& variable : environment) {
+        envp.push_back(const_cast<char*>(variable.c_str()));
+    }
+    envp.push_back(nullptr);
     pid_t pid = 0;
     const int error =
-        ::posix_spawn(&pid, executable.c_str(), actions.get(), nullptr, argv.data(), environ);
+        ::posix_spawn(&pid, executable.c_str(), actions.get(), nullptr, argv.data(), envp.data());
     if (error != 0) {
         return Error{describeStartFailure(request, error)};
     }
@@ -94,31 +79,51 @@ struct Termination {
     int signal = 0;
 };
 
-Termination waitFor(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+Termination terminationOf(int status) {
     if (WIFSIGNALED(status)) {
         return {0, WTERMSIG(status)};
     }
     return {WEXITSTATUS(status), 0};
 }
 
+Termination waitFor(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return terminationOf(status);
+}
+
+// How often a child whose pipes stay open is looked at, and how long its pipes are still read
+// once it has ended.
+constexpr auto exitCheckInterval = std::chrono::milliseconds(50);
+constexpr auto afterExitDeadline = std::chrono::milliseconds(250);
+
+int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+}
+
 // Drains the pipes while the child runs, so that a chatty child never blocks on a full pipe. A
-// stream that is not captured has no pipe.
-void drain(FileDescriptor& out, FileDescriptor& err, std::string& outText, std::string& errText) {
+// stream that is not captured has no pipe. The child's end ends the wait: a process it left
+// behind may hold the pipes open for ever, so once it has ended what is left is read for a short
+// while only. The child's termination when it was reaped here.
+std::optional<Termination> drain(pid_t pid, FileDescriptor& out, FileDescriptor& err,
+                                 std::string& outText, std::string& errText) {
     std::array<pollfd, 2> fds{pollfd{out.get(), POLLIN, 0}, pollfd{err.get(), POLLIN, 0}};
     std::array<std::string*, 2> texts{&outText, &errText};
     int open = (out.get() >= 0 ? 1 : 0) + (err.get() >= 0 ? 1 : 0);
+    std::optional<Termination> ended;
+    std::chrono::steady_clock::time_point deadline;
     char buffer[65536];
     while (open > 0) {
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
+        const int timeout =
+            ended ? millisecondsUntil(deadline) : static_cast<int>(exitCheckInterval.count());
+        const int ready = ::poll(fds.data(), fds.size(), timeout);
+        if (ready < 0 && errno != EINTR) {
+            break;
         }
-        for (std::size_t i = 0; i < fds.size(); ++i) {
+        for (std::size_t i = 0; ready > 0 && i < fds.size(); ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) {
                 continue;
             }
@@ -130,7 +135,17 @@ void drain(FileDescriptor& out, FileDescriptor& err, std::string& outText, std::
                 --open;
             }
         }
+        if (!ended) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                ended = terminationOf(status);
+                deadline = std::chrono::steady_clock::now() + afterExitDeadline;
+            }
+        } else if (std::chrono::steady_clock::now() >= deadline) {
+            break;
+        }
     }
+    return ended;
 }
 
 // Points one of the child's streams where the request wants it; a captured one gets a pipe.
@@ -156,6 +171,19 @@ Expected<Done> direct(ProcessOutput output, int stream, SpawnActions& actions, P
 
 } // namespace
 
+std::vector<std::string> RootedProcessRunner::environment() const {
+    std::string path;
+    for (const auto* folder : {"/usr/bin", "/bin", "/usr/sbin", "/sbin"}) {
+        path += (path.empty() ? "" : ":") + paths_.onHost(folder).string();
+    }
+    std::vector<std::string> variables{"PATH=" + path};
+    if (const auto user = users_.processUser()) {
+        variables.push_back("HOME=" + paths_.onHost(user->home).string());
+    }
+    variables.emplace_back("LANG=en_US.UTF-8");
+    return variables;
+}
+
 Expected<ProcessResult> RootedProcessRunner::run(const ProcessRequest& request) {
     SpawnActions actions;
     actions.nullTo(STDIN_FILENO, O_RDONLY);
@@ -167,17 +195,18 @@ Expected<ProcessResult> RootedProcessRunner::run(const ProcessRequest& request) 
             return directed.error();
         }
     }
-    const auto pid = spawn(paths_.onHost(request.executable), request, actions);
+    const auto pid = spawn(paths_.onHost(request.executable), request, actions, environment());
     if (!pid) {
         return pid.error();
     }
     ProcessResult result;
     out.write.reset();
     err.write.reset();
-    drain(out.read, err.read, result.standardOutput, result.standardError);
-    const auto termination = waitFor(*pid);
-    result.exitStatus = termination.exitStatus;
-    result.terminatingSignal = termination.signal;
+    const auto termination =
+        drain(*pid, out.read, err.read, result.standardOutput, result.standardError);
+    const auto ended = termination ? *termination : waitFor(*pid);
+    result.exitStatus = ended.exitStatus;
+    result.terminatingSignal = ended.signal;
     return result;
 }
 
@@ -190,7 +219,7 @@ Expected<Done> RootedProcessRunner::start(const ProcessRequest& request) {
     if (request.standardError != ProcessOutput::Inherit) {
         actions.nullTo(STDERR_FILENO, O_WRONLY);
     }
-    const auto pid = spawn(paths_.onHost(request.executable), request, actions);
+    const auto pid = spawn(paths_.onHost(request.executable), request, actions, environment());
     if (!pid) {
         return pid.error();
     }

@@ -2,20 +2,29 @@
 
 #include "platform/MacPaths.hpp"
 #include "platform/Processes.hpp"
+#include "platform/Users.hpp"
+
+#include <string>
+#include <vector>
 
 namespace veltrane::platform::simulated {
 
 // Starts each tool as the executable at the root followed by its Mac path, so that a simulated Mac
-// runs its stand-ins and never the host's own tools. Standard input is /dev/null.
+// runs its stand-ins and never the host's own tools. Standard input is /dev/null. Every child
+// gets the same small environment, never this process's own: PATH of the Mac's tool folders and
+// HOME of the process's user, both under the root, and LANG.
 class RootedProcessRunner final : public ProcessRunner {
 public:
-    explicit RootedProcessRunner(const MacPaths& paths) : paths_(paths) {}
+    RootedProcessRunner(const MacPaths& paths, const Users& users) : paths_(paths), users_(users) {}
 
     Expected<ProcessResult> run(const ProcessRequest& request) override;
     Expected<Done> start(const ProcessRequest& request) override;
 
+    std::vector<std::string> environment() const;
+
 private:
     const MacPaths& paths_;
+    const Users& users_;
 };
 
 } // namespace veltrane::platform::simulated

@@ -6,7 +6,7 @@ namespace veltrane::platform::simulated {
 
 SimulatedMac::SimulatedMac(std::filesystem::path root, std::string bundle, uid_t realUid)
     : paths_(std::move(root), std::move(bundle)), users_(paths_, realUid), machine_(paths_, users_),
-      processes_(paths_), http_(paths_.onHost("/etc/ssl/cert.pem")),
+      processes_(paths_, users_), http_(paths_.onHost("/etc/ssl/cert.pem")),
       log_(paths_.onHost("/private/var/log/com.dorvik.veltrane.log")) {}
 
 std::unique_ptr<SimulatedMac> SimulatedMac::forExecutable(const std::filesystem::path& executable,

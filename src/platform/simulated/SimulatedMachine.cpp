@@ -1,5 +1,6 @@
 #include "platform/simulated/SimulatedMachine.hpp"
 
+#include "platform/PlistFiles.hpp"
 #include "platform/simulated/MachinePlist.hpp"
 #include "support/Split.hpp"
 #include "support/WholeNumber.hpp"

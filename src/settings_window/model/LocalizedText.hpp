@@ -1,6 +1,10 @@
 #pragma once
 
+#include "settings/Localization.hpp"
+
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace veltrane::settings_window {
 
@@ -10,5 +14,18 @@ struct LocalizedText {
     std::string_view english;
     friend bool operator==(const LocalizedText&, const LocalizedText&) = default;
 };
+
+inline std::string localized(const settings::Localization& texts, LocalizedText text) {
+    return texts.text("Settings", text.key, text.english);
+}
+
+// The localised format with its placeholders filled.
+inline std::string localized(const settings::Localization& texts, LocalizedText format,
+                             const std::vector<std::string>& arguments) {
+    return settings::formatLocalized(localized(texts, format), arguments);
+}
+
+// The one button of the tools' alerts.
+inline constexpr LocalizedText okButton{"settings.extras.alert.ok", "OK"};
 
 } // namespace veltrane::settings_window

@@ -23,17 +23,18 @@ Expected<Done> writeSettingsFile(const platform::Platform& mac, std::string_view
         return Error{"the settings cannot be written as a property list that reads back: " +
                      decoded.error().message};
     }
-    const auto file = mac.paths.onHost(path);
+    const auto file = mac.paths.file(path);
     // Replacing the file would get round a file made read-only to keep it as it is.
-    if (::access(file.c_str(), W_OK) != 0 && errno != ENOENT) {
+    if (::access(file.onHost.c_str(), W_OK) != 0 && errno != ENOENT) {
         return Error{"cannot write " + std::string(path) + ": " + std::strerror(errno)};
     }
     platform::AtomicWrite how;
     struct stat existing {};
     // The new file is the process's own; hand it on only when the old one was someone else's.
-    if (::stat(file.c_str(), &existing) == 0 &&
+    if (::stat(file.onHost.c_str(), &existing) == 0 &&
         (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())) {
-        how.guard = platform::WriteGuard{file.parent_path(), existing.st_uid, existing.st_gid};
+        how.guard =
+            platform::WriteGuard{file.onHost.parent_path(), existing.st_uid, existing.st_gid};
     }
     return platform::writeFileAtomically(file, data, how);
 }

@@ -27,6 +27,13 @@ std::optional<settings::AppSettings> SettingsWindowModel::collect() const {
     return collectSettings(loaded_->settings, registry_);
 }
 
+PresentedSettings SettingsWindowModel::presented() const {
+    if (!loaded_) {
+        return {std::nullopt, std::nullopt, editable_};
+    }
+    return {loaded_->settings, loaded_->sourcePath, editable_};
+}
+
 ControlDefaults SettingsWindowModel::defaults() const {
     return {std::chrono::time_point_cast<std::chrono::milliseconds>(mac_.clock.now()),
             mac_.machine.timeZone()};

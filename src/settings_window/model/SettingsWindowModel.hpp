@@ -3,6 +3,7 @@
 #include "platform/Platform.hpp"
 #include "settings/SettingsLoader.hpp"
 #include "settings_window/model/ControlRegistry.hpp"
+#include "settings_window/model/ToolTabContext.hpp"
 
 #include <optional>
 
@@ -27,6 +28,8 @@ public:
 
     // The settings as the controls hold them now; none before the first presentation.
     std::optional<settings::AppSettings> collect() const;
+    // What the window was presented with, as the tools see it.
+    PresentedSettings presented() const;
 
 private:
     ControlDefaults defaults() const;

@@ -1,6 +1,6 @@
-#include "settings_window/model/LinkAddresses.hpp"
+#include "agent/LinkAddresses.hpp"
+#include "engine/NotifierDialogs.hpp"
 #include "settings_window/model/LinkMarkers.hpp"
-#include "settings_window/model/OpenLink.hpp"
 #include "settings_window/view/SettingsRows.hpp"
 #include "settings_window/view/SettingsTabs.hpp"
 #include "settings_window/view/TabParts.hpp"
@@ -64,13 +64,14 @@ QWidget* createBrandingTab(const TabContext& tab) {
                  "organization's logo, a {LINK1}custom rebranded IBM Notifier "
                  "application{/LINK1} and {LINK2}custom PPPC notifications profile{/LINK2} can "
                  "be supplied."}),
-            {{"LINK1", notifierRebrandingAddress}, {"LINK2", notifierProfileAddress}}),
+            {{"LINK1", agent::notifierRebrandingAddress},
+             {"LINK2", agent::notifierProfileAddress}}),
         Qt::RichText);
     notifier->setObjectName("branding_notifierCaption");
     notifier->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     QObject::connect(
         notifier, &QLabel::linkActivated, notifier,
-        [&mac = tab.mac](const QString& address) { openLink(mac, address.toStdString()); });
+        [&mac = tab.mac](const QString& address) { engine::openPath(mac, address.toStdString()); });
     group(notifier);
 
     rows.pathPicker("branding_customLogoLocation",

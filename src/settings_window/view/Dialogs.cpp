@@ -1,13 +1,14 @@
 #include "settings_window/view/Dialogs.hpp"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace veltrane::settings_window::dialogs {
@@ -25,28 +26,47 @@ QMessageBox::Icon iconOf(AlertStyle style) {
     return QMessageBox::Critical;
 }
 
-// A sheet needs a window to hang from; a hidden one would hide the dialog with it.
-QWidget* sheetParent(QWidget* window) {
-    return window && window->isVisible() ? window : nullptr;
+// A message box as the Mac's alerts are: the title as the message, the text below it; a sheet
+// on the window while it is shown (a hidden one would hide the box with it), else
+// application-modal.
+QMessageBox* messageBox(QWidget* window, AlertStyle style, const QString& title,
+                        const QString& text) {
+    const bool sheet = window && window->isVisible();
+    auto* box = new QMessageBox(iconOf(style), title, title, QMessageBox::NoButton,
+                                sheet ? window : nullptr);
+    box->setInformativeText(text);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(sheet ? Qt::WindowModal : Qt::ApplicationModal);
+    return box;
 }
 
 } // namespace
 
-void showAlert(QWidget* window, AlertStyle style, const QString& title, const QString& text) {
-    QTimer::singleShot(0, [window = QPointer<QWidget>(window), style, title, text] {
-        // As the Mac's alerts: the title as the message, the text below it.
-        auto* alert =
-            new QMessageBox(iconOf(style), title, title, QMessageBox::Ok, sheetParent(window));
-        alert->setInformativeText(text);
-        alert->button(QMessageBox::Ok)->setText("OK");
-        alert->setAttribute(Qt::WA_DeleteOnClose);
-        if (alert->parentWidget()) {
-            alert->open(); // window-modal, a sheet
-        } else {
-            alert->setWindowModality(Qt::ApplicationModal);
+void showAlert(QWidget* window, AlertStyle style, const QString& title, const QString& text,
+               const QString& button) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [window = QPointer<QWidget>(window), style, title, text, button] {
+            auto* alert = messageBox(window, style, title, text);
+            alert->setObjectName("alert");
+            alert->addButton(button, QMessageBox::AcceptRole);
             alert->show();
-        }
-    });
+        },
+        Qt::QueuedConnection);
+}
+
+void confirm(QWidget* window, AlertStyle style, const QString& title, const QString& text,
+             const QString& confirmButton, const QString& cancelButton,
+             std::function<void(bool)> answered) {
+    auto* question = messageBox(window, style, title, text);
+    question->setObjectName("confirmation");
+    auto* confirming = question->addButton(confirmButton, QMessageBox::DestructiveRole);
+    question->addButton(cancelButton, QMessageBox::RejectRole);
+    QObject::connect(question, &QDialog::finished, question,
+                     [question, confirming, answered = std::move(answered)](int) {
+                         answered(question->clickedButton() == confirming);
+                     });
+    question->show();
 }
 
 void askText(QWidget* window, const TextPrompt& prompt,
@@ -77,19 +97,43 @@ void askText(QWidget* window, const TextPrompt& prompt,
     dialog->open();
 }
 
-void chooseFile(QWidget* window, const OpenPanel& panel,
+void choosePath(QWidget* window, const PathPanel& panel,
                 std::function<void(const QString& path)> chosen) {
-    auto* dialog = new QFileDialog(window, panel.message, panel.startFolder);
+    using Kind = PathPanel::Kind;
+    auto* dialog = new QFileDialog(window, panel.title.isEmpty() ? panel.message : panel.title,
+                                   panel.startFolder);
+    dialog->setObjectName("filePanel");
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setFileMode(panel.chooseFolder ? QFileDialog::Directory : QFileDialog::ExistingFile);
+    dialog->setWindowModality(Qt::NonModal);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout()); grid && !panel.title.isEmpty()) {
+        // The non-native panel has no message line of its own: one below its fields.
+        auto* message = new QLabel(panel.message);
+        message->setObjectName("panelMessage");
+        message->setWordWrap(true);
+        grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
+    }
     dialog->setLabelText(QFileDialog::Accept, panel.prompt);
+    dialog->setAcceptMode(panel.kind == Kind::Save ? QFileDialog::AcceptSave
+                                                   : QFileDialog::AcceptOpen);
+    switch (panel.kind) {
+    case Kind::OpenFile:
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        break;
+    case Kind::OpenFolder:
+        dialog->setFileMode(QFileDialog::Directory);
+        break;
+    case Kind::Save:
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->selectFile(panel.proposedName);
+        break;
+    }
     if (!panel.nameFilters.isEmpty()) {
         dialog->setNameFilters(panel.nameFilters);
     }
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
                      [chosen = std::move(chosen)](const QString& path) { chosen(path); });
-    dialog->open();
+    dialog->show();
 }
 
 } // namespace veltrane::settings_window::dialogs

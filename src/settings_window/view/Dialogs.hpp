@@ -1,20 +1,28 @@
 #pragma once
 
+#include "settings_window/model/Prompts.hpp"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
 
-// The Settings window's alerts, prompts and open panels, in one place for it and its tool tabs.
-// Every one is a Qt dialog of its own (never a native one) opened without a modal loop of its
-// own, so that the event loop, and a test driving it, answers it like a user.
+// The Settings window's alerts, prompts and panels, in one place for it and its tool tabs. Every
+// one is a Qt dialog of its own (never a native one) that runs no modal loop of its own, so that
+// the event loop, and a test driving it, answers it like a user. An alert or question is a sheet
+// (window-modal) on the window while it is shown, else application-modal.
 namespace veltrane::settings_window::dialogs {
 
-enum class AlertStyle { Informational, Warning, Critical };
+// An alert with one button, shown once the current event has been handled. May be called from
+// any thread; the window must outlive the call.
+void showAlert(QWidget* window, AlertStyle style, const QString& title, const QString& text,
+               const QString& button = "OK");
 
-// An alert with one "OK" button, shown once the current event has been handled: as a sheet on
-// the window while it is shown, else application-modal.
-void showAlert(QWidget* window, AlertStyle style, const QString& title, const QString& text);
+// A question with a confirming button (a destructive action) and a cancelling one, in this
+// order; `answered` gets true for the confirming one, false however else it ends.
+void confirm(QWidget* window, AlertStyle style, const QString& title, const QString& text,
+             const QString& confirmButton, const QString& cancelButton,
+             std::function<void(bool confirmed)> answered);
 
 struct TextPrompt {
     QString title;
@@ -28,16 +36,24 @@ struct TextPrompt {
 void askText(QWidget* window, const TextPrompt& prompt,
              std::function<void(const QString&)> accepted);
 
-struct OpenPanel {
-    QString message;
-    QString prompt;
-    bool chooseFolder = false; // an application bundle, which is a folder on this machine
-    QStringList nameFilters;   // none: any file
-    QString startFolder;
+struct PathPanel {
+    enum class Kind {
+        OpenFile,
+        OpenFolder, // also an application bundle, which is a folder on this machine
+        Save,
+    };
+    Kind kind = Kind::OpenFile;
+    QString title = {}; // none: the message is the panel's title
+    QString message = {};
+    QString prompt = {};          // the confirming button
+    QString proposedName = {};    // save panels only
+    QStringList nameFilters = {}; // none: any file
+    QString startFolder = {};
 };
 
-// A panel of its own for one file (or folder); `chosen` gets the path when the user confirms.
-void chooseFile(QWidget* window, const OpenPanel& panel,
+// A panel for one file or folder, as a window of its own beside the Settings window; `chosen`
+// gets the path on this machine when the user confirms, and nothing follows a cancel.
+void choosePath(QWidget* window, const PathPanel& panel,
                 std::function<void(const QString& path)> chosen);
 
 } // namespace veltrane::settings_window::dialogs

@@ -1,5 +1,5 @@
-#include "settings_window/model/LinkAddresses.hpp"
-#include "settings_window/model/OpenLink.hpp"
+#include "agent/LinkAddresses.hpp"
+#include "engine/NotifierDialogs.hpp"
 #include "settings_window/view/Segments.hpp"
 #include "settings_window/view/SettingsRows.hpp"
 #include "settings_window/view/SettingsTabs.hpp"
@@ -115,8 +115,9 @@ QWidget* createNudgeTab(const TabContext& tab) {
     // Usable in Managed Mode too: it only opens a page.
     auto* wiki = new QPushButton(tab.text({"settings.nudge.wikiButton", "Open the Nudge Wiki"}));
     parts::identify(wiki, "openNudgeWiki");
-    QObject::connect(wiki, &QPushButton::clicked, wiki,
-                     [&mac = tab.mac] { openLink(mac, nudgeWikiAddress); });
+    QObject::connect(wiki, &QPushButton::clicked, wiki, [&mac = tab.mac] {
+        engine::openPath(mac, std::string(agent::nudgeWikiAddress));
+    });
     layout->addWidget(wiki, 0, Qt::AlignHCenter);
     layout->addSpacing(10);
     layout->addWidget(parts::scrolling(content), 1);

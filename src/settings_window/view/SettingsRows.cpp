@@ -57,11 +57,16 @@ void choosePath(const TabContext& tab, std::string_view identifier, QLineEdit* f
     const auto& entry = *findSettingsIdentifier(identifier);
     const auto request = openPanelFor(entry);
     const auto user = tab.mac.users.processUser();
-    const dialogs::OpenPanel panel{
-        tab.text(request.message), tab.text(openPanelPrompt), request.choosesApplication,
-        nameFilters(request.extensions),
-        QString::fromStdString(tab.mac.paths.onHost(user ? user->home : "/").string())};
-    dialogs::chooseFile(
+    const dialogs::PathPanel panel{
+        .kind = request.choosesApplication ? dialogs::PathPanel::Kind::OpenFolder
+                                           : dialogs::PathPanel::Kind::OpenFile,
+        .message = tab.text(request.message),
+        .prompt = tab.text(openPanelPrompt),
+        .nameFilters = nameFilters(request.extensions),
+        .startFolder =
+            QString::fromStdString(tab.mac.paths.onHost(user ? user->home : "/").string()),
+    };
+    dialogs::choosePath(
         tab.window, panel,
         [&tab, &entry, field = QPointer(field), clear = QPointer(clear)](const QString& path) {
             const auto chosen = macPathOfHostPath(tab.mac.paths, path.toStdString());
@@ -81,11 +86,9 @@ void choosePath(const TabContext& tab, std::string_view identifier, QLineEdit* f
                                }
                            },
                            [&](const PickerWarning& warning) {
-                               dialogs::showAlert(
-                                   tab.window, dialogs::AlertStyle::Warning,
-                                   tab.text(warning.title),
-                                   QString::fromStdString(settings::formatLocalized(
-                                       tab.text(warning.body).toStdString(), {warning.argument})));
+                               dialogs::showAlert(tab.window, AlertStyle::Warning,
+                                                  tab.text(warning.title),
+                                                  tab.text(warning.body, {warning.argument}));
                            },
                        },
                        pickPath(tab.mac, entry, *chosen));

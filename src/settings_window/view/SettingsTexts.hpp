@@ -14,7 +14,11 @@ public:
     explicit SettingsTexts(const platform::Platform& mac) : localization_(mac) {}
 
     QString operator()(LocalizedText text) const {
-        return QString::fromStdString(localization_.text("Settings", text.key, text.english));
+        return QString::fromStdString(localized(localization_, text));
+    }
+    // The localised format with its placeholders filled.
+    QString operator()(LocalizedText format, const std::vector<std::string>& arguments) const {
+        return QString::fromStdString(localized(localization_, format, arguments));
     }
 
 private:

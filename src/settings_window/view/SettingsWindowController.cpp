@@ -1,7 +1,7 @@
 #include "settings_window/view/SettingsWindowController.hpp"
 
+#include "agent/Relaunch.hpp"
 #include "settings_window/model/SettingsSave.hpp"
-#include "settings_window/view/Dialogs.hpp"
 #include "settings_window/view/SettingsTabs.hpp"
 #include "settings_window/view/TabParts.hpp"
 
@@ -34,11 +34,15 @@ constexpr std::array settingsTabs{SettingsTab::Main, SettingsTab::Nudge, Setting
 constexpr std::array tabBuilders{createMainSettingsTab, createNudgeTab, createBrandingTab,
                                  createMajorSettingsTab};
 
+constexpr std::array toolSections{ToolSection::Export, ToolSection::CommandLine,
+                                  ToolSection::Extras, ToolSection::Help};
+
 // A collaborator that was not handed in does nothing.
-std::function<void()> orNothing(std::function<void()> work) {
-    return [work = std::move(work)] {
+template <class... Arguments>
+std::function<void(Arguments...)> orNothing(std::function<void(Arguments...)> work) {
+    return [work = std::move(work)](Arguments... arguments) {
         if (work) {
-            work();
+            work(arguments...);
         }
     };
 }
@@ -46,12 +50,12 @@ std::function<void()> orNothing(std::function<void()> work) {
 } // namespace
 
 SettingsWindowController::SettingsWindowController(SettingsWindowServices services)
-    : services_(std::move(services)), model_(services_.mac), texts_(services_.mac) {}
+    : services_(std::move(services)), model_(services_.agent.mac), texts_(services_.agent.mac) {}
 
 SettingsWindowController::~SettingsWindowController() = default;
 
-void SettingsWindowController::presentSettings(settings::LoadedSettings loaded) {
-    model_.present(std::move(loaded));
+void SettingsWindowController::presentSettings(const settings::LoadedSettings& loaded) {
+    model_.present(loaded);
     const bool first = !window_;
     if (first) {
         buildWindow();
@@ -74,7 +78,11 @@ void SettingsWindowController::buildWindow() {
     window_->setWindowTitle("Veltrane Settings");
     window_->resize(800, 770);
     window_->setFont(parts::systemFont(13));
-    tab_.emplace(TabContext{model_, services_.mac, texts_, window_.get()});
+    tab_.emplace(TabContext{model_, services_.agent.mac, texts_, window_.get()});
+    prompts_.emplace(services_.agent.mac, texts_, window_.get());
+    if (services_.toolTabs) {
+        toolTabs_ = services_.toolTabs(toolTabContext(), *prompts_);
+    }
 
     auto* root = new QVBoxLayout(window_.get());
     root->setContentsMargins(0, 0, 0, 0);
@@ -161,39 +169,41 @@ QWidget* SettingsWindowController::createTab(int index) {
         model_.rebuildTab(settingsTabs[static_cast<std::size_t>(index)]);
         return tabBuilders[static_cast<std::size_t>(index)](*tab_);
     }
-    const std::array<const ToolSectionFactory*, 4> tools{
-        &services_.toolSections.exportSettings, &services_.toolSections.commandLine,
-        &services_.toolSections.extras, &services_.toolSections.help};
     const auto tool = static_cast<std::size_t>(index - static_cast<int>(settingsTabs.size()));
-    if (tool >= tools.size() || !*tools[tool]) {
+    if (tool >= toolSections.size() || !toolTabs_) {
         return nullptr;
     }
-    const auto& loaded = model_.loaded();
-    return (*tools[tool])(ToolTabContext{
-        model_.isEditable(),
-        loaded ? std::optional(loaded->sourcePath) : std::nullopt,
-        [this] { return model_.collect(); },
-        window_.get(),
-        [this] { window_->close(); },
-    });
+    return toolTabs_->createTab(toolSections[tool]);
 }
 
 void SettingsWindowController::saveSettings() {
-    QWidget* window = window_.get();
     const SaveHandlers handlers{
-        [window](std::chrono::milliseconds delay, std::function<void()> work) {
-            QTimer::singleShot(delay, window, std::move(work));
+        [this](std::chrono::milliseconds delay, std::function<void()> work) {
+            prompts_->runLater(delay, std::move(work));
         },
-        orNothing(services_.postRunOnceAfterSettingsSave),
-        [window] { window->close(); },
-        orNothing(services_.terminateApp),
-        [window](const std::string& title, const std::string& text) {
-            dialogs::showAlert(window, dialogs::AlertStyle::Critical, QString::fromStdString(title),
-                               QString::fromStdString(text));
+        [post = orNothing(services_.agent.post)] { post(agent::triggerRunOnceAfterSettingsSave); },
+        [this] { window_->close(); },
+        orNothing(services_.agent.quit),
+        [this](const std::string& title, const std::string& text) {
+            prompts_->showAlert({AlertStyle::Critical, title, text});
         },
         *services_.out,
     };
-    settings_window::saveSettings(model_, services_.mac, handlers);
+    settings_window::saveSettings(model_, services_.agent.mac, handlers);
+}
+
+ToolTabContext SettingsWindowController::toolTabContext() {
+    return {
+        services_.agent.mac,
+        *services_.out,
+        [this] { return model_.collect(); },
+        [this] { return model_.presented(); },
+        orNothing(services_.agent.post),
+        [mac = services_.agent.mac] { agent::relaunchApp(mac); },
+        orNothing(services_.agent.quit),
+        [this] { window_->close(); },
+        orNothing(services_.agent.checkForNewAppVersion),
+    };
 }
 
 } // namespace veltrane::settings_window

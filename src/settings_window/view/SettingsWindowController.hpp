@@ -1,8 +1,10 @@
 #pragma once
 
+#include "agent/AgentServices.hpp"
 #include "platform/Platform.hpp"
 #include "settings/SettingsLoader.hpp"
 #include "settings_window/model/SettingsWindowModel.hpp"
+#include "settings_window/view/DialogPrompts.hpp"
 #include "settings_window/view/SettingsTexts.hpp"
 #include "settings_window/view/TabContext.hpp"
 #include "settings_window/view/ToolSections.hpp"
@@ -20,28 +22,29 @@ namespace veltrane::settings_window {
 
 // What the Settings window needs from the application around it.
 struct SettingsWindowServices {
-    platform::Platform mac;
-    // Posts "triggerRunOnceAfterSettingsSave", after which the agent runs one check.
-    std::function<void()> postRunOnceAfterSettingsSave;
-    // Ends the application (after a save that hands it over to launchd).
-    std::function<void()> terminateApp;
-    ToolSectionFactories toolSections;
+    // The agent's Platform (it must outlive the window), its in-process notifications (a save and
+    // a reset post "triggerRunOnceAfterSettingsSave", after which it runs one check), its quit
+    // (after a save that hands it over to launchd, and after a reset) and its own update check.
+    // A callable not handed in does nothing.
+    agent::AgentServices agent;
+    // None: the four tool sections show nothing.
+    MakeToolTabs toolTabs = {};
     std::ostream* out = &std::cout; // where a save reports, the application's standard output
 };
 
 // The one Settings window of the application: a sidebar of eight sections, the selected
 // section's tab and a "Save Settings" button. The window is built on the first presentation and
 // kept, with its size and position, for the next ones. Main thread only.
-class SettingsWindowController {
+class SettingsWindowController final : public agent::SettingsWindowPresentation {
 public:
     explicit SettingsWindowController(SettingsWindowServices services);
-    ~SettingsWindowController();
+    ~SettingsWindowController() override;
     SettingsWindowController(const SettingsWindowController&) = delete;
     SettingsWindowController& operator=(const SettingsWindowController&) = delete;
 
     // Shows freshly loaded settings: every tab built anew from them, the first section selected,
     // read-only when they were deployed by MDM or a package, the window brought to the front.
-    void presentSettings(settings::LoadedSettings loaded);
+    void presentSettings(const settings::LoadedSettings& loaded) override;
 
     // None before the first presentation.
     QWidget* window() const { return window_.get(); }
@@ -54,12 +57,15 @@ private:
     void showSection(int index);
     QWidget* createTab(int index);
     void saveSettings();
+    ToolTabContext toolTabContext();
 
     SettingsWindowServices services_;
     SettingsWindowModel model_;
     SettingsTexts texts_;
     std::unique_ptr<QWidget> window_;
     std::optional<TabContext> tab_;
+    std::optional<DialogPrompts> prompts_;
+    std::unique_ptr<ToolTabs> toolTabs_; // before the window goes: its runs may still alert
     QListWidget* sidebar_ = nullptr;
     QWidget* contentArea_ = nullptr;
     QPushButton* saveButton_ = nullptr;

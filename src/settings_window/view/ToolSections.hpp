@@ -1,35 +1,29 @@
 #pragma once
 
-#include "settings/AppSettings.hpp"
+#include "settings_window/model/Prompts.hpp"
+#include "settings_window/model/ToolTabContext.hpp"
 
 #include <functional>
-#include <optional>
-#include <string>
+#include <memory>
 
 class QWidget;
 
 namespace veltrane::settings_window {
 
-// What a tool tab of the sidebar may ask of the Settings window, at the moment it is built and
-// later from its buttons.
-struct ToolTabContext {
-    bool editable = true;                       // false in Managed Mode
-    std::optional<std::string> loadedPlistPath; // the Mac path of the settings shown
-    // The settings as the window's controls hold them at the call, saved or not.
-    std::function<std::optional<settings::AppSettings>()> collectSettings;
-    QWidget* window = nullptr; // for sheets, alerts and panels
-    std::function<void()> closeWindow;
+// The four tool sections of the sidebar, below the four settings tabs.
+enum class ToolSection { Export, CommandLine, Extras, Help };
+
+// The tool tabs, which the layer above the window builds. They live as long as the window: their
+// actions may still run (panels, alerts, an uninstaller's run) when a tab is gone.
+class ToolTabs {
+public:
+    virtual ~ToolTabs() = default;
+    // A new root view of the section's tab; called every time its sidebar row is shown.
+    virtual QWidget* createTab(ToolSection section) = 0;
 };
 
-// Builds a tool tab's root view; called every time its sidebar row is shown.
-using ToolSectionFactory = std::function<QWidget*(const ToolTabContext&)>;
-
-// The tool tabs come from the layer above the window; a row without a factory shows nothing.
-struct ToolSectionFactories {
-    ToolSectionFactory exportSettings = {};
-    ToolSectionFactory commandLine = {};
-    ToolSectionFactory extras = {};
-    ToolSectionFactory help = {};
-};
+// Makes the tool tabs once, when the window is built, over what the window lends them.
+using MakeToolTabs =
+    std::function<std::unique_ptr<ToolTabs>(const ToolTabContext& context, Prompts& prompts)>;
 
 } // namespace veltrane::settings_window

@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 
 namespace veltrane::tools::tabs {
+
+using settings_window::LocalizedText;
 namespace {
 
 constexpr LocalizedText cliHeader{"settings.cli.header", "Command Line Interface"};
@@ -69,9 +71,7 @@ const std::vector<FlagBlock>& flagBlocks() {
 
 } // namespace
 
-QWidget* createCommandLineTab(ToolActions& actions) {
-    const settings::Localization localization(actions.context().mac);
-    const TabTexts text(localization);
+QWidget* createCommandLineTab(const settings_window::SettingsTexts& text) {
     QVBoxLayout* stack = nullptr;
     auto* root = scrollingTab(20, {20, 20, 20, 20}, stack);
     stack->addWidget(header(text(cliHeader), HeaderWeight::Semibold));

@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 
 namespace veltrane::tools::tabs {
+
+using settings_window::LocalizedText;
 namespace {
 
 constexpr LocalizedText plistHeader{"settings.export.plistHeader", "Export Settings as a .plist"};
@@ -33,9 +35,7 @@ constexpr std::string_view jamfBreadcrumb =
 
 } // namespace
 
-QWidget* createExportTab(ToolActions& actions) {
-    const settings::Localization localization(actions.context().mac);
-    const TabTexts text(localization);
+QWidget* createExportTab(ToolActions& actions, const settings_window::SettingsTexts& text) {
     const bool editable = actions.context().presented().isEditable;
 
     auto* root = new QWidget;
@@ -43,7 +43,8 @@ QWidget* createExportTab(ToolActions& actions) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* main = new QVBoxLayout;
+    auto* exports = new QWidget;
+    auto* main = new QVBoxLayout(exports);
     main->setSpacing(16);
     main->setContentsMargins(20, 20, 20, 0);
     main->addWidget(header(text(plistHeader), HeaderWeight::Bold, Wrapping::Wrapping));
@@ -59,11 +60,11 @@ QWidget* createExportTab(ToolActions& actions) {
         button(text(pkgButton), "exportAsPKG", [&actions] { actions.exports.exportAsPKG(); });
     pkg->setEnabled(editable);
     main->addWidget(pkg);
-    layout->addLayout(main);
+    layout->addWidget(exports);
 
     // The footer stays at the bottom, at least 10 below the exports.
     layout->addSpacing(10);
-    layout->addStretch();
+    layout->addStretch(1);
     auto* footer = new QVBoxLayout;
     footer->setSpacing(6);
     footer->setContentsMargins(20, 0, 20, 15);

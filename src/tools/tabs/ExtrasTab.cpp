@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 
 namespace veltrane::tools::tabs {
+
+using settings_window::LocalizedText;
 namespace {
 
 constexpr LocalizedText pppcHeader{"settings.extras.pppcHeader", "Veltrane PPPC Profiles"};
@@ -43,9 +45,7 @@ constexpr LocalizedText mdmScriptsDescription{
 
 } // namespace
 
-QWidget* createExtrasTab(ToolActions& actions) {
-    const settings::Localization localization(actions.context().mac);
-    const TabTexts text(localization);
+QWidget* createExtrasTab(ToolActions& actions, const settings_window::SettingsTexts& text) {
     QVBoxLayout* stack = nullptr;
     auto* root = scrollingTab(20, {20, 20, 20, 20}, stack);
 

@@ -1,4 +1,5 @@
-#include "tools/Links.hpp"
+#include "agent/LinkAddresses.hpp"
+#include "engine/NotifierDialogs.hpp"
 #include "tools/tabs/TabBlocks.hpp"
 #include "tools/tabs/ToolTabs.hpp"
 
@@ -7,14 +8,16 @@
 #include <QVBoxLayout>
 
 namespace veltrane::tools::tabs {
+
+using settings_window::LocalizedText;
 namespace {
 
-constexpr LocalizedText supportDescription{
-    "settings.help.support.description",
-    "Have a question? Contact us via e-mail at veltrane-support@dorvik.com or click the button "
-    "below to open your mail client. We will do our best to respond within 24 business hours."};
-static_assert(std::string_view(supportDescription.english).find(supportMailbox) !=
-              std::string_view::npos);
+// Names the support mailbox that the e-mail button opens.
+const std::string supportDescriptionText =
+    "Have a question? Contact us via e-mail at " + std::string(agent::supportMailbox) +
+    " or click the button below to open your mail client. We will do our best to respond within "
+    "24 business hours.";
+const LocalizedText supportDescription{"settings.help.support.description", supportDescriptionText};
 
 // One section: a header, a description and a button.
 struct HelpSection {
@@ -51,7 +54,9 @@ const HelpSection sections[] = {
       "documentation."},
      {"settings.help.documentation.openButton", "Open"},
      "openVeltraneDocumentation",
-     [](ToolActions& actions) { openLink(actions.context().mac, documentationAddress); },
+     [](ToolActions& actions) {
+         engine::openPath(actions.context().mac, std::string(agent::documentationAddress));
+     },
      false},
     {{"settings.help.reset.header", "Reset Veltrane Settings"},
      HeaderWeight::Semibold,
@@ -73,15 +78,15 @@ const HelpSection sections[] = {
      supportDescription,
      {"settings.help.emailButton", "Email Dorvik"},
      "openSupportEmail",
-     [](ToolActions& actions) { openLink(actions.context().mac, supportMailAddress); },
+     [](ToolActions& actions) {
+         engine::openPath(actions.context().mac, std::string(agent::supportMailAddress));
+     },
      false},
 };
 
 } // namespace
 
-QWidget* createHelpTab(ToolActions& actions) {
-    const settings::Localization localization(actions.context().mac);
-    const TabTexts text(localization);
+QWidget* createHelpTab(ToolActions& actions, const settings_window::SettingsTexts& text) {
     const bool editable = actions.context().presented().isEditable;
     QVBoxLayout* stack = nullptr;
     auto* root = scrollingTab(14, {24, 20, 24, 20}, stack);

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "settings/Localization.hpp"
-#include "tools/ToolTexts.hpp"
-
 #include <QMargins>
 #include <QString>
 #include <functional>
 #include <initializer_list>
 
-class QBoxLayout;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -16,19 +12,9 @@ class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
-// The building blocks that the four tool tabs share: one look for each kind of element.
+// The building blocks that the four tool tabs share, made of the Settings window's own parts so
+// that all eight tabs look alike.
 namespace veltrane::tools::tabs {
-
-// The "Settings" table's texts as Qt strings.
-class TabTexts {
-public:
-    explicit TabTexts(const settings::Localization& texts) : texts_(texts) {}
-    QString operator()(LocalizedText text) const;
-    QString operator()(LocalizedText format, const std::vector<std::string>& arguments) const;
-
-private:
-    const settings::Localization& texts_;
-};
 
 enum class HeaderWeight { Semibold, Bold };
 enum class Wrapping { SingleLine, Wrapping };

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "settings_window/view/SettingsTexts.hpp"
+#include "settings_window/view/ToolSections.hpp"
 #include "tools/ToolActions.hpp"
-#include "tools/ToolTexts.hpp"
 
-#include <functional>
-#include <vector>
+#include <memory>
 
 class QWidget;
 
@@ -13,18 +13,14 @@ class QWidget;
 // .plist…", "Export as .pkg…" and "Reset". The actions must outlive the tab.
 namespace veltrane::tools::tabs {
 
-QWidget* createExportTab(ToolActions& actions);
-QWidget* createCommandLineTab(ToolActions& actions);
-QWidget* createExtrasTab(ToolActions& actions);
-QWidget* createHelpTab(ToolActions& actions);
+QWidget* createExportTab(ToolActions& actions, const settings_window::SettingsTexts& text);
+QWidget* createCommandLineTab(const settings_window::SettingsTexts& text);
+QWidget* createExtrasTab(ToolActions& actions, const settings_window::SettingsTexts& text);
+QWidget* createHelpTab(ToolActions& actions, const settings_window::SettingsTexts& text);
 
-// One tool section of the Settings window's sidebar (rows 4 to 7): its title and its tab.
-struct ToolSection {
-    LocalizedText sidebarTitle;
-    std::function<QWidget*(ToolActions&)> create;
-};
-
-// Export, Command Line, Extras and Help, in the sidebar's order.
-const std::vector<ToolSection>& toolSections();
+// The tool tabs as the Settings window hosts them, over one set of actions that lives as long
+// as the window.
+std::unique_ptr<settings_window::ToolTabs>
+makeToolTabs(const settings_window::ToolTabContext& context, settings_window::Prompts& prompts);
 
 } // namespace veltrane::tools::tabs

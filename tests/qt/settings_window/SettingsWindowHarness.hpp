@@ -40,9 +40,16 @@ inline std::string displayName(std::string_view stepper) {
 // recorded, and the moves of a user: clicks, typing and answers to its dialogs.
 template <class Mac> class SettingsWindowHarness {
 public:
-    explicit SettingsWindowHarness(settings_window::ToolSectionFactories tools = {})
-        : controller_({platform, [this] { ++posts; }, [this] { terminated = true; },
-                       std::move(tools), &out}) {}
+    explicit SettingsWindowHarness(settings_window::MakeToolTabs tools = {})
+        : controller_({{platform,
+                        [this](std::string_view name) {
+                            EXPECT_EQ(name, agent::triggerRunOnceAfterSettingsSave);
+                            ++posts;
+                        },
+                        [this] { terminated = true; },
+                        {}},
+                       std::move(tools),
+                       &out}) {}
 
     // Writes the settings at the path and presents them as the agent does, read afresh.
     void open(const settings::AppSettings& settings, const std::string& path = userSettings) {

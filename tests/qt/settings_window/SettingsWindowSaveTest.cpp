@@ -1,5 +1,5 @@
+#include "agent/LinkAddresses.hpp"
 #include "qt/settings_window/SettingsWindowHarness.hpp"
-#include "settings_window/model/LinkAddresses.hpp"
 #include "testkit/InProcessMac.hpp"
 #include "testkit/MacWithStandIns.hpp"
 
@@ -83,15 +83,16 @@ TEST(SettingsWindowSave, LinksOpenThroughTheMacsOpenCommand) {
     window.click(window.find<QPushButton>("openNudgeWiki"));
     window.section(2);
     auto* caption = window.find<QLabel>("branding_notifierCaption");
-    EXPECT_TRUE(caption->text().contains(QString::fromUtf8(notifierProfileAddress.data())));
-    emit caption->linkActivated(QString::fromUtf8(notifierRebrandingAddress.data()));
+    EXPECT_TRUE(caption->text().contains(QString::fromUtf8(agent::notifierProfileAddress.data())));
+    emit caption->linkActivated(QString::fromUtf8(agent::notifierRebrandingAddress.data()));
     // Neither is waited for, so they may be recorded in either order.
     auto calls = window.mac.callsOnceThereAre(2);
     std::ranges::sort(calls, {}, [](const auto& call) { return call.arguments; });
     EXPECT_EQ(
         calls,
-        (std::vector{callByThisProcess("/usr/bin/open", {std::string(notifierRebrandingAddress)}),
-                     callByThisProcess("/usr/bin/open", {std::string(nudgeWikiAddress)})}));
+        (std::vector{
+            callByThisProcess("/usr/bin/open", {std::string(agent::notifierRebrandingAddress)}),
+            callByThisProcess("/usr/bin/open", {std::string(agent::nudgeWikiAddress)})}));
 }
 
 } // namespace

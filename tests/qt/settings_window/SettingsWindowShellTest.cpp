@@ -14,14 +14,27 @@ namespace {
 
 using Window = testing::SettingsWindowHarness<testing::InProcessMac>;
 
-TEST(SettingsWindowShell, TheSidebarShowsEachSectionAndTheToolTabsComeFromAbove) {
-    std::optional<ToolTabContext> extrasContext;
-    Window window({.extras = [&](const ToolTabContext& context) -> QWidget* {
-        extrasContext = context;
+// Tool tabs of a test's own: the Extras section's is a label, the others have none.
+class ExtrasOnly final : public ToolTabs {
+public:
+    QWidget* createTab(ToolSection section) override {
+        if (section != ToolSection::Extras) {
+            return nullptr;
+        }
         auto* tab = new QLabel("extras");
         tab->setObjectName("extrasTab");
         return tab;
-    }});
+    }
+};
+
+TEST(SettingsWindowShell, TheSidebarShowsEachSectionAndTheToolTabsComeFromAbove) {
+    std::optional<ToolTabContext> context;
+    Prompts* prompts = nullptr;
+    Window window([&](const ToolTabContext& lent, Prompts& lentPrompts) {
+        context.emplace(lent);
+        prompts = &lentPrompts;
+        return std::make_unique<ExtrasOnly>();
+    });
     window.openDefaults();
     EXPECT_EQ(window.window()->windowTitle(), "Veltrane Settings");
 
@@ -55,14 +68,22 @@ TEST(SettingsWindowShell, TheSidebarShowsEachSectionAndTheToolTabsComeFromAbove)
                       QPoint(20, sidebar->viewport()->height() - 5)); // below the last row
     EXPECT_NE(content->findChild<QWidget*>("nudgeSegments"), nullptr);
 
-    ASSERT_TRUE(extrasContext);
-    EXPECT_TRUE(extrasContext->editable);
-    EXPECT_EQ(extrasContext->loadedPlistPath, testing::userSettings);
-    EXPECT_EQ(extrasContext->window, window.window());
+    ASSERT_TRUE(context);
+    ASSERT_NE(prompts, nullptr);
+    EXPECT_TRUE(context->presented().isEditable);
+    EXPECT_EQ(context->presented().loadedPlistPath, testing::userSettings);
     window.section(0);
     QTest::keyClicks(window.find<QLineEdit>("companyName"), " Labs");
-    EXPECT_EQ(extrasContext->collectSettings()->main().companyName, "Veltrane Labs");
-    extrasContext->closeWindow();
+    EXPECT_EQ(context->collectSettings()->main().companyName, "Veltrane Labs");
+    context->post(agent::triggerRunOnceAfterSettingsSave);
+    EXPECT_EQ(window.posts, 1);
+    prompts->showAlert({AlertStyle::Informational, "A Tool Says", "Something"});
+    auto* alert = window.openDialog<QMessageBox>();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->parentWidget(), window.window()) << "a sheet on the window";
+    EXPECT_EQ(alert->text(), "A Tool Says");
+    window.press(alert, "OK");
+    context->closeWindow();
     EXPECT_FALSE(window.window()->isVisible());
 }
 

@@ -1,12 +1,9 @@
 #include "agent/RunScheduler.hpp"
-#include "plist/DateConversion.hpp"
 #include "settings/DefaultSettings.hpp"
-#include "testkit/MacPathsInTests.hpp"
 #include "testkit/MacWithStandIns.hpp"
 #include "testkit/UpdateInfoReplies.hpp"
 #include "unit/agent/AgentFiles.hpp"
 
-#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -52,60 +49,19 @@ struct Dispatch {
                            output};
 };
 
-TEST(EngineDispatch, TheMajorEngineRunsOnlyBelowTheTargetAndTheMinorOneUnlessItHandledTheRun) {
-    const struct {
-        const char* name;
-        std::function<void(Dispatch&)> arrange;
-        Lines lines;
-        bool minorRuns;
-    } cases[] = {
-        {"Major Mode off",
-         [](Dispatch&) {},
-         {"ℹ️  Major mode disabled – skipping runOnce_Major"},
-         true},
-        {"on the target major",
-         [](Dispatch& d) {
-             d.settings.Major_Settings.front().enableMajorMode = true;
-             d.settings.Major_Settings.front().majorVersionToEnforce = 15;
-         },
-         {"ℹ️  Device major (15) >= target (15) – skipping major engine, running minor "
-          "engine"},
-         true},
-        {"a major engine that fails",
-         [](Dispatch& d) {
-             d.settings.Major_Settings.front().enableMajorMode = true;
-             d.settings.Major_Settings.front().enforceMajorReleaseDate.reset();
-         },
-         {"🚀 Major mode enabled – running runOnce_Major",
-          "⚠️  runOnce_Major encountered a fatal error – falling back to minor engine"},
-         true},
-        {"a major engine that enforces",
-         [](Dispatch& d) {
-             d.settings.Major_Settings.front().enableMajorMode = true;
-             d.settings.Major_Settings.front().enforceMajorReleaseDate =
-                 plist::dateAt(d.mac.clock.now() - days{7});
-             testing::writeFile(d.mac.onHost(testing::mac_path::aliceRuntimePlist),
-                                plist::writeXml(plist::Dictionary{{"majorReleaseName", "Tahoe"},
-                                                                  {"updateVersion", "26"}}));
-             std::filesystem::create_directories(
-                 d.mac.onHost("/Applications/Install macOS Tahoe.app"));
-         },
-         {"🚀 Major mode enabled – running runOnce_Major",
-          "✅ runOnce_Major enforced major upgrade – skipping minor engine"},
-         false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Dispatch dispatch;
-        c.arrange(dispatch);
-        dispatch.checkNow();
-        for (const auto& line : c.lines) {
-            EXPECT_TRUE(dispatch.logged(line)) << line;
-        }
-        EXPECT_EQ(dispatch.logged(upToDate), c.minorRuns);
-        EXPECT_EQ(dispatch.calls.front(), "startSpinner");
-        EXPECT_EQ(dispatch.calls.back(), "stopSpinner");
-    }
+// The order of the engines and the words of each caller are the shared update check's; the
+// agent's run speaks its words and stops the spinner at its end.
+TEST(EngineDispatch, TheAgentsCheckSpeaksItsOwnWordsAndStopsTheSpinner) {
+    Dispatch dispatch;
+    dispatch.settings.Major_Settings.front().enableMajorMode = true;
+    dispatch.settings.Major_Settings.front().majorVersionToEnforce = 15;
+    dispatch.checkNow();
+    EXPECT_TRUE(
+        dispatch.logged("ℹ️  Device major (15) >= target (15) – skipping major engine, "
+                        "running minor engine"));
+    EXPECT_TRUE(dispatch.logged(upToDate));
+    EXPECT_EQ(dispatch.calls, (Lines{"startSpinner", "stopSpinner"}));
+    EXPECT_TRUE(dispatch.output.str().empty());
 }
 
 TEST(EngineDispatch, AFinishedRunLetsTheNextOneStart) {

@@ -22,7 +22,8 @@ TEST(ParseSuppressionDate, NamesTheFirstSecondOfTheDayInTheMacsZone) {
     } cases[] = {
         {"short form", "7/2/26", "Europe/Berlin", startOfDay(july2, 2h)},
         {"long form", "07/02/2026", "Europe/Berlin", startOfDay(july2, 2h)},
-        {"signs are part of whole numbers", "+7/+02/+26", "Europe/Berlin", startOfDay(july2, 2h)},
+        {"two-digit parts in the short form", "07/02/26", "Europe/Berlin", startOfDay(july2, 2h)},
+        {"one-digit parts in the long form", "7/2/2026", "Europe/Berlin", startOfDay(july2, 2h)},
         {"winter time", "1/15/27", "Europe/Berlin", startOfDay(year{2027} / 1 / 15, 1h)},
         {"the day after the spring switch", "3/30/26", "Europe/Berlin",
          startOfDay(year{2026} / 3 / 30, 2h)},
@@ -30,12 +31,9 @@ TEST(ParseSuppressionDate, NamesTheFirstSecondOfTheDayInTheMacsZone) {
         {"UTC", "7/2/26", "UTC", startOfDay(july2, 0h)},
         {"an unknown zone is UTC", "7/2/26", "Nowhere/Atlantis", startOfDay(july2, 0h)},
         {"99 is 2099", "12/31/99", "UTC", startOfDay(year{2099} / 12 / 31, 0h)},
-        {"0 is 2000", "1/1/0", "UTC", startOfDay(year{2000} / 1 / 1, 0h)},
+        {"00 is 2000", "1/1/00", "UTC", startOfDay(year{2000} / 1 / 1, 0h)},
         {"2099 written out", "12/31/2099", "UTC", startOfDay(year{2099} / 12 / 31, 0h)},
-        {"a day past the month's end rolls over", "2/30/26", "UTC",
-         startOfDay(year{2026} / 3 / 2, 0h)},
-        {"into a leap year's March", "2/31/28", "UTC", startOfDay(year{2028} / 3 / 2, 0h)},
-        {"31 April is 1 May", "4/31/26", "UTC", startOfDay(year{2026} / 5 / 1, 0h)},
+        {"a leap day", "2/29/28", "UTC", startOfDay(year{2028} / 2 / 29, 0h)},
     };
     for (const auto& [name, text, zone, moment] : cases) {
         SCOPED_TRACE(name);
@@ -43,7 +41,7 @@ TEST(ParseSuppressionDate, NamesTheFirstSecondOfTheDayInTheMacsZone) {
     }
 }
 
-TEST(ParseSuppressionDate, RefusesAnythingButMonthDayAndYearInRange) {
+TEST(ParseSuppressionDate, RefusesAnythingButADayThatExistsInADocumentedForm) {
     const std::pair<const char*, const char*> cases[] = {
         {"month 13", "13/1/26"},
         {"month 0", "0/5/26"},
@@ -60,11 +58,22 @@ TEST(ParseSuppressionDate, RefusesAnythingButMonthDayAndYearInRange) {
         {"letters", "Jul/2/26"},
         {"an option", "--resume-updates"},
         {"1999", "1/1/1999"},
-        {"a negative year is 1999", "1/1/-1"},
         {"100", "1/1/100"},
         {"2100", "1/1/2100"},
         {"beyond 64 bits", "7/2/99999999999999999999"},
         {"a sign alone", "7/+/26"},
+        {"31 February", "2/31/26"},
+        {"30 February", "2/30/26"},
+        {"29 February outside a leap year", "2/29/26"},
+        {"31 April", "4/31/26"},
+        {"31 November", "11/31/2026"},
+        {"a plus sign", "+7/+02/+26"},
+        {"a minus sign", "7/2/-26"},
+        {"a month of three digits", "007/2/26"},
+        {"a day of three digits", "7/002/26"},
+        {"a year of one digit", "7/2/6"},
+        {"a year of three digits", "7/2/026"},
+        {"a year of five digits", "7/2/02026"},
     };
     for (const auto& [name, text] : cases) {
         EXPECT_EQ(parseSuppressionDate(text, "Europe/Berlin"), std::nullopt)

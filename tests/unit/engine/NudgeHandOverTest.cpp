@@ -85,7 +85,7 @@ TEST(InstallNudgeLaunchAgent, WritesTheAgentAndLoadsIt) {
     std::filesystem::remove_all(mac.onHost("/Users/alice/Library/LaunchAgents"));
     auto settings = settingsInUse;
     settings.Nudge_Settings.front().userExperience.nudgeNagInterval = 600;
-    EXPECT_EQ(installNudgeLaunchAgent(mac.platform(), settings, "alice", "[Major] "), launchAgent);
+    EXPECT_EQ(installNudgeLaunchAgent(mac.platform(), settings, "alice", majorTag), launchAgent);
     EXPECT_EQ(
         mac.log.entries(),
         Lines{"📁 [Major] Created LaunchAgents directory at /Users/alice/Library/LaunchAgents"});
@@ -106,14 +106,34 @@ TEST(InstallNudgeLaunchAgent, WritesTheAgentAndLoadsIt) {
               std::vector{callByThisProcess("/bin/launchctl", {"load", "-w", launchAgent})});
 }
 
-TEST(InstallNudgeLaunchAgent, AFolderThatCannotBeMadeStopsIt) {
-    MacWithStandIns mac;
-    std::filesystem::remove_all(mac.onHost("/Users/alice/Library"));
-    testing::writeFile(mac.onHost("/Users/alice/Library"), "in the way");
-    EXPECT_EQ(installNudgeLaunchAgent(mac.platform(), settingsInUse, "alice"), std::nullopt);
-    ASSERT_EQ(mac.log.entries().size(), 1u);
-    EXPECT_TRUE(mac.log.entries()[0].starts_with("❌ Failed to create LaunchAgents directory: "));
-    EXPECT_TRUE(mac.callsOnceToolsEnded().empty());
+// Nothing is loaded without its file: a load would start an agent of another day's settings.
+TEST(InstallNudgeLaunchAgent, AnAgentThatCannotBeWrittenIsToldAndNotLoaded) {
+    const struct {
+        const char* name;
+        const char* inTheWay; // a file, or a folder where the agent belongs
+        bool folder;
+        std::string line;
+    } cases[] = {
+        {"no LaunchAgents folder can be made", "/Users/alice/Library", false,
+         "❌ Failed to create LaunchAgents directory: cannot create the folder "
+         "/Users/alice/Library/LaunchAgents: Not a directory"},
+        {"the agent cannot be written", launchAgent.c_str(), true,
+         "❌ Failed to write Nudge LaunchAgent plist: cannot replace " + launchAgent +
+             ": Is a directory — not loading it"},
+    };
+    for (const auto& [name, inTheWay, folder, line] : cases) {
+        SCOPED_TRACE(name);
+        MacWithStandIns mac;
+        std::filesystem::remove_all(mac.onHost(inTheWay));
+        if (folder) {
+            std::filesystem::create_directories(mac.onHost(inTheWay));
+        } else {
+            testing::writeFile(mac.onHost(inTheWay), "in the way");
+        }
+        EXPECT_EQ(installNudgeLaunchAgent(mac.platform(), settingsInUse, "alice"), std::nullopt);
+        EXPECT_EQ(mac.log.entries(), Lines{line});
+        EXPECT_TRUE(mac.callsOnceToolsEnded().empty());
+    }
 }
 
 TEST(UnloadNudgeLaunchAgent, UnloadsOnlyAnAgentThatIsThere) {

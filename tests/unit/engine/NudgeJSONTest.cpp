@@ -65,9 +65,18 @@ TEST(NudgeJSON, SettingTextsGoInAsTheyAreUnlessTheyWouldBreakTheFile) {
         {"two\nlines\tand\x01", "two\\nlines\\tand\\u0001"},
         {"\", \"injected\": \"x", "\\\", \\\"injected\\\": \\\"x"},
         {"Grüße", "Grüße"},
+        {"a pair \\uD83D\\uDE00", "a pair \\uD83D\\uDE00"},
+        {"alone \\uD800", "alone \\\\uD800"},
+        {"low alone \\uDC00", "low alone \\\\uDC00"},
+        {"reversed \\uDE00\\uD83D", "reversed \\\\uDE00\\\\uD83D"},
+        {"high then text \\uD83Dx", "high then text \\\\uD83Dx"},
     };
     for (const auto& [setting, content] : cases) {
         EXPECT_EQ(jsonStringContent(setting), content) << setting;
+        // Strict readers refuse a lone surrogate: what is written always reads.
+        EXPECT_FALSE(nlohmann::json::parse("\"" + jsonStringContent(setting) + "\"", nullptr, false)
+                         .is_discarded())
+            << setting;
     }
     auto nudge = defaults;
     nudge.updateElements.mainHeader = "Update \"now\"\n";

@@ -123,6 +123,57 @@ TEST(JudgeUpdateInfoReply, EachReplyClassHasItsLogLinesAndItsWayOn) {
     }
 }
 
+// A server may send far more than any reply needs: the log line shows its first 4 KiB and what
+// came, and a body cut short at the client's limit is no reply that parses.
+TEST(JudgeUpdateInfoReply, ALongReplyIsShownInPartAndOneCutShortIsNoReply) {
+    const std::string padded = complete + std::string(5000, ' ');
+    const std::string forbidden = std::string(5000, 'x') + "forbidden";
+    const std::string wide = std::string(4095, 'x') + "é"; // the character crosses 4096
+    const struct {
+        const char* name;
+        platform::HttpResponse response;
+        Chain chain;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a whole reply over 4 KiB",
+         {200, padded, false, padded.size()},
+         Chain::Returns,
+         {"📄 Raw API response:\n" + padded.substr(0, 4096) + "\n… (the first 4096 bytes of " +
+              std::to_string(padded.size()) + " received; Content-Length " +
+              std::to_string(padded.size()) + ")",
+          "📈 Extracted - latest version: '15.2' requested version veltran: '15.2' release date "
+          "veltran: '2026-06-01'",
+          "Enforcement date calculations will be based from the release date veltran: "
+          "'2026-06-01'",
+          "✅ API success from URL 2!"}},
+        {"the cut never splits a character",
+         {200, wide, false, std::nullopt},
+         Chain::TriesNext,
+         {"📄 Raw API response:\n" + std::string(4095, 'x') +
+              "\n… (the first 4095 bytes of 4097 received)",
+          "❌ Cannot parse JSON array from URL 2 — will try next URL if available"}},
+        {"a body cut at the limit, even a complete one",
+         {200, complete, true, 209'715'200},
+         Chain::TriesNext,
+         {"📄 Raw API response:\n" + complete + "\n… (the first " + std::to_string(complete.size()) +
+              " bytes of " + std::to_string(complete.size()) +
+              " received, where reading stopped; Content-Length 209715200)",
+          "❌ Cannot parse JSON array from URL 2 — will try next URL if available"}},
+        {"a cut body is not searched for forbidden",
+         {200, forbidden, true, std::nullopt},
+         Chain::TriesNext,
+         {"📄 Raw API response:\n" + forbidden.substr(0, 4096) + "\n… (the first 4096 bytes of " +
+              std::to_string(forbidden.size()) + " received, where reading stopped)",
+          "❌ Cannot parse JSON array from URL 2 — will try next URL if available"}},
+    };
+    for (const auto& [name, response, chain, lines] : cases) {
+        SCOPED_TRACE(name);
+        const auto verdict = judgeUpdateInfoReply(response, 2, "");
+        EXPECT_EQ(chainAfter(verdict), chain);
+        EXPECT_EQ(verdict.logLines, lines);
+    }
+}
+
 TEST(JudgeUpdateInfoReply, ASuccessCarriesTheResultAndTheRawResponse) {
     const auto verdict = judgeUpdateInfoReply(
         reply(200, R"([{"version":"15.2","requested_version_veltran_releasedDate":"2026-06-01",)"

@@ -69,6 +69,77 @@ TEST_F(CurlHttpClientTest, FailuresAreSortedForTheCaller) {
     }
 }
 
+// The requests carry the service's key: a redirect may move them on their host only, and a loop
+// of them ends soon.
+TEST_F(CurlHttpClientTest, RedirectsAreFollowedOnTheSameHostOnlyAndFiveAtMost) {
+    const auto port = std::to_string(service.port());
+    service.reply("moved", "[]");
+    const struct {
+        const char* name;
+        std::string location;
+        std::optional<int> status; // none: a transport error
+        std::vector<std::string> requests;
+    } cases[] = {
+        {"on the same host",
+         "/moved/items/15.1",
+         200,
+         {"GET /primary/items/15.1 accept=*/* appkey=valid",
+          "GET /moved/items/15.1 accept=*/* appkey=valid"}},
+        {"in the same words, written out",
+         "https://127.0.0.1:" + port + "/moved/items/15.1",
+         200,
+         {"GET /primary/items/15.1 accept=*/* appkey=valid",
+          "GET /moved/items/15.1 accept=*/* appkey=valid"}},
+        {"to another host name for the same address",
+         "https://localhost:" + port + "/moved/items/15.1",
+         std::nullopt,
+         {"GET /primary/items/15.1 accept=*/* appkey=valid"}},
+        {"to another port",
+         "https://127.0.0.1:1/moved/items/15.1",
+         std::nullopt,
+         {"GET /primary/items/15.1 accept=*/* appkey=valid"}},
+        {"to plain HTTP",
+         "http://127.0.0.1:" + port + "/moved/items/15.1",
+         std::nullopt,
+         {"GET /primary/items/15.1 accept=*/* appkey=valid"}},
+        {"in a loop", "/primary/items/15.1", std::nullopt,
+         std::vector<std::string>(6, "GET /primary/items/15.1 accept=*/* appkey=valid")},
+    };
+    for (const auto& [name, location, status, requests] : cases) {
+        SCOPED_TRACE(name);
+        const auto log = mac.onHost("/private/var/db/simulated-service/requests.log");
+        std::filesystem::remove(log);
+        service.redirect("primary", location);
+        const auto outcome = get(trusting, service.baseURL("primary") + "items/15.1");
+        if (status) {
+            ASSERT_TRUE(std::holds_alternative<HttpResponse>(outcome));
+            EXPECT_EQ(std::get<HttpResponse>(outcome).status, *status);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<TransportError>(outcome));
+            EXPECT_EQ(std::get<TransportError>(outcome).failure, TransportFailure::Other);
+        }
+        EXPECT_EQ(service.requests(), requests);
+    }
+}
+
+TEST_F(CurlHttpClientTest, ABodyOverTheLimitIsNotReadFurther) {
+    const std::string huge(3 << 20, ' ');
+    service.reply("primary", huge);
+    const auto outcome = get(trusting, service.baseURL("primary") + "items/15.1");
+    ASSERT_TRUE(std::holds_alternative<HttpResponse>(outcome));
+    const auto& response = std::get<HttpResponse>(outcome);
+    EXPECT_EQ(response.status, 200);
+    EXPECT_TRUE(response.bodyCut);
+    EXPECT_GT(response.body->size(), HttpRequest{}.maxBodyBytes);
+    EXPECT_LT(response.body->size(), HttpRequest{}.maxBodyBytes + (64 << 10));
+    EXPECT_EQ(response.contentLength, huge.size());
+
+    service.reply("primary", "[1]");
+    const auto small = get(trusting, service.baseURL("primary") + "items/15.1");
+    EXPECT_FALSE(std::get<HttpResponse>(small).bodyCut);
+    EXPECT_EQ(std::get<HttpResponse>(small).contentLength, 3u);
+}
+
 TEST_F(CurlHttpClientTest, ACancelledRequestNeverCompletes) {
     service.reply("slow", "[]", 200, 1000ms);
     std::atomic<bool> completed = false;

@@ -3,8 +3,15 @@
 #include "testkit/TemporaryFolder.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace veltrane::platform {
 namespace {
@@ -93,7 +100,8 @@ TEST(WriteFileAtomically, WithoutReplacingNothingThatIsThereIsTouched) {
         const auto content = fs::is_symlink(file) ? "" : readText(file);
 
         EXPECT_FALSE(writeFileAtomically(
-            file, "new", AtomicWrite{.replaceExisting = false, .guard = std::nullopt}));
+            file, "new",
+            AtomicWrite{.replaceExisting = false, .guard = std::nullopt, .mode = std::nullopt}));
         EXPECT_EQ(fs::symlink_status(file).type(), kind);
         EXPECT_EQ(namesIn(folder.path()), before) << "no temporary file stays behind";
         if (kind == fs::file_type::regular) {
@@ -101,8 +109,9 @@ TEST(WriteFileAtomically, WithoutReplacingNothingThatIsThereIsTouched) {
         }
     }
     const TemporaryFolder folder;
-    ASSERT_TRUE(writeFileAtomically(folder.path() / "file", "new",
-                                    AtomicWrite{.replaceExisting = false, .guard = std::nullopt}));
+    ASSERT_TRUE(writeFileAtomically(
+        folder.path() / "file", "new",
+        AtomicWrite{.replaceExisting = false, .guard = std::nullopt, .mode = std::nullopt}));
     EXPECT_EQ(readText(folder.path() / "file"), "new");
 }
 
@@ -145,9 +154,11 @@ TEST(WriteFileAtomically, UnderAGuardOnlyTheFolderBelowFromIsWritten) {
         fs::create_directory_symlink(root / "home", root / "link-to-home");
         fs::create_directory_symlink(root / "other", root / "home/link-to-other");
 
-        const auto result = writeFileAtomically(
-            root / file, "new",
-            AtomicWrite{.replaceExisting = true, .guard = WriteGuard{root / from, 501, 20}});
+        const auto result =
+            writeFileAtomically(root / file, "new",
+                                AtomicWrite{.replaceExisting = true,
+                                            .guard = WriteGuard{root / from, 501, 20},
+                                            .mode = std::nullopt});
         EXPECT_EQ(result.hasValue(), written) << (result ? "" : result.error().message);
         EXPECT_EQ(fs::exists(root / reached), written);
         if (written) {
@@ -155,6 +166,135 @@ TEST(WriteFileAtomically, UnderAGuardOnlyTheFolderBelowFromIsWritten) {
             EXPECT_EQ(statOf(root / reached).st_gid, 20u);
         }
     }
+}
+
+TEST(WriteFileAtomically, AModeGivenIsTheFilesWhateverWasThere) {
+    const ScopedUmask scoped(077);
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed);
+        const TemporaryFolder folder;
+        const auto file = folder.path() / "file";
+        if (existed) {
+            writeFile(file, "old");
+            fs::permissions(file, fs::perms(0666));
+        }
+        ASSERT_TRUE(writeFileAtomically(
+            file, "new", {.replaceExisting = true, .guard = std::nullopt, .mode = mode_t{0644}}));
+        EXPECT_EQ(modeOf(file), 0644u);
+    }
+}
+
+TEST(ReadFile, AFileOverTheLimitIsRefusedUnread) {
+    const TemporaryFolder folder;
+    const auto file = folder.path() / "file";
+    writeFile(file, "0123456789");
+    const struct {
+        std::size_t limit;
+        bool read;
+    } cases[] = {{10, true}, {9, false}, {0, false}, {FileRead{}.maxBytes, true}};
+    for (const auto& [limit, read] : cases) {
+        SCOPED_TRACE(limit);
+        const auto data = readFile(file, {.guard = std::nullopt, .maxBytes = limit});
+        ASSERT_EQ(data.hasValue(), read);
+        if (!read) {
+            EXPECT_EQ(data.error().code, EFBIG);
+            EXPECT_EQ(data.error().cause, "it is larger than " + std::to_string(limit) + " bytes");
+        }
+    }
+    // A file without an end stops at the limit too.
+    const auto endless =
+        readFile(fs::path("/dev/zero"), {.guard = std::nullopt, .maxBytes = 1 << 20});
+    ASSERT_FALSE(endless);
+    EXPECT_EQ(endless.error().code, EFBIG);
+}
+
+TEST(ReadFile, MessagesNameTheFileAsTheCallerDoes) {
+    const TemporaryFolder folder;
+    const auto missing = readFile(FilePath{folder.path() / "missing", "/Users/alice/missing"});
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message,
+              "cannot open /Users/alice/missing: No such file or directory");
+    EXPECT_EQ(missing.error().cause, "No such file or directory");
+    EXPECT_EQ(missing.error().code, ENOENT);
+}
+
+// Alice (501) may plant a hard link to any file she can see, or leave one of another user's:
+// root, writing for her, uses only her own regular files with one link, or root's.
+TEST(ReadFile, UnderAGuardOnlyTheUsersOwnSingleLinkedFileIsRead) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of other owners need root";
+    }
+    const struct {
+        const char* name;
+        uid_t owner;
+        bool hardLinked;
+        std::optional<std::string> refusal;
+    } cases[] = {
+        {"alice's file", 501, false, std::nullopt},
+        {"root's file", 0, false, std::nullopt},
+        {"another user's file", 777, false, "it belongs to another user"},
+        {"a hard link to root's file", 0, true, "it has more than one link"},
+    };
+    for (const auto& [name, owner, hardLinked, refusal] : cases) {
+        SCOPED_TRACE(name);
+        const TemporaryFolder folder;
+        const auto home = folder.path() / "home";
+        fs::create_directories(home);
+        const auto file = home / "file";
+        const auto secret = folder.path() / "secret";
+        writeFile(hardLinked ? secret : file, "content");
+        if (hardLinked) {
+            fs::create_hard_link(secret, file);
+        }
+        ASSERT_EQ(::chown(file.c_str(), owner, owner), 0);
+        const WriteGuard guard{home, 501, 20};
+        const auto data = readFile(file, {.guard = guard, .maxBytes = FileRead{}.maxBytes});
+        const auto written = writeFileAtomically(
+            file, "new", {.replaceExisting = true, .guard = guard, .mode = std::nullopt});
+        const auto lock = FileLock::acquire(file, guard);
+        EXPECT_EQ(data.hasValue(), !refusal);
+        EXPECT_EQ(written.hasValue(), !refusal);
+        EXPECT_EQ(lock.hasValue(), !refusal);
+        if (refusal) {
+            EXPECT_EQ(data.error().cause, *refusal);
+            EXPECT_EQ(written.error().cause, *refusal);
+            EXPECT_EQ(lock.error().cause, *refusal);
+            EXPECT_EQ(readText(file), "content");
+        }
+    }
+}
+
+// A helper process holds the lock, as a user's own process could for ever.
+TEST(FileLock, TheWaitForALockAnotherProcessHoldsEnds) {
+    const TemporaryFolder folder;
+    const auto lockFile = folder.path() / "file.lock";
+    writeFile(lockFile, "");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = ::open(lockFile.c_str(), O_RDONLY);
+        ::flock(fd, LOCK_EX);
+        [[maybe_unused]] const auto told = ::write(ready[1], "x", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto locked = FileLock::acquire(lockFile, std::nullopt, std::chrono::milliseconds(300));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    ASSERT_FALSE(locked);
+    EXPECT_EQ(locked.error().code, EWOULDBLOCK);
+    EXPECT_EQ(locked.error().cause, "it is locked by another process");
+
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_TRUE(FileLock::acquire(lockFile, std::nullopt, std::chrono::milliseconds(300)));
 }
 
 } // namespace

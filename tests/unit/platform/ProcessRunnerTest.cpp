@@ -1,4 +1,5 @@
 #include "platform/simulated/RootedProcessRunner.hpp"
+#include "platform/simulated/SimulatedUsers.hpp"
 #include "testkit/ChildProcesses.hpp"
 #include "testkit/TemporaryFolder.hpp"
 
@@ -13,8 +14,15 @@ using testing::TemporaryFolder;
 class ProcessRunnerTest : public ::testing::Test {
 protected:
     ProcessRunnerTest() {
-        std::filesystem::create_directories(folder.path() / "bin");
-        std::filesystem::create_symlink("/bin/sh", folder.path() / "bin/sh");
+        // The host's tools in the Mac's folders, where a child's PATH finds them.
+        for (const auto* tool : {"/bin/sh", "/bin/sleep", "/bin/cat", "/usr/bin/env",
+                                 "/usr/bin/sort", "/usr/bin/head"}) {
+            const auto link = folder.path() / std::filesystem::path(tool).relative_path();
+            std::filesystem::create_directories(link.parent_path());
+            std::filesystem::create_symlink(tool, link);
+        }
+        testing::writeFile(folder.path() / "etc/passwd",
+                           "someone:*:" + std::to_string(::getuid()) + ":20::/Users/someone:\n");
     }
     ProcessRequest shell(const std::string& script, ProcessOutput output = ProcessOutput::Capture,
                          ProcessOutput errors = ProcessOutput::Capture) {
@@ -23,7 +31,8 @@ protected:
 
     TemporaryFolder folder;
     MacPaths paths{folder.path(), "/Applications/Veltrane.app"};
-    RootedProcessRunner runner{paths};
+    SimulatedUsers users{paths, ::getuid()};
+    RootedProcessRunner runner{paths, users};
 };
 
 TEST_F(ProcessRunnerTest, ReportsOutputAndHowTheChildEnded) {
@@ -58,11 +67,35 @@ TEST_F(ProcessRunnerTest, ArgumentsReachTheChildUnchangedAndStandardInputIsEmpty
     EXPECT_EQ(result->standardOutput, "[a b][$HOME][][']");
 }
 
+// The caller's variables never reach a child: root's shell would read a .zshenv in a home that
+// HOME names.
+TEST_F(ProcessRunnerTest, AChildGetsOnlyTheMacsPathItsHomeAndTheLanguage) {
+    ::setenv("VELTRANE_TEST_LEAK", "leaked", 1);
+    const auto result = runner.run(shell("env | LC_ALL=C sort"));
+    ::unsetenv("VELTRANE_TEST_LEAK");
+    ASSERT_TRUE(result);
+    const auto root = folder.path().string();
+    // sh adds PWD for itself.
+    EXPECT_EQ(result->standardOutput,
+              "HOME=" + root + "/Users/someone\nLANG=en_US.UTF-8\nPATH=" + root +
+                  "/usr/bin:" + root + "/bin:" + root + "/usr/sbin:" + root +
+                  "/sbin\nPWD=" + std::filesystem::current_path().string() + "\n");
+}
+
+TEST_F(ProcessRunnerTest, TheChildsEndEndsTheWaitThoughItsOutputStaysOpen) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = runner.run(shell("sleep 30 & echo started; sleep 30 >&2 & exit 4"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->standardOutput, "started\n");
+    EXPECT_EQ(result->exitStatus, 4);
+}
+
 TEST_F(ProcessRunnerTest, RunsTheToolUnderTheRootNeverTheHostsOwn) {
-    const auto missing = runner.run({"/usr/bin/env", {"true"}});
+    const auto missing = runner.run({"/usr/bin/true", {}});
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().message, "cannot start /usr/bin/env: No such file or directory");
-    EXPECT_FALSE(runner.start({"/usr/bin/env", {"true"}}));
+    EXPECT_EQ(missing.error().message, "cannot start /usr/bin/true: No such file or directory");
+    EXPECT_FALSE(runner.start({"/usr/bin/true", {}}));
 }
 
 TEST_F(ProcessRunnerTest, AChildWritingMoreThanAPipeHoldsToBothStreamsFinishes) {

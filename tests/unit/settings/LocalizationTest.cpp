@@ -47,6 +47,18 @@ TEST(Localization, TheFirstPreferredLanguageTheBundleHasWinsElseEnglish) {
     }
 }
 
+TEST(Localization, EachTableIsReadOnceByEachObject) {
+    InProcessMac mac;
+    putTable(mac, "en.lproj/Settings.strings", Dictionary{{"settings.sidebar.main", "Main"}});
+    const auto platform = mac.platform();
+    const Localization texts(platform);
+    EXPECT_EQ(texts.text("Settings", "settings.sidebar.main", "Main Settings"), "Main");
+    putTable(mac, "en.lproj/Settings.strings", Dictionary{{"settings.sidebar.main", "Changed"}});
+    EXPECT_EQ(texts.text("Settings", "settings.sidebar.main", "Main Settings"), "Main");
+    EXPECT_EQ(Localization(platform).text("Settings", "settings.sidebar.main", "Main Settings"),
+              "Changed");
+}
+
 TEST(Localization, ATextMissingFromItsTableIsTheEnglishDefault) {
     InProcessMac mac;
     preferLanguages(mac, {"de"});

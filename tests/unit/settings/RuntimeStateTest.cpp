@@ -150,34 +150,79 @@ TEST(RuntimeState, EachWriterChangesOnlyItsOwnKeys) {
                      "daysRemaining: -3"}));
 }
 
-TEST(RuntimeState, AFileThatIsNoDictionaryIsReplacedByTheWritersKeys) {
+// The old bytes stay beside the new file for the administrator, named by the moment of the move.
+TEST(RuntimeState, AFileThatIsNoDictionaryIsMovedAsideBeforeTheWritersKeysGoIn) {
     const auto whole = plist::writeXml(Dictionary{{"skipmacOSVersion", "14.1"}});
     const std::pair<const char*, std::string> cases[] = {
         {"text", "not a plist"},
         {"empty", ""},
         {"cut short", whole.substr(0, whole.size() / 2)},
         {"an array", plist::writeXml(plist::Array{"skipmacOSVersion", "14.1"})},
+        {"over the size limit", whole + std::string(maxRuntimeStateBytes, ' ')},
     };
+    const auto aside = alicePlist + ".unreadable-20260702T081500Z";
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
         MacWithStore alice(501);
         writeFile(alice.aliceFile(), text);
         EXPECT_TRUE(alice.store.read("alice").empty());
         alice.store.writeCurrentMode("silent", "alice");
+        alice.store.writeCurrentMode("loud", "alice");
         EXPECT_EQ(readText(alice.aliceFile()),
-                  plist::writeXml(Dictionary{{"currentMode", "silent"}}));
+                  plist::writeXml(Dictionary{{"currentMode", "loud"}}));
+        EXPECT_EQ(readText(alice.mac.onHost(aside)), text);
+        EXPECT_EQ(
+            alice.mac.log.entries(),
+            lines({"⚠️  Moved the unreadable runtime plist " + alicePlist + " aside to " +
+                       aside + "; the state starts empty",
+                   "ℹ️  currentMode set to 'silent'", "ℹ️  currentMode set to 'loud'"}));
     }
 }
 
-TEST(RuntimeState, AMissingPreferencesFolderIsNotCreated) {
+TEST(RuntimeState, TheNamesAsideNeverReplaceOneAnother) {
+    MacWithStore alice(501);
+    for (const auto* text : {"first", "second", "third"}) {
+        writeFile(alice.aliceFile(), text);
+        alice.store.writeCurrentMode("silent", "alice");
+    }
+    const auto aside = alice.mac.onHost(alicePlist + ".unreadable-20260702T081500Z");
+    EXPECT_EQ(readText(aside), "first");
+    EXPECT_EQ(readText(aside.string() + "-2"), "second");
+    EXPECT_EQ(readText(aside.string() + "-3"), "third");
+}
+
+// A writer that was killed leaves its temporary file; the next one under the lock removes it.
+TEST(RuntimeState, AWriterRemovesTheTemporariesThatKilledWritersLeft) {
+    MacWithStore alice(501);
+    const auto folder = alice.aliceFile().parent_path();
+    const std::vector<std::string> stale{".com.dorvik.veltrane-runtime.plist.123456.tmp",
+                                         ".com.dorvik.veltrane-runtime.plist.9.tmp"};
+    const std::vector<std::string> others{".com.dorvik.veltrane-runtime.plist.x1.tmp",
+                                          ".other.plist.123456.tmp", "notes.tmp"};
+    for (const auto& name : stale) {
+        writeFile(folder / name, "half");
+    }
+    for (const auto& name : others) {
+        writeFile(folder / name, "mine");
+    }
+    alice.store.writeCurrentMode("silent", "alice");
+    for (const auto& name : stale) {
+        EXPECT_FALSE(fs::exists(folder / name)) << name;
+    }
+    for (const auto& name : others) {
+        EXPECT_TRUE(fs::exists(folder / name)) << name;
+    }
+}
+
+TEST(RuntimeState, AMissingPreferencesFolderIsNotCreatedAndTheWriteToldAsFailed) {
     MacWithStore alice(501);
     const auto library = alice.mac.onHost("/Users/alice/Library");
     fs::remove(library / "Preferences");
     alice.store.writeUpdateStatus("alice", true, "15.2", 7);
     EXPECT_TRUE(fs::is_empty(library));
     EXPECT_EQ(alice.mac.log.entries(),
-              lines({"📊 Updated update status in plist | available: true | version: 15.2 | "
-                     "daysRemaining: 7"}));
+              lines({"❌ Failed to write updateAvailable, updateVersion, daysRemaining to " +
+                     alicePlist + ": No such file or directory"}));
 }
 
 TEST(RuntimeState, TheHomeComesFromTheUserDatabaseElseUsers) {
@@ -312,21 +357,30 @@ std::map<std::string, std::string> contentOf(const fs::path& folder) {
 // may change, nor may anything of root's reach her.
 TEST(RootWritingForAlice, NothingAlicePlantsIsWrittenThrough) {
     const auto secret = plist::writeXml(Dictionary{{"secret", "root only"}});
+    enum class Plant { link, hardLink, pipe };
     const struct {
         const char* name;
-        const char* at;     // Mac path of what alice plants
-        const char* target; // for a link, where it points; else a named pipe
+        const char* at; // Mac path of what alice plants
+        Plant plant;
+        const char* target; // for a link, what it names
     } cases[] = {
         {"Preferences, a link to a root-only folder", "/Users/alice/Library/Preferences",
-         "/private/var/db/root-only"},
-        {"the home, a link to a folder", "/Users/alice", "/private/var/db/elsewhere"},
-        {"the plist, a link to a root-only file", alicePlist.c_str(), "/etc/secret.plist"},
-        {"the plist, a link to where no file is", alicePlist.c_str(), "/etc/new.plist"},
-        {"the lock, a link to a root-only file", aliceLock.c_str(), "/etc/secret.plist"},
-        {"the plist, a named pipe", alicePlist.c_str(), nullptr},
-        {"the lock, a named pipe", aliceLock.c_str(), nullptr},
+         Plant::link, "/private/var/db/root-only"},
+        {"the home, a link to a folder", "/Users/alice", Plant::link, "/private/var/db/elsewhere"},
+        {"the plist, a link to a root-only file", alicePlist.c_str(), Plant::link,
+         "/etc/secret.plist"},
+        {"the plist, a link to where no file is", alicePlist.c_str(), Plant::link,
+         "/etc/new.plist"},
+        {"the lock, a link to a root-only file", aliceLock.c_str(), Plant::link,
+         "/etc/secret.plist"},
+        {"the plist, a hard link to a root-only file", alicePlist.c_str(), Plant::hardLink,
+         "/etc/secret.plist"},
+        {"the lock, a hard link to a root-only file", aliceLock.c_str(), Plant::hardLink,
+         "/etc/secret.plist"},
+        {"the plist, a named pipe", alicePlist.c_str(), Plant::pipe, nullptr},
+        {"the lock, a named pipe", aliceLock.c_str(), Plant::pipe, nullptr},
     };
-    for (const auto& [name, at, target] : cases) {
+    for (const auto& [name, at, plant, target] : cases) {
         SCOPED_TRACE(name);
         MacWithStore root(0);
         writeFile(root.mac.onHost("/etc/secret.plist"), secret);
@@ -337,16 +391,23 @@ TEST(RootWritingForAlice, NothingAlicePlantsIsWrittenThrough) {
 
         const auto planted = root.mac.onHost(at);
         fs::remove_all(planted);
-        if (target) {
+        switch (plant) {
+        case Plant::link:
             fs::create_symlink(root.mac.onHost(target), planted);
-        } else {
+            break;
+        case Plant::hardLink:
+            fs::create_hard_link(root.mac.onHost(target), planted);
+            break;
+        case Plant::pipe:
             ASSERT_EQ(::mkfifo(planted.c_str(), 0644), 0);
+            break;
         }
         const auto before = contentOf(root.mac.root());
 
         const auto written = root.store.update(
             "alice", [](Dictionary& state) { state.insert_or_assign("currentMode", "silent"); });
         EXPECT_FALSE(written);
+        EXPECT_EQ(root.store.readIfPresent("alice"), std::nullopt) << "nothing is read";
         auto after = contentOf(root.mac.root());
         // The lock file beside a planted plist is alice's own, created for her.
         std::erase_if(after, [&](const auto& entry) {

@@ -90,16 +90,28 @@ TEST(HostPaths, AChosenFileIsNamedByItsMacPathAlsoThroughALinkToTheRoot) {
               "/Users/alice/a.png");
 }
 
-TEST(HostPaths, AChosenFileIsNamedByItsMacPath) {
-    const platform::MacPaths paths("/tmp/mac", "/Applications/Veltrane.app");
-    EXPECT_EQ(macPathOfHostPath(paths, "/tmp/mac/Users/alice/a.png"), "/Users/alice/a.png");
-    EXPECT_EQ(macPathOfHostPath(paths, "/tmp/mac/Applications/Tool.app/"),
-              "/Applications/Tool.app");
-    EXPECT_EQ(macPathOfHostPath(paths, "/tmp/mac"), "/");
-    EXPECT_EQ(macPathOfHostPath(paths, "/tmp/other/a.png"), std::nullopt);
-    EXPECT_EQ(macPathOfHostPath(paths, "/tmp/mac/../other"), std::nullopt);
-    EXPECT_EQ(macPathOfHostPath(platform::MacPaths("/", "/Applications/Veltrane.app"), "/Users/a"),
-              "/Users/a");
+TEST(HostPaths, AChosenFileIsAMacPathOnlyInsideTheMac) {
+    const platform::MacPaths simulated("/tmp/mac", "/Applications/Veltrane.app");
+    const platform::MacPaths real("/", "/Applications/Veltrane.app");
+    const struct {
+        const char* name;
+        const platform::MacPaths& paths;
+        std::string host;
+        std::optional<std::string> mac;
+    } cases[] = {
+        {"inside", simulated, "/tmp/mac/Users/alice/a.png", "/Users/alice/a.png"},
+        {"with a trailing slash", simulated, "/tmp/mac/Applications/Tool.app/",
+         "/Applications/Tool.app"},
+        {"the root itself", simulated, "/tmp/mac", "/"},
+        {"climbing out", simulated, "/tmp/mac/Users/../../etc", std::nullopt},
+        {"outside", simulated, "/tmp/other/a.png", std::nullopt},
+        {"a neighbour sharing the prefix", simulated, "/tmp/mac2/x", std::nullopt},
+        {"relative", simulated, "Users/alice", std::nullopt},
+        {"on a Mac", real, "/Users/alice/Desktop/a b.pkg", "/Users/alice/Desktop/a b.pkg"},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(macPathOfHostPath(row.paths, row.host), row.mac) << row.name;
+    }
 }
 
 } // namespace

@@ -49,9 +49,29 @@ TEST(ParseInternetDateTime, ReadsWhatIsWrittenAndNothingLoose) {
         {"2025-01-06T24:00:00.000Z", true, std::nullopt},
         {"20250-01-06T09:41:07.512Z", true, std::nullopt},
         {"", true, std::nullopt},
+        {"2025-01-06T09:41:07.512000000Z", true, enrolled},
+        {"2025-01-06T09:41:07.5120000000Z", true, std::nullopt},
     };
     for (const auto& [text, fractional, moment] : cases) {
         EXPECT_EQ(parseInternetDateTime(text, fractional), moment) << text;
+    }
+}
+
+// ICU fails on a fraction of some 40 digits (SIGFPE): such texts never reach it.
+TEST(ParseInternetDateTime, ALongTextIsRefusedBeforeICUSeesIt) {
+    const std::string fraction(40, '1');
+    const std::string year(40, '2');
+    const struct {
+        std::string text;
+        bool fractional;
+    } cases[] = {
+        {"2025-01-06T09:41:07." + fraction + "Z", true},
+        {"2025-01-06T09:41:07." + fraction + "Z", false},
+        {year + "-01-06T09:41:07.512Z", true},
+        {"2025-01-06T09:41:07.512Z" + std::string(48, ' '), true},
+    };
+    for (const auto& [text, fractional] : cases) {
+        EXPECT_EQ(parseInternetDateTime(text, fractional), std::nullopt) << text;
     }
 }
 

@@ -1,0 +1,96 @@
+#include "engine/UpdateCheck.hpp"
+
+#include "engine/MacOSUpdaterEngine.hpp"
+#include "engine/MacOSVersion.hpp"
+
+namespace veltrane::engine {
+namespace {
+
+const MajorResultWords& wordsFor(const UpdateCheckWording& wording, MajorEngineResult result) {
+    const auto index = static_cast<std::size_t>(result);
+    return wording.results[index < wording.results.size() ? index : wording.results.size() - 1];
+}
+
+void runMinorEngine(const platform::Platform& mac, const settings::AppSettings& settings,
+                    const std::function<void()>& onStopSpinner, std::ostream& out) {
+    MacOSUpdaterEngine minor(mac, settings, out);
+    minor.onStopSpinner = onStopSpinner;
+    minor.runOnce();
+}
+
+void printCompletion(std::ostream& out, std::string_view completion) {
+    if (!completion.empty()) {
+        out << completion << std::endl;
+    }
+}
+
+} // namespace
+
+const UpdateCheckWording commandLineUpdateCheck{
+    .majorDisabled = "ℹ️  CLI: Major mode disabled – running minor engine only.",
+    .minorOnlyCompletion = "✅ Update check complete.",
+    .onOrAboveTarget = nullptr,
+    .majorEnabled = "🚀 CLI: Major mode enabled – running runOnce_Major",
+    .results = {{
+        {"✅ CLI: Major engine handled the upgrade enforcement.", "✅ Major update check complete."},
+        {"ℹ️  CLI: Already on target major – running minor engine.",
+         "✅ Update check complete (already on target major; minor check run)."},
+        {"ℹ️  CLI: Device is newer than target major – running minor engine.",
+         "✅ Update check complete (device newer than target; minor check run)."},
+        {"⚠️  CLI: Major engine fatal error – falling back to minor engine.",
+         "⚠️  Major engine error; minor check run as fallback."},
+    }},
+};
+
+const UpdateCheckWording agentUpdateCheck{
+    .majorDisabled = "ℹ️  Major mode disabled – skipping runOnce_Major",
+    .minorOnlyCompletion = "",
+    .onOrAboveTarget =
+        [](std::int64_t device, std::int64_t target) {
+            return "ℹ️  Device major (" + std::to_string(device) + ") >= target (" +
+                   std::to_string(target) + ") – skipping major engine, running minor engine";
+        },
+    .majorEnabled = "🚀 Major mode enabled – running runOnce_Major",
+    .results = {{
+        {"✅ runOnce_Major enforced major upgrade – skipping minor engine", ""},
+        {"ℹ️  Device already on target major – running minor engine for patch updates", ""},
+        {"ℹ️  Device is newer than target major – running minor engine for patch updates",
+         ""},
+        {"⚠️  runOnce_Major encountered a fatal error – falling back to minor engine", ""},
+    }},
+};
+
+bool minorEngineFollows(MajorEngineResult result) {
+    return result != MajorEngineResult::handled;
+}
+
+void runUpdateCheck(const platform::Platform& mac, const settings::AppSettings& settings,
+                    const UpdateCheckWording& wording, const std::function<void()>& onStopSpinner,
+                    std::ostream& out) {
+    if (!settings.major().enableMajorMode.value_or(false)) {
+        mac.log.write(wording.majorDisabled);
+        runMinorEngine(mac, settings, onStopSpinner, out);
+        printCompletion(out, wording.minorOnlyCompletion);
+        return;
+    }
+    if (wording.onOrAboveTarget) {
+        const auto device = currentMacOSVersion(mac.machine).major;
+        const auto target = settings.major().majorVersionToEnforce;
+        if (device >= target) {
+            mac.log.write(wording.onOrAboveTarget(device, target));
+            runMinorEngine(mac, settings, onStopSpinner, out);
+            printCompletion(out, wording.minorOnlyCompletion);
+            return;
+        }
+    }
+    mac.log.write(wording.majorEnabled);
+    const auto result = MacOSMajorUpdaterEngine(mac, settings, onStopSpinner).runOnce_Major();
+    const auto& words = wordsFor(wording, result);
+    mac.log.write(words.line);
+    if (minorEngineFollows(result)) {
+        runMinorEngine(mac, settings, onStopSpinner, out);
+    }
+    printCompletion(out, words.completion);
+}
+
+} // namespace veltrane::engine

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "plist/Codec.hpp"
+#include "settings/DefaultSettings.hpp"
+#include "settings/SettingsCoding.hpp"
+#include "testkit/MacPathsInTests.hpp"
+#include "testkit/MacUnderTest.hpp"
+#include "testkit/UpdateInfoReplies.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+// What the end-to-end tests of hostile users, servers and tools share: deployed settings, the
+// runtime plists, release dates and a helper process that holds a lock.
+namespace veltrane::testing::hostile {
+
+inline const std::string systemSettings = "/Library/Preferences/com.dorvik.veltrane.settings.plist";
+inline const std::string& alicePlist = mac_path::aliceRuntimePlist;
+inline const std::string rootPlist =
+    "/var/root/Library/Preferences/com.dorvik.veltrane-runtime.plist";
+
+// Settings as an installer package deploys them: the grace period off unless a test wants it.
+inline void deploy(const MacUnderTest& mac,
+                   const std::function<void(settings::AppSettings&)>& change = {}) {
+    auto settings = settings::defaultSettings(plist::Date{0});
+    settings.Main_Settings.front().enableEnrollmentGracePeriod = false;
+    if (change) {
+        change(settings);
+    }
+    writeFile(mac.onHost(systemSettings), plist::writeXml(settings::encodeSettings(settings)));
+}
+
+// A release date `days` whole days before today, UTC, as the service sends it.
+inline std::string releasedDaysAgo(int days) {
+    using namespace std::chrono;
+    return releaseDateText(floor<std::chrono::days>(system_clock::now()) - std::chrono::days{days});
+}
+
+// The internet date-time with milliseconds of a moment `days` before now, as EnrollmentDate.
+inline std::string enrolledDaysAgo(int days) {
+    using namespace std::chrono;
+    const auto moment = floor<seconds>(system_clock::now()) - std::chrono::days{days};
+    const auto day = floor<std::chrono::days>(moment);
+    const year_month_day date{day};
+    const hh_mm_ss time{moment - day};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.000Z",
+                  static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()), static_cast<int>(time.hours().count()),
+                  static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
+    return text;
+}
+
+inline bool has(const std::vector<std::string>& lines, const std::string& line) {
+    return std::ranges::find(lines, line) != lines.end();
+}
+
+inline bool hasLineStartingWith(const std::vector<std::string>& lines, std::string_view start) {
+    return std::ranges::any_of(lines,
+                               [&](const std::string& line) { return line.starts_with(start); });
+}
+
+inline void putState(const MacUnderTest& mac, const std::string& path,
+                     const plist::Dictionary& state) {
+    writeFile(mac.onHost(path), plist::writeXml(state));
+}
+
+// The dictionary of the file; none when there is none or it does not parse into one.
+inline std::optional<plist::Dictionary> stateAt(const MacUnderTest& mac, const std::string& path) {
+    const auto text = mac.file(path);
+    const auto root = text ? plist::parse(*text) : Expected<plist::Value>(Error{"no file"});
+    if (!root || !root->is<plist::Dictionary>()) {
+        return std::nullopt;
+    }
+    return *root->as<plist::Dictionary>();
+}
+
+// The names in the folder that start so.
+inline std::vector<std::string> namesStartingWith(const std::filesystem::path& folder,
+                                                  std::string_view start) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (const auto name = entry.path().filename().string(); name.starts_with(start)) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+// The stand-ins' calls so far, one JSON line each, once one mentions `text` (a tool started
+// without waiting takes a moment), or after ten seconds.
+inline std::vector<std::string> callsOnceOneMentions(const MacUnderTest& mac,
+                                                     const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        auto calls = splitLines(mac.file("/private/var/db/stand-ins/calls.log").value_or(""));
+        if (std::chrono::steady_clock::now() > deadline ||
+            std::ranges::any_of(calls, [&](const std::string& call) {
+                return call.find(text) != std::string::npos;
+            })) {
+            return calls;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// A process that holds the lock on a file, as any process of the file's user could, until the
+// value goes away.
+class LockHolder {
+public:
+    explicit LockHolder(const std::filesystem::path& lockFile) {
+        int ready[2];
+        if (::pipe(ready) != 0) {
+            throw std::runtime_error("no pipe for the lock holder");
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int fd = ::open(lockFile.c_str(), O_RDONLY | O_CREAT, 0644);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0) {
+                ::_exit(1);
+            }
+            [[maybe_unused]] const auto told = ::write(ready[1], "x", 1);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        const bool locked = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        if (!locked) {
+            throw std::runtime_error("the lock holder could not lock " + lockFile.string());
+        }
+    }
+    ~LockHolder() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+private:
+    pid_t pid_ = -1;
+};
+
+} // namespace veltrane::testing::hostile

@@ -1,0 +1,210 @@
+// What the update-information service and the tools answer cannot stall, flood or trick a run:
+// the service's key stays with its host, replies and child processes are bounded, and texts from
+// outside are checked before they reach a file or a tool.
+#include "e2e/HostileRuns.hpp"
+#include "testkit/ServiceUnderTest.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace veltrane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace hostile;
+using plist::Dictionary;
+using Lines = std::vector<std::string>;
+
+const std::string standIns = "/private/var/db/stand-ins";
+
+std::size_t requestsTo(const ServiceUnderTest& service, const std::string& name) {
+    return static_cast<std::size_t>(
+        std::ranges::count_if(service.requests(), [&](const auto& line) {
+            return line.starts_with("GET /" + name + "/");
+        }));
+}
+
+// softwareupdate --list offers the target, so that a past-due run reaches Nudge.
+void offer(const MacUnderTest& mac, const std::string& version) {
+    fs::remove(mac.onHost(standIns + "/softwareupdate/--list.stderr"));
+    writeFile(mac.onHost(standIns + "/softwareupdate/--list.stdout"),
+              "Software Update found the following new or updated software:\n* Label: macOS " +
+                  version + "\n");
+}
+
+class HostileService : public ::testing::Test {
+protected:
+    MacUnderTest mac;
+    ServiceUnderTest service{mac.root()};
+};
+
+// libcurl drops Authorization and Cookie on a redirect to another host, not the AppKey header.
+TEST_F(HostileService, TheKeyGoesOnlyToTheHostTheConfigurationNames) {
+    deploy(mac);
+    const auto port = std::to_string(service.port());
+    const struct {
+        const char* name;
+        std::string location;
+        std::size_t toPrimary;
+        std::size_t toElsewhere;
+        bool fallsBack;
+    } cases[] = {
+        {"on the same host", "/elsewhere/items/15.1", 1, 1, false},
+        {"to another name of the host", "https://localhost:" + port + "/elsewhere/items/15.1", 1, 0,
+         true},
+        {"to another port", "https://127.0.0.1:1/elsewhere/items/15.1", 1, 0, true},
+        {"to plain HTTP", "http://127.0.0.1:" + port + "/elsewhere/items/15.1", 1, 0, true},
+        {"in a loop", "/primary/items/15.1", 6, 0, true},
+    };
+    service.reply("elsewhere", updateInfoReply("15.1", releasedDaysAgo(3)));
+    service.reply("fallback", updateInfoReply("15.1", releasedDaysAgo(3)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(mac.onHost("/private/var/db/simulated-service/requests.log"));
+        service.redirect("primary", c.location);
+        const auto run = mac.run({"--check-for-updates"});
+        EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+        EXPECT_EQ(requestsTo(service, "primary"), c.toPrimary);
+        EXPECT_EQ(requestsTo(service, "elsewhere"), c.toElsewhere);
+        EXPECT_EQ(requestsTo(service, "fallback"), c.fallsBack ? 1u : 0u);
+        EXPECT_EQ(hasLineStartingWith(run.logLines, "❌ Network error on URL 1: "), c.fallsBack);
+        EXPECT_EQ(has(run.logLines, "ℹ️  Result obtained from fallback URL 2 of 2"),
+                  c.fallsBack);
+        EXPECT_TRUE(has(run.logLines, "Mac already has the latest macOS version."));
+    }
+}
+
+// A 200 MB reply once went into the world-writable log as one line and took 1.1 GB of memory.
+TEST_F(HostileService, AHugeReplyIsNotReadToItsEndNorLoggedWhole) {
+    deploy(mac);
+    service.reply("fallback", updateInfoReply("15.1", releasedDaysAgo(3)));
+    const std::string bodies[] = {
+        std::string(3 << 20, 'x'),
+        updateInfoReply("15.1", releasedDaysAgo(3)) + std::string(3 << 20, ' '),
+    };
+    for (const auto& body : bodies) {
+        service.reply("primary", body);
+        const auto run = mac.run({"--check-for-updates"});
+        EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+        EXPECT_LT(run.logText.size(), 16u << 10);
+        EXPECT_TRUE(has(run.logLines, body.substr(0, 4096)));
+        const auto cut = std::ranges::find_if(run.logLines, [](const std::string& line) {
+            return line.starts_with("… (the first 4096 bytes of ");
+        });
+        ASSERT_NE(cut, run.logLines.end());
+        EXPECT_TRUE(cut->ends_with(" received, where reading stopped; Content-Length " +
+                                   std::to_string(body.size()) + ")"))
+            << *cut;
+        EXPECT_TRUE(has(run.logLines,
+                        "❌ Cannot parse JSON array from URL 1 — will try next URL if available"));
+        EXPECT_TRUE(has(run.logLines, "ℹ️  Result obtained from fallback URL 2 of 2"));
+    }
+}
+
+// The command's background process holds its standard error for a minute; the run does not wait
+// for it, and Nudge is handed the Mac.
+TEST_F(HostileService, ACommandsEndEndsTheWaitForItsOutput) {
+    deploy(mac, [](settings::AppSettings& settings) {
+        settings.Main_Settings.front().customPastDueCommand = "sleep 60 & echo started";
+    });
+    service.reply("primary", updateInfoReply("15.2", releasedDaysAgo(30)));
+    offer(mac, "15.2");
+    const auto run = mac.run({"--check-for-updates"}, RunAs::User, std::chrono::seconds(30));
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(run.standardOutput, "🔍 Running update check...\nstarted\n✅ Update check complete.\n");
+    EXPECT_TRUE(has(run.logLines, "✅ customPastDueCommand completed successfully (exit 0)"));
+    const auto calls = callsOnceOneMentions(mac, mac_path::nudge);
+    EXPECT_TRUE(std::ranges::any_of(calls, [](const std::string& call) {
+        return call.find(mac_path::nudge) != std::string::npos;
+    })) << "Nudge is started";
+}
+
+// A version that could leave a folder, or break a property list or a log line, is as invalid as
+// one that does not parse: nothing of it is recorded.
+TEST_F(HostileService, AServiceVersionThatIsNoPlainNameIsAnInvalidTarget) {
+    deploy(mac);
+    // Each parses: only its first three parts are read.
+    const std::pair<const char*, std::string> cases[] = {
+        {"a path", "15.2.1./../../tmp/x"},
+        {"a control character", "15.2.1.\\u0007"},
+        {"a line feed", "15.2.1.\\n"},
+        {"a NUL", "15.2.1.\\u0000"},
+    };
+    for (const auto& [name, version] : cases) {
+        SCOPED_TRACE(name);
+        putState(mac, alicePlist, Dictionary{{"updateVersion", "before"}});
+        service.reply("primary", updateInfoReply(version, releasedDaysAgo(30)));
+        const auto run = mac.run({"--check-for-updates"});
+        EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+        EXPECT_TRUE(hasLineStartingWith(run.logLines, "Invalid target macOS version from API: "));
+        const auto state = stateAt(mac, alicePlist);
+        ASSERT_TRUE(state) << "the runtime plist stays readable";
+        EXPECT_EQ(state->at("updateVersion"), plist::Value("before"));
+        EXPECT_EQ(state->at("currentMode"), plist::Value("minor"));
+    }
+}
+
+// The release name builds "/Applications/Install macOS <name>.app", which the run opens and hands
+// to Nudge: one from the listing or from the user's own state that could leave /Applications is
+// no release.
+TEST_F(HostileService, AReleaseNameThatCouldLeaveApplicationsNamesNoInstaller) {
+    deploy(mac, [](settings::AppSettings& settings) {
+        auto& major = settings.Major_Settings.front();
+        major.enableMajorMode = true;
+        major.majorVersionToEnforce = 26;
+        major.enforceMajorReleaseDate = plist::Date{800'000'000};
+    });
+    service.reply("primary", updateInfoReply("15.1", releasedDaysAgo(3)));
+    const auto listing = [](const std::string& title) {
+        return "Finding available software\n* Title: " + title +
+               ", Version: 26.0, Size: 1KiB, Build: 25A1, Deferred: NO\n";
+    };
+    const struct {
+        const char* name;
+        std::optional<std::string> cached;
+        std::string listing;
+    } cases[] = {
+        {"a listed name that climbs", std::nullopt, listing("macOS ../../Users/alice/evil")},
+        {"a listed name with a folder", std::nullopt, listing("macOS Tahoe/../../x")},
+        {"a listed name with a control character", std::nullopt, listing("macOS Ta\x01hoe")},
+        {"a cached name that climbs", "../../../Users/alice/evil", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(mac.onHost(standIns + "/calls.log"), "");
+        writeFile(mac.onHost(standIns + "/softwareupdate/--list-full-installers.stdout"),
+                  c.listing);
+        putState(mac, alicePlist,
+                 c.cached ? Dictionary{{"majorReleaseName", *c.cached}, {"updateVersion", "26"}}
+                          : Dictionary{});
+        const auto run = mac.run({"--check-for-updates"});
+        EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+        EXPECT_FALSE(hasLineStartingWith(run.logLines, "ℹ️  [Major] Using cached"));
+        EXPECT_TRUE(has(run.logLines, "❌ [Major] Could not resolve a macOS release for major "
+                                      "version 26 – may not be available via softwareupdate "
+                                      "on this Mac"));
+        const auto calls = mac.file(standIns + "/calls.log").value_or("");
+        EXPECT_EQ(calls.find("--fetch-full-installer"), std::string::npos) << calls;
+        EXPECT_EQ(calls.find("/usr/bin/open"), std::string::npos) << calls;
+    }
+}
+
+// A lone surrogate escape is refused by strict JSON readers; the setting's text is kept as text.
+TEST_F(HostileService, NudgesConfigurationIsAlwaysStrictJSON) {
+    const std::string header = R"(Update \uD800 now \uD83D\uDE00)";
+    deploy(mac, [&](settings::AppSettings& settings) {
+        settings.Nudge_Settings.front().updateElements.mainHeader = header;
+    });
+    service.reply("primary", updateInfoReply("15.2", releasedDaysAgo(30)));
+    offer(mac, "15.2");
+    const auto run = mac.run({"--check-for-updates"});
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    const auto configuration =
+        nlohmann::json::parse(mac.file(mac_path::aliceNudgeJSON).value_or(""), nullptr, false);
+    ASSERT_FALSE(configuration.is_discarded());
+    EXPECT_EQ(configuration.at("userInterface").at("updateElements")[0].at("mainHeader"),
+              "Update \\uD800 now \xF0\x9F\x98\x80");
+}
+
+} // namespace
+} // namespace veltrane::testing

@@ -1,0 +1,246 @@
+// What a logged-in user controls (the runtime plist, its folder, its lock) never crashes, stalls,
+// widens or misleads the program, which runs as root on every Mac of a fleet.
+#include "e2e/HostileRuns.hpp"
+#include "testkit/ServiceUnderTest.hpp"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace veltrane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace hostile;
+using plist::Dictionary;
+
+// alice's grace period of three days, her own file; the engines run for the process's user.
+void deployGracePeriod(const MacUnderTest& mac) {
+    deploy(mac, [](settings::AppSettings& settings) {
+        settings.Main_Settings.front().enableEnrollmentGracePeriod = true;
+        settings.Main_Settings.front().enrollmentGracePeriodDays = 3;
+    });
+}
+
+// ICU fails (SIGFPE) on a fraction of some 40 digits, and a date ahead of the clock would hold the
+// Mac for as long as it lies ahead: none of these is a date. The command line's gate lets the
+// check through, the engines' gate starts the period anew now.
+TEST(UserControlledInput, AnEnrollmentDateThatIsNoDateReachesNoParserAndHoldsNoMac) {
+    MacUnderTest mac;
+    deployGracePeriod(mac);
+    const std::string cases[] = {
+        "2026-07-02T08:15:00." + std::string(40, '1') + "Z",
+        "2026-07-02T08:15:00.123Z" + std::string(60, ' '),
+        "2029-07-02T08:15:00.123Z",
+    };
+    for (const auto& enrolled : cases) {
+        SCOPED_TRACE(enrolled);
+        putState(mac, alicePlist, Dictionary{{"EnrollmentDate", enrolled}, {"LastRun", "x"}});
+        const auto run = mac.run({"--check-for-updates"});
+        EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+        EXPECT_TRUE(
+            has(run.logLines, "⚠️  CLI checkForUpdates: could not parse EnrollmentDate '" +
+                                  enrolled + "' – skipping grace period gate"));
+        EXPECT_TRUE(
+            has(run.logLines,
+                "⚠️ Failed to parse EnrollmentDate even after reset — defaulting to today"));
+        const auto state = stateAt(mac, alicePlist);
+        ASSERT_TRUE(state);
+        EXPECT_NE(state->at("EnrollmentDate"), plist::Value(enrolled));
+        EXPECT_EQ(state->at("updateVersion"), plist::Value("enrollment"));
+        EXPECT_EQ(state->at("daysRemaining"), plist::Value(-3));
+    }
+}
+
+// macOS has no protection against hard links like Linux's protected_hardlinks, so root makes the
+// link here; another user's file in alice's folder is refused the same way.
+TEST(UserControlledInput, RootReadsAndReplacesOnlyAlicesOwnSingleLinkedState) {
+    if (!canRunAsRoot()) {
+        GTEST_SKIP() << "root's runs for alice need tests that run as root";
+    }
+    MacUnderTest mac;
+    deployGracePeriod(mac);
+    const std::string secret = "/private/var/db/secret.plist";
+    const auto secretText = plist::writeXml(
+        Dictionary{{"skipmacOSVersion", "root's secret"}, {"scheduledRunsDisabledUntil", "x"}});
+    const std::string setFailure = "❌ Failed to write runtime plist at " + alicePlist +
+                                   ". Check that the directory exists and is writable.";
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        std::string refusal;
+    } plants[] = {
+        {"a hard link to a file of root's",
+         [&] { fs::create_hard_link(mac.onHost(secret), mac.onHost(alicePlist)); },
+         "it has more than one link"},
+        {"a file of another user's",
+         [&] {
+             writeFile(mac.onHost(alicePlist), secretText);
+             ASSERT_EQ(::chown(mac.onHost(alicePlist).c_str(), 777, 777), 0);
+         },
+         "it belongs to another user"},
+    };
+    const struct {
+        std::vector<std::string> arguments;
+        int exitStatus;
+        std::function<std::string(const std::string& refusal)> line;
+    } commands[] = {
+        {{"--skip-macosversion", "14.1"}, 1, [&](const std::string&) { return setFailure; }},
+        {{"--resume-updates"},
+         1,
+         [](const std::string& refusal) {
+             return "❌ Failed to read runtime plist at " + alicePlist + ": " + refusal + ".";
+         }},
+        {{"--check-for-updates"},
+         0,
+         [](const std::string& refusal) {
+             return "❌ Failed to write EnrollmentDate to " + alicePlist + ": " + refusal;
+         }},
+    };
+    for (const auto& plant : plants) {
+        for (const auto& command : commands) {
+            SCOPED_TRACE(std::string(plant.name) + ": " + command.arguments.front());
+            writeFile(mac.onHost(secret), secretText);
+            ::chmod(mac.onHost(secret).c_str(), 0600);
+            fs::remove(mac.onHost(alicePlist));
+            plant.plant();
+            const auto run = mac.run(command.arguments, RunAs::Root);
+            EXPECT_EQ(run.exitStatus, command.exitStatus);
+            EXPECT_TRUE(has(run.logLines, command.line(plant.refusal))) << run.logText;
+            EXPECT_EQ(readText(mac.onHost(secret)), secretText) << "nothing is written through";
+            EXPECT_EQ(readText(mac.onHost(alicePlist)), secretText) << "nothing is replaced";
+            EXPECT_TRUE(namesStartingWith(mac.onHost("/Users/alice/Library/Preferences"),
+                                          "com.dorvik.veltrane-runtime.plist.unreadable")
+                            .empty());
+        }
+    }
+}
+
+// A sparse file costs the user nothing and would cost root its size in memory: such a file is
+// refused like one that does not decode, before it is read.
+TEST(UserControlledInput, AFileOverItsSizeIsRefusedUnread) {
+    MacUnderTest mac;
+    const auto sparse = [&](const std::string& path) {
+        fs::remove(mac.onHost(path));
+        writeFile(mac.onHost(path), "<?xml");
+        fs::resize_file(mac.onHost(path), std::uintmax_t{4} << 30);
+    };
+    sparse(systemSettings);
+    const auto refused = mac.run({"--check-for-updates"});
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_TRUE(has(refused.logLines,
+                    "❌ Decode error at " + systemSettings + ": it is larger than 8388608 bytes"));
+
+    deployGracePeriod(mac);
+    sparse(alicePlist);
+    const auto run = mac.run({"--check-for-updates"});
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    const auto aside = namesStartingWith(mac.onHost("/Users/alice/Library/Preferences"),
+                                         "com.dorvik.veltrane-runtime.plist.unreadable-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(fs::file_size(mac.onHost("/Users/alice/Library/Preferences/" + aside.front())),
+              std::uintmax_t{4} << 30);
+    EXPECT_TRUE(stateAt(mac, alicePlist)->contains("EnrollmentDate"));
+}
+
+// Every writer keeps the old bytes for the administrator and says where they went; the state
+// starts anew beside them.
+TEST(UserControlledInput, AStateThatDoesNotDecodeIsMovedAsideNeverSilentlyReplaced) {
+    MacUnderTest mac;
+    deployGracePeriod(mac);
+    const std::string cases[] = {"not a property list", "<plist><array/></plist>", ""};
+    const auto preferences = mac.onHost("/Users/alice/Library/Preferences");
+    for (const auto& text : cases) {
+        SCOPED_TRACE(text);
+        for (const auto& name : namesStartingWith(preferences, "com.dorvik")) {
+            fs::remove(preferences / name);
+        }
+        writeFile(mac.onHost(alicePlist), text);
+        const auto run = mac.run({"--check-for-updates"});
+        EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+        const auto aside =
+            namesStartingWith(preferences, "com.dorvik.veltrane-runtime.plist.unreadable-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(readText(preferences / aside.front()), text);
+        EXPECT_TRUE(has(run.logLines, "⚠️  Moved the unreadable runtime plist " + alicePlist +
+                                          " aside to /Users/alice/Library/Preferences/" +
+                                          aside.front() + "; the state starts empty"));
+        EXPECT_TRUE(stateAt(mac, alicePlist)->contains("EnrollmentDate"));
+    }
+}
+
+// The lock file lies in alice's folder, and her process can hold it for ever.
+TEST(UserControlledInput, ALockHeldForEverStopsACommandAfterTenSeconds) {
+    MacUnderTest mac;
+    putState(mac, alicePlist, Dictionary{{"scheduledRunsDisabledUntil", "soon"}});
+    const LockHolder holder(mac.onHost(alicePlist + ".lock"));
+    const auto run = mac.run({"--resume-updates"});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.standardError, "❌ Failed to write runtime plist at " + alicePlist +
+                                     ". It is locked by another process.\n");
+    EXPECT_EQ(stateAt(mac, alicePlist), (Dictionary{{"scheduledRunsDisabledUntil", "soon"}}));
+}
+
+TEST(UserControlledInput, ALockHeldForEverLetsRootsCheckGoOnWithoutTheEnrollmentDate) {
+    if (!canRunAsRoot()) {
+        GTEST_SKIP() << "root's check for alice needs tests that run as root";
+    }
+    MacUnderTest mac;
+    ServiceUnderTest service(mac.root());
+    service.reply("primary", updateInfoReply("15.1", releasedDaysAgo(3)));
+    deployGracePeriod(mac);
+    putState(mac, rootPlist, Dictionary{{"EnrollmentDate", enrolledDaysAgo(30)}});
+    const LockHolder holder(mac.onHost(alicePlist + ".lock"));
+    const auto run = mac.run({"--check-for-updates"}, RunAs::Root);
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_TRUE(has(run.logLines, "❌ Failed to write EnrollmentDate to " + alicePlist +
+                                      ": it is locked by another process"));
+    EXPECT_TRUE(has(run.logLines, "Mac already has the latest macOS version."));
+    EXPECT_FALSE(fs::exists(mac.onHost(alicePlist)));
+}
+
+// A writer that was killed leaves its temporary file; the next writer under the lock removes
+// what is left of its own file's temporaries and nothing else.
+TEST(UserControlledInput, StaleTemporariesOfTheStateAreRemoved) {
+    MacUnderTest mac;
+    const auto preferences = mac.onHost("/Users/alice/Library/Preferences");
+    writeFile(preferences / ".com.dorvik.veltrane-runtime.plist.271828.tmp", "half");
+    writeFile(preferences / ".com.dorvik.veltrane.settings.plist.271828.tmp", "another file's");
+    putState(mac, alicePlist, Dictionary{{"scheduledRunsDisabledUntil", "soon"}});
+    const auto run = mac.run({"--resume-updates"});
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_FALSE(fs::exists(preferences / ".com.dorvik.veltrane-runtime.plist.271828.tmp"));
+    EXPECT_TRUE(fs::exists(preferences / ".com.dorvik.veltrane.settings.plist.271828.tmp"));
+}
+
+// Under sudo HOME is often still the user's; root's shell reads $HOME/.zshenv.
+TEST(UserControlledInput, RootsChildrenGetAFixedEnvironmentNeverTheCallers) {
+    if (!canRunAsRoot()) {
+        GTEST_SKIP() << "root's commands need tests that run as root";
+    }
+    MacUnderTest mac;
+    ServiceUnderTest service(mac.root());
+    service.reply("primary", updateInfoReply("15.2", releasedDaysAgo(30)));
+    writeFile(mac.onHost("/Users/alice/.zshenv"), "touch \"$HOME/alice-was-here\"\n");
+    deploy(mac, [](settings::AppSettings& settings) {
+        settings.Main_Settings.front().customPastDueCommand = "env > \"$HOME/env.txt\"";
+    });
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("HOME", mac.onHost("/Users/alice").c_str(), 1);
+    ::setenv("VELTRANE_CALLER", "leaked", 1);
+    const auto run = mac.run({"--check-for-updates"}, RunAs::Root);
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("VELTRANE_CALLER");
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_FALSE(fs::exists(mac.onHost("/Users/alice/alice-was-here")));
+    const auto variables = splitLines(mac.file("/var/root/env.txt").value_or(""));
+    const auto root = mac.root().string();
+    EXPECT_TRUE(has(variables, "HOME=" + root + "/var/root"));
+    EXPECT_TRUE(has(variables, "LANG=en_US.UTF-8"));
+    EXPECT_TRUE(has(variables, "PATH=" + root + "/usr/bin:" + root + "/bin:" + root +
+                                   "/usr/sbin:" + root + "/sbin"));
+    EXPECT_FALSE(hasLineStartingWith(variables, "VELTRANE_CALLER="));
+}
+
+} // namespace
+} // namespace veltrane::testing

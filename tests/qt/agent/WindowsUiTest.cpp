@@ -1,0 +1,154 @@
+#include "agent/Notifications.hpp"
+#include "agent/ui/AboutWindow.hpp"
+#include "agent/ui/SelfUpdateWindow.hpp"
+#include "agent/ui/TermsOfServiceWindow.hpp"
+#include "plist/DateConversion.hpp"
+#include "qt/agent/UiMac.hpp"
+#include "settings/DefaultSettings.hpp"
+#include "settings/SettingsCoding.hpp"
+#include "testkit/MacWithStandIns.hpp"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace veltrane::agent::ui {
+namespace {
+
+using testing::InProcessMac;
+using Lines = std::vector<std::string>;
+
+const std::string userSettings =
+    "/Users/alice/Library/Preferences/com.dorvik.veltrane.settings.plist";
+
+std::vector<std::string> labelTexts(const QWidget& window) {
+    std::vector<std::string> texts;
+    for (const auto* label : window.findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        texts.push_back(label->text().toStdString());
+    }
+    return texts;
+}
+
+TEST(AboutWindow, ShowsTheVersionsReadAtEachOpeningInFiveViews) {
+    InProcessMac mac;
+    testing::copyResources(mac);
+    const auto bundle = std::string("/Applications/Veltrane.app");
+    const auto writeInfo = [&](const std::string& path, const std::string& version) {
+        testing::writeFile(mac.onHost(path + "/Contents/Info.plist"),
+                           plist::writeXml(plist::Value(
+                               plist::Dictionary{{"CFBundleName", std::string("Veltrane")},
+                                                 {"CFBundleShortVersionString", version}})));
+    };
+    writeInfo(bundle, "1.0.0");
+    writeInfo(bundle + "/Contents/Resources/Veltrane Notifier.app", "3.2.1");
+    const auto platform = mac.platform();
+    AboutWindow window(platform);
+    EXPECT_EQ(window.windowTitle(), "About Veltrane");
+    EXPECT_EQ(labelTexts(window),
+              (Lines{"", "Veltrane", "Version 1.0.0", "Nudge Not found", "IBM Notifier 3.2.1"}));
+
+    writeInfo(bundle + "/Contents/Resources/Nudge.app", "2.0.12");
+    window.rebuildContent();
+    window.rebuildContent();
+    EXPECT_EQ(window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 5);
+    EXPECT_EQ(labelTexts(window)[3], "Nudge 2.0.12");
+    EXPECT_FALSE(window.findChildren<QLabel*>().front()->pixmap().isNull());
+    EXPECT_TRUE(window.findChildren<QPushButton*>().isEmpty());
+    window.show();
+    testing::saveScreenshot(window, "about-window");
+}
+
+struct Terms {
+    explicit Terms(bool withSettings) {
+        testing::copyResources(mac);
+        if (withSettings) {
+            testing::writeFile(mac.onHost(userSettings),
+                               plist::writeXml(settings::encodeSettings(
+                                   settings::defaultSettings(plist::Date{0}))));
+        }
+        // Built once the bundle holds its resources.
+        built = std::make_unique<TermsOfServiceWindow>(
+            platform, [this](std::string_view name) { posted.emplace_back(name); });
+        built->show();
+    }
+    InProcessMac mac;
+    platform::Platform platform = mac.platform();
+    Lines posted;
+    std::unique_ptr<TermsOfServiceWindow> built;
+    TermsOfServiceWindow& window() { return *built; }
+};
+
+TEST(TermsOfServiceWindow, AgreeWaitsForTheCheckboxAndThenRecordsTheAgreement) {
+    Terms terms(true);
+    EXPECT_EQ(terms.window().windowTitle(), "Veltrane Terms of Service");
+    const auto text = terms.window().text().toPlainText().toStdString();
+    EXPECT_NE(text.find("Effective date: July 2, 2026"), std::string::npos) << text;
+    EXPECT_EQ(text.find("{{EFFECTIVE_DATE}}"), std::string::npos);
+    EXPECT_TRUE(terms.window().text().isReadOnly());
+    EXPECT_FALSE(terms.window().agreeButton().isEnabled());
+
+    QTest::keyClick(&terms.window(), Qt::Key_Return);
+    EXPECT_FALSE(terms.window().isHidden());
+    QTest::mouseClick(&terms.window().checkbox(), Qt::LeftButton);
+    EXPECT_TRUE(terms.window().agreeButton().isEnabled());
+    QTest::mouseClick(&terms.window().checkbox(), Qt::LeftButton);
+    EXPECT_FALSE(terms.window().agreeButton().isEnabled());
+    QTest::mouseClick(&terms.window().checkbox(), Qt::LeftButton);
+    testing::saveScreenshot(terms.window(), "terms-of-service-window");
+
+    QTest::keyClick(&terms.window(), Qt::Key_Enter);
+    EXPECT_TRUE(terms.window().isHidden());
+    EXPECT_EQ(terms.posted, Lines{"termsOfServiceAgreed"});
+    const auto written =
+        settings::decodeSettings(*plist::parse(testing::readText(terms.mac.onHost(userSettings))));
+    EXPECT_TRUE(written->main().termsOfServiceAgreed);
+    // Reopened, it is as the user left it.
+    terms.window().show();
+    EXPECT_TRUE(terms.window().checkbox().isChecked());
+}
+
+TEST(TermsOfServiceWindow, WithoutASettingsFileItClosesAndPostsNothing) {
+    Terms terms(false);
+    QTest::mouseClick(&terms.window().checkbox(), Qt::LeftButton);
+    QTest::mouseClick(&terms.window().agreeButton(), Qt::LeftButton);
+    EXPECT_TRUE(terms.window().isHidden());
+    EXPECT_EQ(terms.posted, Lines{});
+    EXPECT_EQ(terms.mac.log.entries().back(),
+              "⚠️ Skipping termsOfServiceAgreed notification — plist write failed");
+}
+
+TEST(SelfUpdateWindow, OffersTheDownloadOfANewerReleaseAndOpensIt) {
+    testing::MacWithStandIns mac;
+    const auto platform = mac.platform();
+    SelfUpdateWindow window(platform);
+    window.showProgress();
+    EXPECT_EQ(window.heading().text(), "Checking for Veltrane updates…");
+    EXPECT_TRUE(window.downloadButton().isHidden());
+
+    using Outcome = engine::SelfUpdateResult::Outcome;
+    window.showResult({Outcome::upToDate, "1.0.0", std::nullopt, {}});
+    EXPECT_EQ(window.heading().text(), "Veltrane is up to date.");
+    EXPECT_EQ(window.closeButton().text(), "OK");
+    EXPECT_TRUE(window.downloadButton().isHidden());
+
+    const engine::FeedItem release{"1.1.0", "1.1.0", std::nullopt, "https://dorvik.com/notes",
+                                   "https://downloads.dorvik.com/Veltrane-1.1.0.pkg"};
+    window.showResult({Outcome::updateAvailable, "1.0.0", release, {}});
+    EXPECT_EQ(window.detail().text(), "Veltrane 1.1.0 is available — you have version 1.0.0.");
+    EXPECT_EQ(window.closeButton().text(), "Later");
+    EXPECT_FALSE(window.downloadButton().isHidden());
+    testing::saveScreenshot(window, "self-update-window");
+    QTest::mouseClick(&window.downloadButton(), Qt::LeftButton);
+    EXPECT_TRUE(window.isHidden());
+    EXPECT_EQ(mac.callsOnceThereAre(1),
+              std::vector{testing::callByThisProcess("/usr/bin/open", {release.downloadLink})});
+
+    window.showResult({Outcome::failed, "1.0.0", std::nullopt, "the feed is down"});
+    EXPECT_EQ(window.detail().text(), "The check failed: the feed is down.");
+}
+
+} // namespace
+} // namespace veltrane::agent::ui
