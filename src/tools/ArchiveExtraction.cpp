@@ -1,6 +1,7 @@
 #include "tools/ArchiveExtraction.hpp"
 
 #include "platform/FileDescriptor.hpp"
+#include "tools/ZipLibrary.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -10,19 +11,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-#include <zip.h>
 
 namespace veltrane::tools {
 namespace {
 
-struct ArchiveCloser {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-struct EntryCloser {
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
-using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
-using EntryReader = std::unique_ptr<zip_file_t, EntryCloser>;
+using Archive = std::unique_ptr<zip_t, decltype(ZipLibrary::discard)>;
+using EntryReader = std::unique_ptr<zip_file_t, decltype(ZipLibrary::fclose)>;
 
 struct Entry {
     zip_uint64_t index = 0;
@@ -52,11 +46,11 @@ std::optional<std::vector<std::string>> pathParts(std::string_view name) {
     return parts;
 }
 
-std::optional<Entry> describe(zip_t* archive, zip_uint64_t index) {
-    const char* name = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+std::optional<Entry> describe(const ZipLibrary& zip, zip_t* archive, zip_uint64_t index) {
+    const char* name = zip.get_name(archive, index, ZIP_FL_ENC_RAW);
     zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (name == nullptr || zip_stat_index(archive, index, 0, &stat) != 0) {
+    zip.stat_init(&stat);
+    if (name == nullptr || zip.stat_index(archive, index, 0, &stat) != 0) {
         return std::nullopt;
     }
     auto parts = pathParts(name);
@@ -68,7 +62,7 @@ std::optional<Entry> describe(zip_t* archive, zip_uint64_t index) {
                     stat.encryption_method != ZIP_EM_NONE};
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 &&
+    if (zip.file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 &&
         system == ZIP_OPSYS_UNIX) {
         const auto mode = static_cast<mode_t>(attributes >> 16);
         switch (mode & S_IFMT) {
@@ -89,8 +83,9 @@ std::optional<Entry> describe(zip_t* archive, zip_uint64_t index) {
 
 class Extraction {
 public:
-    Extraction(zip_t* archive, const std::string& password, platform::FileDescriptor destination)
-        : archive_(archive), password_(password), destination_(std::move(destination)) {}
+    Extraction(const ZipLibrary& zip, zip_t* archive, const std::string& password,
+               platform::FileDescriptor destination)
+        : zip_(zip), archive_(archive), password_(password), destination_(std::move(destination)) {}
 
     ExtractionStatus extract(const Entry& entry) {
         if (entry.folder) {
@@ -147,10 +142,12 @@ private:
                 return ExtractionStatus::CannotWrite;
             }
         }
-        EntryReader reader(zip_fopen_index_encrypted(
-            archive_, entry.index, 0, password_.empty() ? nullptr : password_.c_str()));
+        EntryReader reader(
+            zip_.fopen_index_encrypted(archive_, entry.index, 0,
+                                       password_.empty() ? nullptr : password_.c_str()),
+            zip_.fclose);
         if (!reader) {
-            const int error = zip_error_code_zip(zip_get_error(archive_));
+            const int error = zip_.error_code_zip(zip_.get_error(archive_));
             return error == ZIP_ER_WRONGPASSWD || error == ZIP_ER_NOPASSWD
                        ? ExtractionStatus::WrongPassword
                        : ExtractionStatus::Damaged;
@@ -162,9 +159,9 @@ private:
         }
         char buffer[65536];
         for (;;) {
-            const zip_int64_t n = zip_fread(reader.get(), buffer, sizeof buffer);
+            const zip_int64_t n = zip_.fread(reader.get(), buffer, sizeof buffer);
             if (n < 0) {
-                return readFailure(entry, zip_error_code_zip(zip_file_get_error(reader.get())));
+                return readFailure(entry, zip_.error_code_zip(zip_.file_get_error(reader.get())));
             }
             if (n == 0) {
                 break;
@@ -205,6 +202,7 @@ private:
         return true;
     }
 
+    const ZipLibrary& zip_;
     zip_t* archive_;
     const std::string& password_;
     platform::FileDescriptor destination_;
@@ -216,21 +214,27 @@ private:
 ExtractionStatus extractArchive(const std::filesystem::path& archive,
                                 const std::filesystem::path& destination,
                                 const std::string& password) {
+    const auto& loaded = zipLibrary();
+    if (!loaded) {
+        return ExtractionStatus::Unreadable; // without libzip no archive can be read
+    }
+    const ZipLibrary& zip = *loaded;
     int error = 0;
-    const Archive opened(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    const Archive opened(zip.open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error),
+                         zip.discard);
     if (!opened) {
         return error == ZIP_ER_NOENT || error == ZIP_ER_OPEN || error == ZIP_ER_READ ||
                        error == ZIP_ER_NOZIP
                    ? ExtractionStatus::Unreadable
                    : ExtractionStatus::Damaged;
     }
-    const zip_int64_t count = zip_get_num_entries(opened.get(), 0);
+    const zip_int64_t count = zip.get_num_entries(opened.get(), 0);
     if (count < 0) {
         return ExtractionStatus::Damaged;
     }
     std::vector<Entry> entries;
     for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
-        auto entry = describe(opened.get(), index);
+        auto entry = describe(zip, opened.get(), index);
         if (!entry) {
             return ExtractionStatus::RejectedEntry;
         }
@@ -245,7 +249,7 @@ ExtractionStatus extractArchive(const std::filesystem::path& archive,
     if (folder.get() < 0) {
         return ExtractionStatus::CannotWrite;
     }
-    Extraction extraction(opened.get(), password, std::move(folder));
+    Extraction extraction(zip, opened.get(), password, std::move(folder));
     for (const auto& entry : entries) {
         if (const auto status = extraction.extract(entry); status != ExtractionStatus::Extracted) {
             return status;
