@@ -1,6 +1,6 @@
 #include "agent/DetachedThreads.hpp"
 
-#include "platform/FreedMemory.hpp"
+#include "platform/IdleMemory.hpp"
 
 #include <thread>
 
@@ -12,9 +12,9 @@ void DetachedThreads::run(std::function<void()> job) {
         job();
         job = nullptr; // what the job held is freed before the memory goes back
         --*running;
-        // A check's replies, documents and libraries' buffers are freed by now; an idle agent
-        // would otherwise keep their pages until the next check.
-        platform::returnFreedMemory();
+        // A check's replies, documents and libraries' buffers are freed by now, and the libraries
+        // it loaded wait for the next check; an idle agent would otherwise keep their pages.
+        platform::returnIdleMemory();
     }).detach();
 }
 

@@ -12,35 +12,46 @@ namespace veltrane {
 namespace {
 
 Expected<IcuLibrary> load() {
-    // The i18n library brings the common one, whose functions dlsym finds through it.
-    auto library = LoadedLibrary::open("libicui18n.so." U_ICU_VERSION_SHORT);
-    if (!library) {
-        return library.error();
+    // The tables are a library of their own, which the common one loads: opened by name too, so
+    // that they count among the libraries loaded on first use even where Qt loaded ICU already.
+    auto tables = LoadedLibrary::open("libicudata.so." U_ICU_VERSION_SHORT);
+    if (!tables) {
+        return tables.error();
+    }
+    auto common = LoadedLibrary::open("libicuuc.so." U_ICU_VERSION_SHORT);
+    if (!common) {
+        return common.error();
+    }
+    auto i18n = LoadedLibrary::open("libicui18n.so." U_ICU_VERSION_SHORT);
+    if (!i18n) {
+        return i18n.error();
     }
     IcuLibrary icu{};
-    library->bind(icu.ucalOpen, VELTRANE_ICU_NAME(ucal_open));
-    library->bind(icu.ucalClose, VELTRANE_ICU_NAME(ucal_close));
-    library->bind(icu.ucalClear, VELTRANE_ICU_NAME(ucal_clear));
-    library->bind(icu.ucalSetDateTime, VELTRANE_ICU_NAME(ucal_setDateTime));
-    library->bind(icu.ucalSetMillis, VELTRANE_ICU_NAME(ucal_setMillis));
-    library->bind(icu.ucalGetMillis, VELTRANE_ICU_NAME(ucal_getMillis));
-    library->bind(icu.ucalGet, VELTRANE_ICU_NAME(ucal_get));
-    library->bind(icu.ucalSet, VELTRANE_ICU_NAME(ucal_set));
-    library->bind(icu.udatOpen, VELTRANE_ICU_NAME(udat_open));
-    library->bind(icu.udatClose, VELTRANE_ICU_NAME(udat_close));
-    library->bind(icu.udatSetLenient, VELTRANE_ICU_NAME(udat_setLenient));
-    library->bind(icu.udatFormat, VELTRANE_ICU_NAME(udat_format));
-    library->bind(icu.udatParse, VELTRANE_ICU_NAME(udat_parse));
-    library->bind(icu.uplrulesOpen, VELTRANE_ICU_NAME(uplrules_open));
-    library->bind(icu.uplrulesClose, VELTRANE_ICU_NAME(uplrules_close));
-    library->bind(icu.uplrulesSelect, VELTRANE_ICU_NAME(uplrules_select));
-    library->bind(icu.ulocForLanguageTag, VELTRANE_ICU_NAME(uloc_forLanguageTag));
-    library->bind(icu.ulocGetLanguage, VELTRANE_ICU_NAME(uloc_getLanguage));
-    library->bind(icu.uStrFromUTF8WithSub, VELTRANE_ICU_NAME(u_strFromUTF8WithSub));
-    library->bind(icu.uStrToUTF8, VELTRANE_ICU_NAME(u_strToUTF8));
-    library->bind(icu.uErrorName, VELTRANE_ICU_NAME(u_errorName));
-    if (const auto bound = library->complete(); !bound) {
-        return bound.error();
+    i18n->bind(icu.ucalOpen, VELTRANE_ICU_NAME(ucal_open));
+    i18n->bind(icu.ucalClose, VELTRANE_ICU_NAME(ucal_close));
+    i18n->bind(icu.ucalClear, VELTRANE_ICU_NAME(ucal_clear));
+    i18n->bind(icu.ucalSetDateTime, VELTRANE_ICU_NAME(ucal_setDateTime));
+    i18n->bind(icu.ucalSetMillis, VELTRANE_ICU_NAME(ucal_setMillis));
+    i18n->bind(icu.ucalGetMillis, VELTRANE_ICU_NAME(ucal_getMillis));
+    i18n->bind(icu.ucalGet, VELTRANE_ICU_NAME(ucal_get));
+    i18n->bind(icu.ucalSet, VELTRANE_ICU_NAME(ucal_set));
+    i18n->bind(icu.udatOpen, VELTRANE_ICU_NAME(udat_open));
+    i18n->bind(icu.udatClose, VELTRANE_ICU_NAME(udat_close));
+    i18n->bind(icu.udatSetLenient, VELTRANE_ICU_NAME(udat_setLenient));
+    i18n->bind(icu.udatFormat, VELTRANE_ICU_NAME(udat_format));
+    i18n->bind(icu.udatParse, VELTRANE_ICU_NAME(udat_parse));
+    i18n->bind(icu.uplrulesOpen, VELTRANE_ICU_NAME(uplrules_open));
+    i18n->bind(icu.uplrulesClose, VELTRANE_ICU_NAME(uplrules_close));
+    i18n->bind(icu.uplrulesSelect, VELTRANE_ICU_NAME(uplrules_select));
+    common->bind(icu.ulocForLanguageTag, VELTRANE_ICU_NAME(uloc_forLanguageTag));
+    common->bind(icu.ulocGetLanguage, VELTRANE_ICU_NAME(uloc_getLanguage));
+    common->bind(icu.uStrFromUTF8WithSub, VELTRANE_ICU_NAME(u_strFromUTF8WithSub));
+    common->bind(icu.uStrToUTF8, VELTRANE_ICU_NAME(u_strToUTF8));
+    common->bind(icu.uErrorName, VELTRANE_ICU_NAME(u_errorName));
+    for (const auto* bound : {&*common, &*i18n}) {
+        if (const auto complete = bound->complete(); !complete) {
+            return complete.error();
+        }
     }
     return icu;
 }

@@ -2,7 +2,9 @@
 
 #include "support/Expected.hpp"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace veltrane {
 
@@ -20,6 +22,15 @@ public:
     }
     // Done when every function was there; else an Error naming the first one missing.
     Expected<Done> complete() const;
+
+    struct MappedRange {
+        void* begin;
+        std::size_t length;
+    };
+    // The read-only pages of every library opened here and of the libraries each one brought
+    // into the process: code and tables that only the work which needed them touches, and that
+    // the process never wrote to, so they can always be read again from their files.
+    static std::vector<MappedRange> readOnlyRanges();
 
 private:
     LoadedLibrary(void* handle, std::string name) : handle_(handle), name_(std::move(name)) {}
