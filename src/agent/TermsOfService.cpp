@@ -30,15 +30,7 @@ void replaceAll(std::string& text, std::string_view placeholder, const std::stri
 
 Expected<Done> recordAgreement(const platform::Platform& mac, const std::string& path) {
     const auto file = mac.paths.file(path);
-    const auto data = platform::readFile(file);
-    if (!data) {
-        return data.error();
-    }
-    const auto root = plist::parse(*data);
-    if (!root) {
-        return root.error();
-    }
-    auto settings = settings::decodeSettings(*root);
+    auto settings = settings::readSettingsFile(file);
     if (!settings) {
         return settings.error();
     }

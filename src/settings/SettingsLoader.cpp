@@ -13,16 +13,21 @@ namespace veltrane::settings {
 namespace {
 
 constexpr std::size_t previewBytes = 1000;
+const platform::FileRead bounded{.guard = std::nullopt, .maxBytes = maxSettingsBytes};
 
-Expected<AppSettings> decodeFile(const std::string& data) {
-    auto root = plist::parse(data);
+} // namespace
+
+Expected<AppSettings> readSettingsFile(const platform::FilePath& file) {
+    const auto data = platform::readFile(file, bounded);
+    if (!data) {
+        return data.error();
+    }
+    const auto root = plist::parse(*data);
     if (!root) {
         return root.error();
     }
     return decodeSettings(*root);
 }
-
-} // namespace
 
 bool isManaged(std::string_view sourcePath) {
     return sourcePath.starts_with("/Library/Managed Preferences") ||
@@ -66,9 +71,7 @@ std::optional<std::string> AppSettingsLoader::writeDefaultSettingsPlistIfMissing
 
 SettingsLoadResult AppSettingsLoader::decodeSettingsPlist(const std::string& path) const {
     const auto file = mac_.paths.file(path);
-    const platform::FileRead bounded{.guard = std::nullopt, .maxBytes = maxSettingsBytes};
-    const auto data = platform::readFile(file, bounded);
-    auto settings = data ? decodeFile(*data) : Expected<AppSettings>(data.error());
+    auto settings = readSettingsFile(file);
     if (settings) {
         mac_.log.write("✅ Successfully decoded plist at " + path);
         return LoadedSettings{std::move(*settings), path};

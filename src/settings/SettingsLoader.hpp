@@ -34,6 +34,9 @@ inline constexpr std::string_view systemSettingsPath =
 // The largest settings file read; a larger one fails to decode.
 inline constexpr std::size_t maxSettingsBytes = 8 << 20;
 
+// The settings in a file: read up to the size limit, parsed and decoded strictly.
+Expected<AppSettings> readSettingsFile(const platform::FilePath& file);
+
 // Managed Mode: the settings came from an MDM profile or an installer package (a plain prefix
 // test on the path).
 bool isManaged(std::string_view sourcePath);

@@ -3,6 +3,7 @@
 #include "plist/DateConversion.hpp"
 #include "settings/DefaultSettings.hpp"
 #include "settings/SettingsCoding.hpp"
+#include "settings/SettingsLoader.hpp"
 #include "testkit/InProcessMac.hpp"
 #include "unit/agent/AgentFiles.hpp"
 
@@ -93,6 +94,11 @@ TEST(TermsOfService, AnAgreementThatCannotBeWrittenLeavesTheFileAsItWas) {
          "⚠️ TermsOfServiceWindowController: No main plist found — cannot write "
          "TermsOfServiceAgreed"},
         {"a file that does not decode", "<plist version=\"1.0\"><dict/></plist>",
+         "⚠️ TermsOfServiceWindowController: Failed to write TermsOfServiceAgreed to " +
+             userSettings + ": "},
+        {"a file over the settings' size limit, though it decodes",
+         plist::writeXml(settings::encodeSettings(settings::defaultSettings(plist::Date{0}))) +
+             std::string(settings::maxSettingsBytes, '\n'),
          "⚠️ TermsOfServiceWindowController: Failed to write TermsOfServiceAgreed to " +
              userSettings + ": "},
     };
