@@ -13,10 +13,6 @@ template <class T> struct OptionalTraits : std::false_type { using Element = T; 
 template <class T> struct OptionalTraits<std::optional<T>> : std::true_type { using Element = T; };
 template <class T> struct VectorTraits : std::false_type {};
 template <class T> struct VectorTraits<std::vector<T>> : std::true_type { using Element = T; };
-template <class T>
-concept Described = requires {
-    Schema<T>::fields;
-};
 
 // The name the XML format gives the type a field needs.
 template <class T> const char* neededTypeName() {

@@ -16,8 +16,9 @@ TEST(BundleIdList, ReadsOnlyAJsonArrayOfStrings) {
         std::optional<Items> items;
     } cases[] = {
         {"the default text, one per line",
-         settings::bundleIdentifierListText({"com.apple.systempreferences", "us.zoom.xos"}),
-         Items{"com.apple.systempreferences", "us.zoom.xos"}},
+         *settings::defaultSettings({}).nudge().optionalFeatures.acceptableApplicationBundleIDs,
+         Items{"com.apple.systempreferences", "com.tinyspeck.slackmacgap", "us.zoom.xos",
+               "com.microsoft.teams"}},
         {"kept as they are", R"([" a ", "a", "", "a"])", Items{" a ", "a", "", "a"}},
         {"empty", "", Items{}},
         {"white space and line breaks", " \n\t ", Items{}},
@@ -78,8 +79,7 @@ TEST(BundleIdList, TextThatIsNoListIsWrittenBackUntilTheListChanges) {
     EXPECT_EQ(bare.stringValue(), "[\n  \"us.zoom.xos\"\n]");
 
     // A list is written in the list's own form, whatever the loaded text's.
-    EXPECT_EQ(BundleListModel(settings::bundleIdentifierListText({"a"})).stringValue(),
-              "[\n  \"a\"\n]");
+    EXPECT_EQ(BundleListModel("[\n      \"a\"\n]").stringValue(), "[\n  \"a\"\n]");
     EXPECT_EQ(BundleListModel("[]").stringValue(), "");
 }
 
