@@ -55,8 +55,8 @@ void readBack(const SettingsIdentifier& entry, const ControlRegistry& registry, 
 settings::AppSettings collectSettings(const settings::AppSettings& loaded,
                                       const ControlRegistry& registry) {
     auto edited = loaded;
-    for (const auto& entry : settingsIdentifiers()) {
-        readBack(entry, registry, entry.field(edited));
+    for (const auto* entry : settingsIdentifiers()) {
+        readBack(*entry, registry, entry->field(edited));
     }
     return edited;
 }

@@ -51,9 +51,9 @@ void ControlRegistry::put(std::string_view identifier, ControlModel control) {
 void registerTabControls(ControlRegistry& registry, SettingsTab tab,
                          const settings::AppSettings& loaded, const ControlDefaults& defaults) {
     auto shown = loaded; // the accessors reach into a tree they may change
-    for (const auto& entry : settingsIdentifiers()) {
-        if (entry.tab == tab) {
-            registry.put(entry.identifier, initialControl(entry, entry.field(shown), defaults));
+    for (const auto* entry : settingsIdentifiers()) {
+        if (entry->tab == tab) {
+            registry.put(entry->identifier, initialControl(*entry, entry->field(shown), defaults));
         }
     }
 }

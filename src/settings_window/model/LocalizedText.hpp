@@ -8,7 +8,8 @@
 
 namespace veltrane::settings_window {
 
-// A text of the "Settings" localisation table and its English default.
+// A text of the "Settings" localisation table and its English default; without a key, an English
+// text that is not looked up.
 struct LocalizedText {
     std::string_view key;
     std::string_view english;
@@ -16,6 +17,9 @@ struct LocalizedText {
 };
 
 inline std::string localized(const settings::Localization& texts, LocalizedText text) {
+    if (text.key.empty()) {
+        return std::string(text.english);
+    }
     return texts.text("Settings", text.key, text.english);
 }
 

@@ -41,6 +41,20 @@ QLabel* caption(const QString& text, Qt::TextFormat format = Qt::PlainText) {
     return label;
 }
 
+// The notifier's caption, whose marked words link to the notifier project's pages.
+QLabel* notifierCaption(const TabContext& tab, const SettingsIdentifier& row) {
+    auto* notifier = caption(
+        captionWithLinks(tab.text(row.note.text), {{"LINK1", agent::notifierRebrandingAddress},
+                                                   {"LINK2", agent::notifierProfileAddress}}),
+        Qt::RichText);
+    notifier->setObjectName("branding_notifierCaption");
+    notifier->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    QObject::connect(
+        notifier, &QLabel::linkActivated, notifier,
+        [&mac = tab.mac](const QString& address) { engine::openPath(mac, address.toStdString()); });
+    return notifier;
+}
+
 } // namespace
 
 QWidget* createBrandingTab(const TabContext& tab) {
@@ -53,43 +67,14 @@ QWidget* createBrandingTab(const TabContext& tab) {
         layout->addSpacing(6);
     };
 
-    rows.pathPicker(
-        "branding_customNotifierLocation",
-        tab.text({"settings.branding.notifierLocation", "Custom IBM Notifier Location:"}));
-    auto* notifier = caption(
-        captionWithLinks(
-            tab.text(
-                {"settings.branding.notifierCaption",
-                 "If you would like the user notifications to be branded with your "
-                 "organization's logo, a {LINK1}custom rebranded IBM Notifier "
-                 "application{/LINK1} and {LINK2}custom PPPC notifications profile{/LINK2} can "
-                 "be supplied."}),
-            {{"LINK1", agent::notifierRebrandingAddress},
-             {"LINK2", agent::notifierProfileAddress}}),
-        Qt::RichText);
-    notifier->setObjectName("branding_notifierCaption");
-    notifier->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
-    QObject::connect(
-        notifier, &QLabel::linkActivated, notifier,
-        [&mac = tab.mac](const QString& address) { engine::openPath(mac, address.toStdString()); });
-    group(notifier);
-
-    rows.pathPicker("branding_customLogoLocation",
-                    tab.text({"settings.branding.logoLocation", "Custom Nudge Logo Location:"}));
-    group(caption(tab.text({"settings.branding.logoCaption",
-                            "Image file displayed as the logo inside Nudge during enforcement. "
-                            "JPG, PNG, or ICNS."})));
-    rows.pathPicker("branding_customNotificationIconLocation",
-                    tab.text({"settings.branding.notificationIcon", "Custom Notification Icon:"}));
-    group(caption(tab.text({"settings.branding.notificationIconCaption",
-                            "Additional branding or informational icon that can be added to the "
-                            "daily user notifications. JPG or PNG."})));
-    rows.textField("branding_customEnrollmentMessage",
-                   tab.text({"settings.branding.enrollmentMessage", "Custom Enrollment Message:"}),
-                   300);
-    group(caption(tab.text({"settings.branding.enrollmentMessageCaption",
-                            "Customize the Enrollment Grace Period notification with a static "
-                            "message."})));
+    for (const auto* row : rowsOf(SettingsTab::Branding, 0)) {
+        rows.add(*row);
+        if (row == &setting::branding_customNotifierLocation.row) {
+            group(notifierCaption(tab, *row));
+        } else {
+            group(caption(tab.text(row->note.text)));
+        }
+    }
 
     layout->addWidget(parts::header(
         tab.text({"settings.branding.dailyNotificationsHeader", "Custom Daily Notifications:"}),

@@ -15,15 +15,11 @@ QWidget* general(const TabContext& tab, QCheckBox*& majorMode, QWidget*& majorSe
     auto* section = new QWidget;
     auto* layout = parts::column(section, 10);
     SettingsRows rows(tab, layout);
-    majorMode = rows.checkbox("major_enableMajorMode",
-                              tab.text({"settings.major.enableMajorMode", "Enable Major Mode"}));
+    majorMode = rows.add(setting::major_enableMajorMode);
     majorSettings = new QWidget;
-    auto* settings = parts::column(majorSettings, 10);
-    SettingsRows settingsRows(tab, settings);
-    settingsRows.stepper("majorVersionToEnforce",
-                         tab.text({"settings.major.versionToEnforce", "Major Version To Enforce"}));
-    settingsRows.datePicker("major_enforceMajorReleaseDate",
-                            tab.text({"settings.major.enforceDate", "Enforce Date"}));
+    SettingsRows settingsRows(tab, parts::column(majorSettings, 10));
+    settingsRows.add(setting::majorVersionToEnforce);
+    settingsRows.add(setting::major_enforceMajorReleaseDate);
     layout->addWidget(majorSettings);
 
     layout->addStretch();
@@ -48,14 +44,7 @@ QWidget* general(const TabContext& tab, QCheckBox*& majorMode, QWidget*& majorSe
 QWidget* updateElements(const TabContext& tab) {
     auto* section = new QWidget;
     auto* layout = parts::column(section, 8);
-    SettingsRows rows(tab, layout);
-    rows.textField("major_update_language", tab.text({"settings.major.language", "Language"}), 30);
-    rows.textField("major_update_mainHeader",
-                   tab.text({"settings.major.mainHeader", "Main Header"}), 300);
-    rows.textField("major_update_subHeader", tab.text({"settings.major.subHeader", "Sub Header"}),
-                   300);
-    rows.textView("major_update_mainContentText",
-                  tab.text({"settings.major.mainContentText", "Main Content Text"}), 120);
+    SettingsRows(tab, layout).addSection(SettingsTab::Major, 1);
     layout->addStretch();
     return section;
 }
@@ -64,15 +53,10 @@ QWidget* buttonAction(const TabContext& tab) {
     auto* section = new QWidget;
     auto* layout = parts::column(section, 10);
     SettingsRows rows(tab, layout);
-    auto* upgradeButton = rows.checkbox(
-        "major_enableNudgeActionUpgradeButton",
-        tab.text({"settings.major.enableUpgradeButton", "Enable Nudge Upgrade Button Action"}));
+    auto* upgradeButton = rows.add(setting::major_enableNudgeActionUpgradeButton);
     auto* urlStack = new QWidget;
     urlStack->setObjectName("major_buttonAction_urlStack");
-    SettingsRows(tab, parts::column(urlStack, 10))
-        .textField("major_nudgeActionURL",
-                   tab.text({"settings.major.nudgeActionURL", "Jamf Self Service or Munki URL"}),
-                   300);
+    SettingsRows(tab, parts::column(urlStack, 10)).add(setting::major_nudgeActionURL);
     urlStack->setHidden(!upgradeButton->isChecked());
     layout->addWidget(urlStack);
     QObject::connect(upgradeButton, &QCheckBox::toggled, urlStack,

@@ -22,7 +22,7 @@
 namespace veltrane::settings_window {
 namespace {
 
-QHBoxLayout* row(QVBoxLayout* section, const QString& label, int spacing) {
+QHBoxLayout* labelled(QVBoxLayout* section, const QString& label, int spacing) {
     auto* layout = new QHBoxLayout;
     layout->setSpacing(spacing);
     layout->addWidget(parts::label(label));
@@ -52,9 +52,8 @@ QStringList nameFilters(const std::vector<std::string_view>& extensions) {
 
 // The panel of a picker row; the chosen path goes into the control registered under the
 // identifier and, while they are still there, into the row's widgets.
-void choosePath(const TabContext& tab, std::string_view identifier, QLineEdit* field,
+void choosePath(const TabContext& tab, const SettingsIdentifier& entry, QLineEdit* field,
                 QWidget* clear) {
-    const auto& entry = *findSettingsIdentifier(identifier);
     const auto request = openPanelFor(entry);
     const auto user = tab.mac.users.processUser();
     const dialogs::PathPanel panel{
@@ -97,10 +96,51 @@ void choosePath(const TabContext& tab, std::string_view identifier, QLineEdit* f
 
 } // namespace
 
-QCheckBox* SettingsRows::checkbox(std::string_view identifier, const QString& title) {
-    const auto model = tab_.control<CheckboxModel>(identifier);
-    auto* box = new QCheckBox(title);
-    parts::identify(box, identifier);
+void SettingsRows::addSection(SettingsTab tab, int section) {
+    for (const auto* row : rowsOf(tab, section)) {
+        auto* control = add(*row);
+        QLabel* note = nullptr;
+        if (!row->note.text.english.empty()) {
+            note = parts::note(tab_.text(row->note.text), row->note.width);
+            section_->addWidget(note);
+        }
+        built_.insert_or_assign(row, Built{control, note});
+    }
+}
+
+QWidget* SettingsRows::add(const SettingsIdentifier& row) {
+    if (row.opening != RowOpening::Plain) {
+        section_->addWidget(parts::separator());
+    }
+    if (row.opening == RowOpening::TitledSeparator) {
+        section_->addWidget(parts::header(tab_.text(row.title)));
+    }
+    switch (row.kind) {
+    case ControlKind::Checkbox:
+        return checkbox(row);
+    case ControlKind::Stepper:
+        return stepper(row);
+    case ControlKind::TextField:
+        return textField(row);
+    case ControlKind::TimePicker:
+        return timePicker(row);
+    case ControlKind::DatePicker:
+        return datePicker(row);
+    case ControlKind::TextView:
+        return textView(row);
+    case ControlKind::PathPicker:
+    case ControlKind::ImagePicker:
+        return pathPicker(row);
+    case ControlKind::BundleList:
+        return bundleList(row);
+    }
+    return nullptr;
+}
+
+QWidget* SettingsRows::checkbox(const SettingsIdentifier& row) {
+    const auto model = tab_.control<CheckboxModel>(row.identifier);
+    auto* box = new QCheckBox(tab_.text(row.label));
+    parts::identify(box, row.identifier);
     box->setChecked(model->checked);
     box->setEnabled(tab_.editable());
     QObject::connect(box, &QCheckBox::toggled, box, [model](bool on) { model->checked = on; });
@@ -108,29 +148,31 @@ QCheckBox* SettingsRows::checkbox(std::string_view identifier, const QString& ti
     return box;
 }
 
-QLineEdit* SettingsRows::textField(std::string_view identifier, const QString& label, int width) {
-    const auto model = tab_.control<TextModel>(identifier);
+QWidget* SettingsRows::textField(const SettingsIdentifier& row) {
+    const auto model = tab_.control<TextModel>(row.identifier);
     auto* field = new QLineEdit;
-    parts::identify(field, identifier);
+    parts::identify(field, row.identifier);
     // The default limit would cut a longer loaded text on the next save.
     field->setMaxLength(std::numeric_limits<int>::max());
     field->setText(QString::fromStdString(model->text));
-    field->setFixedWidth(width);
+    field->setFixedWidth(row.size);
+    field->setPlaceholderText(
+        QString::fromUtf8(row.placeholder.data(), static_cast<qsizetype>(row.placeholder.size())));
     if (!tab_.editable()) {
         parts::showOnly(field);
     }
     QObject::connect(field, &QLineEdit::textEdited, field,
                      [model](const QString& text) { model->text = text.toStdString(); });
-    auto* layout = row(section_, label, 10);
+    auto* layout = labelled(section_, tab_.text(row.label), 10);
     layout->addWidget(field);
     layout->addStretch();
     return field;
 }
 
-void SettingsRows::stepper(std::string_view identifier, const QString& label) {
-    const auto model = tab_.control<StepperModel>(identifier);
+QWidget* SettingsRows::stepper(const SettingsIdentifier& row) {
+    const auto model = tab_.control<StepperModel>(row.identifier);
     auto* display = new QLineEdit(QString::fromStdString(model->displayText()));
-    parts::identify(display, displayIdentifier(identifier));
+    parts::identify(display, displayIdentifier(row.identifier));
     display->setFixedWidth(50);
     display->setAlignment(Qt::AlignCenter);
     parts::showOnly(display);
@@ -139,18 +181,19 @@ void SettingsRows::stepper(std::string_view identifier, const QString& label) {
             display->setText(QString::fromStdString(model->displayText()));
         }
     });
-    parts::identify(stepper, identifier);
+    parts::identify(stepper, row.identifier);
     stepper->setEnabled(tab_.editable());
-    auto* layout = row(section_, label, 6);
+    auto* layout = labelled(section_, tab_.text(row.label), 6);
     layout->addWidget(display);
     layout->addWidget(stepper);
     layout->addStretch();
+    return stepper;
 }
 
-void SettingsRows::timePicker(std::string_view identifier, const QString& label) {
-    const auto model = tab_.control<TimeOfDayModel>(identifier);
+QWidget* SettingsRows::timePicker(const SettingsIdentifier& row) {
+    const auto model = tab_.control<TimeOfDayModel>(row.identifier);
     auto* picker = new QTimeEdit;
-    parts::identify(picker, identifier);
+    parts::identify(picker, row.identifier);
     picker->setLocale(QLocale::c()); // the digits the daily-run rule reads
     picker->setDisplayFormat("HH:mm");
     picker->setButtonSymbols(QAbstractSpinBox::NoButtons);
@@ -159,15 +202,16 @@ void SettingsRows::timePicker(std::string_view identifier, const QString& label)
     QObject::connect(picker, &QTimeEdit::timeChanged, picker, [model](QTime time) {
         model->pick({time.hour(), time.minute()});
     });
-    auto* layout = row(section_, label, 10);
+    auto* layout = labelled(section_, tab_.text(row.label), 10);
     layout->addWidget(picker);
     layout->addStretch();
+    return picker;
 }
 
-void SettingsRows::datePicker(std::string_view identifier, const QString& label) {
-    const auto model = tab_.control<CalendarDateModel>(identifier);
+QWidget* SettingsRows::datePicker(const SettingsIdentifier& row) {
+    const auto model = tab_.control<CalendarDateModel>(row.identifier);
     auto* picker = new QDateEdit;
-    parts::identify(picker, identifier);
+    parts::identify(picker, row.identifier);
     picker->setLocale(QLocale::c());
     picker->setDisplayFormat("yyyy-MM-dd");
     // Qt's default range starts in 1752.
@@ -178,17 +222,18 @@ void SettingsRows::datePicker(std::string_view identifier, const QString& label)
     QObject::connect(picker, &QDateEdit::dateChanged, picker, [model](QDate date) {
         model->pickDay(date.year(), date.month(), date.day());
     });
-    auto* layout = row(section_, label, 10);
+    auto* layout = labelled(section_, tab_.text(row.label), 10);
     layout->addWidget(picker);
     layout->addStretch();
+    return picker;
 }
 
-void SettingsRows::textView(std::string_view identifier, const QString& label, int height) {
-    const auto model = tab_.control<TextModel>(identifier);
+QWidget* SettingsRows::textView(const SettingsIdentifier& row) {
+    const auto model = tab_.control<TextModel>(row.identifier);
     auto* view = new QPlainTextEdit;
-    parts::identify(view, identifier);
+    parts::identify(view, row.identifier);
     view->setPlainText(QString::fromStdString(model->text));
-    view->setFixedHeight(height);
+    view->setFixedHeight(row.size);
     view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (!tab_.editable()) {
@@ -199,16 +244,17 @@ void SettingsRows::textView(std::string_view identifier, const QString& label, i
                      [model, view] { model->text = rawText(view); });
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    column->addWidget(parts::label(label));
+    column->addWidget(parts::label(tab_.text(row.label)));
     column->addWidget(view);
     section_->addLayout(column);
+    return view;
 }
 
-void SettingsRows::pathPicker(std::string_view identifier, const QString& label) {
-    const auto model = tab_.control<TextModel>(identifier);
-    const bool image = findSettingsIdentifier(identifier)->kind == ControlKind::ImagePicker;
+QWidget* SettingsRows::pathPicker(const SettingsIdentifier& row) {
+    const auto model = tab_.control<TextModel>(row.identifier);
+    const bool image = row.kind == ControlKind::ImagePicker;
     auto* field = new QLineEdit(QString::fromStdString(model->text));
-    parts::identify(field, identifier);
+    parts::identify(field, row.identifier);
     field->setMaxLength(std::numeric_limits<int>::max());
     field->setReadOnly(true);
     field->setFixedWidth(260);
@@ -216,42 +262,43 @@ void SettingsRows::pathPicker(std::string_view identifier, const QString& label)
         image ? LocalizedText{"settings.nudge.imagePathPicker.noImageSelected", "No image selected"}
               : LocalizedText{"settings.pathPicker.noFileSelected", "No file selected"}));
     auto* choose = new QPushButton(tab_.text({"settings.pathPicker.choose", "Choose…"}));
-    parts::identify(choose, identifier);
+    parts::identify(choose, row.identifier);
     choose->setEnabled(tab_.editable());
     auto* clear = new QPushButton("✕");
-    parts::identify(clear, clearIdentifier(identifier));
+    parts::identify(clear, clearIdentifier(row.identifier));
     clear->setToolTip(tab_.text({"settings.pathPicker.clearTooltip", "Clear path"}));
     clear->setEnabled(tab_.editable() && !model->text.empty());
     clear->setHidden(model->text.empty());
     QObject::connect(choose, &QPushButton::clicked, choose,
-                     [&tab = tab_, id = std::string(identifier), field, clear] {
-                         choosePath(tab, id, field, clear);
-                     });
+                     [&tab = tab_, &row, field, clear] { choosePath(tab, row, field, clear); });
     QObject::connect(clear, &QPushButton::clicked, clear, [model, field, clear] {
         model->text.clear();
         field->clear();
         clear->setHidden(true);
         clear->setEnabled(false);
     });
-    auto* layout = row(section_, label, 8);
+    auto* layout = labelled(section_, tab_.text(row.label), 8);
     layout->addWidget(field);
     layout->addWidget(choose);
     layout->addWidget(clear);
     layout->addStretch();
+    return field;
 }
 
 void SettingsRows::add(QWidget* widget) {
     section_->addWidget(widget);
 }
 
-void SettingsRows::bundleList(std::string_view identifier, const QString& label) {
-    auto* list = new BundleIdListWidget(tab_.control<BundleListModel>(identifier), tab_.editable());
-    parts::identify(list, identifier);
+QWidget* SettingsRows::bundleList(const SettingsIdentifier& row) {
+    auto* list =
+        new BundleIdListWidget(tab_.control<BundleListModel>(row.identifier), tab_.editable());
+    parts::identify(list, row.identifier);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    column->addWidget(parts::label(label));
+    column->addWidget(parts::label(tab_.text(row.label)));
     column->addWidget(list);
     section_->addLayout(column);
+    return list;
 }
 
 } // namespace veltrane::settings_window

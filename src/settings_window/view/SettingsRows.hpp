@@ -1,40 +1,80 @@
 #pragma once
 
+#include "settings_window/view/BundleIdListWidget.hpp"
+#include "settings_window/view/StepperWidget.hpp"
 #include "settings_window/view/TabContext.hpp"
 
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QString>
+#include <QTimeEdit>
+#include <map>
 #include <string_view>
 
-class QCheckBox;
-class QLineEdit;
+class QLabel;
 class QVBoxLayout;
-class QWidget;
 
 namespace veltrane::settings_window {
 
-// Adds the rows of a settings section, each bound to the control registered under its
-// identifier: every change the user makes goes into the control at once (typing, toggling,
-// stepping), so that what is on screen when Save is pressed is saved. Outside of editing
-// (Managed Mode) every row is disabled or read-only.
+// The widget that edits a row of each kind; for a picker, its path field.
+template <ControlKind Kind> struct WidgetFor;
+template <> struct WidgetFor<ControlKind::Checkbox> { using Type = QCheckBox; };
+template <> struct WidgetFor<ControlKind::Stepper> { using Type = StepperWidget; };
+template <> struct WidgetFor<ControlKind::TextField> { using Type = QLineEdit; };
+template <> struct WidgetFor<ControlKind::TimePicker> { using Type = QTimeEdit; };
+template <> struct WidgetFor<ControlKind::DatePicker> { using Type = QDateEdit; };
+template <> struct WidgetFor<ControlKind::TextView> { using Type = QPlainTextEdit; };
+template <> struct WidgetFor<ControlKind::PathPicker> { using Type = QLineEdit; };
+template <> struct WidgetFor<ControlKind::ImagePicker> { using Type = QLineEdit; };
+template <> struct WidgetFor<ControlKind::BundleList> { using Type = BundleIdListWidget; };
+
+// Adds the rows of a settings section as the settings table describes them, each bound to the
+// control registered under its identifier: every change the user makes goes into the control at
+// once (typing, toggling, stepping), so that what is on screen when Save is pressed is saved.
+// Outside of editing (Managed Mode) every row is disabled or read-only.
 class SettingsRows {
 public:
     SettingsRows(const TabContext& tab, QVBoxLayout* section) : tab_(tab), section_(section) {}
 
-    QCheckBox* checkbox(std::string_view identifier, const QString& title);
-    QLineEdit* textField(std::string_view identifier, const QString& label, int width);
-    void stepper(std::string_view identifier, const QString& label);
-    void timePicker(std::string_view identifier, const QString& label);
-    void datePicker(std::string_view identifier, const QString& label);
-    void textView(std::string_view identifier, const QString& label, int height);
-    // A file, image or application bundle chosen in an open panel, as the identifier says.
-    void pathPicker(std::string_view identifier, const QString& label);
-    void bundleList(std::string_view identifier, const QString& label);
+    // Every row of the tab's segment, in the table's order, each with its opening and its note.
+    void addSection(SettingsTab tab, int section);
+    // One row with its opening; its note is the caller's to place.
+    QWidget* add(const SettingsIdentifier& row);
+    template <ControlKind Kind> typename WidgetFor<Kind>::Type* add(const Setting<Kind>& setting) {
+        return static_cast<typename WidgetFor<Kind>::Type*>(add(setting.row));
+    }
     // Any other widget: a note, a separator.
     void add(QWidget* widget);
 
+    // What addSection built for a row: its control and its note (none without one).
+    template <ControlKind Kind> typename WidgetFor<Kind>::Type* control(const Setting<Kind>& s) {
+        return static_cast<typename WidgetFor<Kind>::Type*>(built_.at(&s.row).control);
+    }
+    template <ControlKind Kind> QLabel* note(const Setting<Kind>& setting) {
+        return built_.at(&setting.row).note;
+    }
+
 private:
+    QWidget* checkbox(const SettingsIdentifier& row);
+    QWidget* textField(const SettingsIdentifier& row);
+    QWidget* stepper(const SettingsIdentifier& row);
+    QWidget* timePicker(const SettingsIdentifier& row);
+    QWidget* datePicker(const SettingsIdentifier& row);
+    QWidget* textView(const SettingsIdentifier& row);
+    // A file, image or application bundle chosen in an open panel, as the row's kind says.
+    QWidget* pathPicker(const SettingsIdentifier& row);
+    QWidget* bundleList(const SettingsIdentifier& row);
+
+    struct Built {
+        QWidget* control;
+        QLabel* note;
+    };
+
     const TabContext& tab_;
     QVBoxLayout* section_;
+    std::map<const SettingsIdentifier*, Built> built_;
 };
 
 } // namespace veltrane::settings_window

@@ -1,6 +1,7 @@
 #include "settings_window/view/SettingsWindowController.hpp"
 
 #include "agent/Relaunch.hpp"
+#include "settings_window/model/Overloaded.hpp"
 #include "settings_window/model/SettingsSave.hpp"
 #include "settings_window/view/SettingsTabs.hpp"
 #include "settings_window/view/TabParts.hpp"
@@ -14,28 +15,37 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <array>
+#include <variant>
 
 namespace veltrane::settings_window {
 namespace {
 
-constexpr std::array<LocalizedText, 8> sidebarItems{{
-    {"settings.sidebar.main", "Main Settings"},
-    {"settings.sidebar.nudge", "Nudge Settings"},
-    {"settings.sidebar.branding", "Branding Settings"},
-    {"settings.sidebar.major", "Major Settings"},
-    {"settings.sidebar.export", "Export Settings"},
-    {"settings.sidebar.commandLine", "Command Line"},
-    {"settings.sidebar.extras", "Extras"},
-    {"settings.sidebar.help", "Help"},
+// A settings tab: its controls are built afresh from the loaded settings, then its rows.
+struct SettingsSection {
+    SettingsTab tab;
+    QWidget* (*build)(const TabContext&);
+};
+
+// The sidebar's rows, top to bottom: a row's index is the section it shows.
+struct SidebarSection {
+    LocalizedText title;
+    std::variant<SettingsSection, ToolSection> content;
+};
+
+const std::array<SidebarSection, 8> sidebarSections{{
+    {{"settings.sidebar.main", "Main Settings"},
+     SettingsSection{SettingsTab::Main, createMainSettingsTab}},
+    {{"settings.sidebar.nudge", "Nudge Settings"},
+     SettingsSection{SettingsTab::Nudge, createNudgeTab}},
+    {{"settings.sidebar.branding", "Branding Settings"},
+     SettingsSection{SettingsTab::Branding, createBrandingTab}},
+    {{"settings.sidebar.major", "Major Settings"},
+     SettingsSection{SettingsTab::Major, createMajorSettingsTab}},
+    {{"settings.sidebar.export", "Export Settings"}, ToolSection::Export},
+    {{"settings.sidebar.commandLine", "Command Line"}, ToolSection::CommandLine},
+    {{"settings.sidebar.extras", "Extras"}, ToolSection::Extras},
+    {{"settings.sidebar.help", "Help"}, ToolSection::Help},
 }};
-
-constexpr std::array settingsTabs{SettingsTab::Main, SettingsTab::Nudge, SettingsTab::Branding,
-                                  SettingsTab::Major};
-constexpr std::array tabBuilders{createMainSettingsTab, createNudgeTab, createBrandingTab,
-                                 createMajorSettingsTab};
-
-constexpr std::array toolSections{ToolSection::Export, ToolSection::CommandLine,
-                                  ToolSection::Extras, ToolSection::Help};
 
 // A collaborator that was not handed in does nothing.
 template <class... Arguments>
@@ -97,8 +107,8 @@ void SettingsWindowController::buildWindow() {
     sidebar_->setSpacing(2);
     sidebar_->setStyleSheet("QListWidget { background: transparent; }"
                             "QListWidget::item { padding-left: 12px; }");
-    for (const auto& item : sidebarItems) {
-        auto* row = new QListWidgetItem(texts_(item), sidebar_);
+    for (const auto& section : sidebarSections) {
+        auto* row = new QListWidgetItem(texts_(section.title), sidebar_);
         row->setSizeHint(QSize(150, 36));
     }
     QObject::connect(sidebar_, &QListWidget::currentRowChanged, sidebar_, [this](int row) {
@@ -165,15 +175,19 @@ void SettingsWindowController::showSection(int index) {
 }
 
 QWidget* SettingsWindowController::createTab(int index) {
-    if (index >= 0 && index < static_cast<int>(settingsTabs.size())) {
-        model_.rebuildTab(settingsTabs[static_cast<std::size_t>(index)]);
-        return tabBuilders[static_cast<std::size_t>(index)](*tab_);
-    }
-    const auto tool = static_cast<std::size_t>(index - static_cast<int>(settingsTabs.size()));
-    if (tool >= toolSections.size() || !toolTabs_) {
+    if (index < 0 || index >= static_cast<int>(sidebarSections.size())) {
         return nullptr;
     }
-    return toolTabs_->createTab(toolSections[tool]);
+    return std::visit(Overloaded{
+                          [&](const SettingsSection& section) {
+                              model_.rebuildTab(section.tab);
+                              return section.build(*tab_);
+                          },
+                          [&](ToolSection tool) -> QWidget* {
+                              return toolTabs_ ? toolTabs_->createTab(tool) : nullptr;
+                          },
+                      },
+                      sidebarSections[static_cast<std::size_t>(index)].content);
 }
 
 void SettingsWindowController::saveSettings() {

@@ -57,22 +57,28 @@ void changeValue(FieldRef field) {
                field);
 }
 
-TEST(SettingsIdentifiers, EachReachesTheKeyItNamesAndTogetherTheyCoverEveryEditedKey) {
+// The key paths whose values a change of the row's field changes.
+std::set<std::string> pathsEditedBy(const SettingsIdentifier& entry) {
     const auto base = everyValuePresent();
     const auto before = leavesOf(base);
-    std::set<std::string> edited;
-    for (const auto& entry : settingsIdentifiers()) {
-        auto settings = base;
-        changeValue(entry.field(settings));
-        const auto after = leavesOf(settings);
-        std::set<std::string> changed;
-        for (const auto& [path, value] : after) {
-            if (before.at(path) != value) {
-                changed.insert(path);
-            }
+    auto settings = base;
+    changeValue(entry.field(settings));
+    std::set<std::string> changed;
+    for (const auto& [path, value] : leavesOf(settings)) {
+        if (before.at(path) != value) {
+            changed.insert(path);
         }
-        EXPECT_EQ(changed, std::set<std::string>{std::string(entry.keyPath)}) << entry.identifier;
-        EXPECT_TRUE(edited.insert(std::string(entry.keyPath)).second) << entry.keyPath;
+    }
+    return changed;
+}
+
+TEST(SettingsIdentifiers, EachReachesOneKeyAndTogetherTheyCoverEveryEditedKey) {
+    const auto before = leavesOf(everyValuePresent());
+    std::set<std::string> edited;
+    for (const auto* entry : settingsIdentifiers()) {
+        const auto changed = pathsEditedBy(*entry);
+        ASSERT_EQ(changed.size(), 1U) << entry->identifier;
+        EXPECT_TRUE(edited.insert(*changed.begin()).second) << *changed.begin();
     }
     std::set<std::string> withoutControl;
     for (const auto& [path, value] : before) {
@@ -115,9 +121,9 @@ std::string identifierFor(std::string_view keyPath) {
 }
 
 TEST(SettingsIdentifiers, FollowTheNamingRuleAndAreFoundByName) {
-    for (const auto& entry : settingsIdentifiers()) {
-        EXPECT_EQ(entry.identifier, identifierFor(entry.keyPath));
-        EXPECT_EQ(findSettingsIdentifier(entry.identifier), &entry);
+    for (const auto* entry : settingsIdentifiers()) {
+        EXPECT_EQ(entry->identifier, identifierFor(*pathsEditedBy(*entry).begin()));
+        EXPECT_EQ(findSettingsIdentifier(entry->identifier), entry);
     }
     EXPECT_EQ(findSettingsIdentifier("enforceUpdateOnDay_display"), nullptr);
     EXPECT_EQ(displayIdentifier("majorVersionToEnforce"), "majorVersionToEnforce_display");
