@@ -22,18 +22,18 @@ const std::string callsLog = "/private/var/db/stand-ins/calls.log";
 // The sidebar's sections these tests visit, by row.
 enum class Section { Main = 0, Export = 4, Extras = 6 };
 
-// How far the keyboard's focus moves with Tab from a row of the sidebar to a control: the Save
-// button comes first, then the shown tab's controls in their order (on a tab that scrolls, after
-// its scroll area).
+// How far the keyboard's focus moves with Tab from a row of the sidebar to a control: the shown
+// tab's controls in their order, then the Save button.
 namespace tabs {
-constexpr int saveButton = 1;
-constexpr int companyName = 4;        // after the scroll area and the help button
-constexpr int launchAgentSwitch = 12; // after the run time's two fields and the grace period
-constexpr int exportPlist = 2;
-constexpr int exportPkg = 3;
-constexpr int exportFullProfile = 5; // after the two notification profiles' buttons
-constexpr int exportStandardPkg = 6;
-constexpr int exportMdmScripts = 8;
+constexpr int companyName = 2;       // after the help button
+constexpr int launchAgentSwitch = 8; // after a value field, the run time's two fields, the grace
+                                     // period and its value field
+constexpr int saveButton = 15;       // after the Main tab's 14 stops
+constexpr int exportPlist = 1;
+constexpr int exportPkg = 2;
+constexpr int exportFullProfile = 3; // after the two notification profiles' buttons
+constexpr int exportStandardPkg = 4;
+constexpr int exportMdmScripts = 6;
 } // namespace tabs
 
 std::optional<settings::AppSettings> decodedSettings(const MacUnderTest& mac,

@@ -13,7 +13,8 @@ QToolButton* helpButton(const QString& text) {
     auto* button = new QToolButton;
     button->setText("?");
     button->setObjectName("mainSettingsInfo");
-    button->setAccessibleName("Help");
+    // Named for what it shows: the text's first line, without its colon.
+    button->setAccessibleName(parts::spokenName(text.section('\n', 0, 0)));
     QObject::connect(button, &QToolButton::clicked, button, [button, text] {
         auto* popover = new QFrame(button, Qt::Popup);
         popover->setObjectName("mainSettingsInfoPopover");

@@ -85,7 +85,7 @@ QWidget* createMajorSettingsTab(const TabContext& tab) {
     }
 
     auto* segments = segmentedControl(
-        "majorSegments",
+        "majorSegments", tab.text({"settings.major.segmentsName", "Major Settings Section"}),
         {tab.text({"settings.major.segment.general", "General"}),
          tab.text({"settings.major.segment.updateElements", "Nudge Major Update Elements"}),
          tab.text({"settings.major.segment.buttonAction", "Nudge Major Button Action"})},

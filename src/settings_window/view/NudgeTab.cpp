@@ -34,7 +34,9 @@ QWidget* createNudgeTab(const TabContext& tab) {
     }
     stack->addStretch();
 
-    auto* segments = segmentedControl("nudgeSegments", labels, sections);
+    auto* segments = segmentedControl(
+        "nudgeSegments", tab.text({"settings.nudge.segmentsName", "Nudge Settings Section"}),
+        labels, sections);
     layout->addWidget(segments, 0, Qt::AlignHCenter);
     layout->addSpacing(12);
     layout->addWidget(

@@ -6,10 +6,11 @@
 
 namespace veltrane::settings_window {
 
-QTabBar* segmentedControl(std::string_view identifier, const QStringList& labels,
-                          std::vector<QWidget*> sections) {
+QTabBar* segmentedControl(std::string_view identifier, const QString& name,
+                          const QStringList& labels, std::vector<QWidget*> sections) {
     auto* bar = new QTabBar;
     parts::identify(bar, identifier);
+    bar->setAccessibleName(name);
     bar->setDrawBase(false);
     bar->setExpanding(false);
     for (const auto& label : labels) {

@@ -11,8 +11,9 @@ namespace veltrane::settings_window {
 
 // A segmented control: a tab bar without pages whose segments show one of the sections, the
 // first at the start. The sections keep their controls while hidden.
-QTabBar* segmentedControl(std::string_view identifier, const QStringList& labels,
-                          std::vector<QWidget*> sections);
+// Assistive technology hears `name`, what the control switches, not its current segment.
+QTabBar* segmentedControl(std::string_view identifier, const QString& name,
+                          const QStringList& labels, std::vector<QWidget*> sections);
 
 // Shows the section at `index` and hides the others; an index outside hides them all.
 void showSubSection(int index, const std::vector<QWidget*>& sections);

@@ -13,19 +13,24 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <QToolButton>
 #include <limits>
 
 namespace veltrane::settings_window {
 namespace {
 
-QHBoxLayout* labelled(QVBoxLayout* section, const QString& label, int spacing) {
+// A row that starts with its label, which names the control.
+QHBoxLayout* labelled(QVBoxLayout* section, const QString& label, int spacing, QWidget* control) {
     auto* layout = new QHBoxLayout;
     layout->setSpacing(spacing);
-    layout->addWidget(parts::label(label));
+    auto* text = parts::label(label);
+    parts::nameAfter(text, control);
+    layout->addWidget(text);
     section->addLayout(layout);
     return layout;
 }
@@ -93,6 +98,14 @@ void choosePath(const TabContext& tab, const SettingsIdentifier& entry, QLineEdi
                        pickPath(tab.mac, entry, *chosen));
         });
 }
+
+// What assistive technology says for a row's buttons, the row's name filled in.
+constexpr LocalizedText increaseName{"settings.stepper.increase", "Increase %@"};
+constexpr LocalizedText decreaseName{"settings.stepper.decrease", "Decrease %@"};
+constexpr LocalizedText chooseName{"settings.pathPicker.chooseName", "Choose %@…"};
+constexpr LocalizedText clearName{"settings.pathPicker.clearName", "Clear %@"};
+constexpr LocalizedText addToListName{"settings.bundleList.addName", "Add to %@…"};
+constexpr LocalizedText removeFromListName{"settings.bundleList.removeName", "Remove from %@"};
 
 } // namespace
 
@@ -163,7 +176,7 @@ QWidget* SettingsRows::textField(const SettingsIdentifier& row) {
     }
     QObject::connect(field, &QLineEdit::textEdited, field,
                      [model](const QString& text) { model->text = text.toStdString(); });
-    auto* layout = labelled(section_, tab_.text(row.label), 10);
+    auto* layout = labelled(section_, tab_.text(row.label), 10, field);
     layout->addWidget(field);
     layout->addStretch();
     return field;
@@ -183,7 +196,11 @@ QWidget* SettingsRows::stepper(const SettingsIdentifier& row) {
     });
     parts::identify(stepper, row.identifier);
     stepper->setEnabled(tab_.editable());
-    auto* layout = labelled(section_, tab_.text(row.label), 6);
+    stepper->driveFrom(display);
+    auto* layout = labelled(section_, tab_.text(row.label), 6, display);
+    const auto name = display->accessibleName();
+    stepper->upButton()->setAccessibleName(tab_.text(increaseName, {name.toStdString()}));
+    stepper->downButton()->setAccessibleName(tab_.text(decreaseName, {name.toStdString()}));
     layout->addWidget(display);
     layout->addWidget(stepper);
     layout->addStretch();
@@ -202,7 +219,7 @@ QWidget* SettingsRows::timePicker(const SettingsIdentifier& row) {
     QObject::connect(picker, &QTimeEdit::timeChanged, picker, [model](QTime time) {
         model->pick({time.hour(), time.minute()});
     });
-    auto* layout = labelled(section_, tab_.text(row.label), 10);
+    auto* layout = labelled(section_, tab_.text(row.label), 10, picker);
     layout->addWidget(picker);
     layout->addStretch();
     return picker;
@@ -222,7 +239,7 @@ QWidget* SettingsRows::datePicker(const SettingsIdentifier& row) {
     QObject::connect(picker, &QDateEdit::dateChanged, picker, [model](QDate date) {
         model->pickDay(date.year(), date.month(), date.day());
     });
-    auto* layout = labelled(section_, tab_.text(row.label), 10);
+    auto* layout = labelled(section_, tab_.text(row.label), 10, picker);
     layout->addWidget(picker);
     layout->addStretch();
     return picker;
@@ -244,7 +261,9 @@ QWidget* SettingsRows::textView(const SettingsIdentifier& row) {
                      [model, view] { model->text = rawText(view); });
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    column->addWidget(parts::label(tab_.text(row.label)));
+    auto* label = parts::label(tab_.text(row.label));
+    parts::nameAfter(label, view);
+    column->addWidget(label);
     column->addWidget(view);
     section_->addLayout(column);
     return view;
@@ -277,7 +296,10 @@ QWidget* SettingsRows::pathPicker(const SettingsIdentifier& row) {
         clear->setHidden(true);
         clear->setEnabled(false);
     });
-    auto* layout = labelled(section_, tab_.text(row.label), 8);
+    auto* layout = labelled(section_, tab_.text(row.label), 8, field);
+    const std::string name = field->accessibleName().toStdString();
+    choose->setAccessibleName(tab_.text(chooseName, {name}));
+    clear->setAccessibleName(tab_.text(clearName, {name}));
     layout->addWidget(field);
     layout->addWidget(choose);
     layout->addWidget(clear);
@@ -295,7 +317,12 @@ QWidget* SettingsRows::bundleList(const SettingsIdentifier& row) {
     parts::identify(list, row.identifier);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    column->addWidget(parts::label(tab_.text(row.label)));
+    auto* label = parts::label(tab_.text(row.label));
+    parts::nameAfter(label, list->list());
+    const std::string name = list->list()->accessibleName().toStdString();
+    list->addButton()->setAccessibleName(tab_.text(addToListName, {name}));
+    list->removeButton()->setAccessibleName(tab_.text(removeFromListName, {name}));
+    column->addWidget(label);
     column->addWidget(list);
     section_->addLayout(column);
     return list;

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -46,6 +47,31 @@ const std::array<SidebarSection, 8> sidebarSections{{
     {{"settings.sidebar.extras", "Extras"}, ToolSection::Extras},
     {{"settings.sidebar.help", "Help"}, ToolSection::Help},
 }};
+
+// The widgets the keyboard stops at, in the order the layouts place them: top to bottom, left to
+// right. A control is not entered; a scroll area is entered through its content.
+void collectTabStops(QWidget* widget, std::vector<QWidget*>& stops);
+void collectTabStops(QLayout* layout, std::vector<QWidget*>& stops) {
+    for (int index = 0; index < layout->count(); ++index) {
+        auto* item = layout->itemAt(index);
+        if (auto* widget = item->widget()) {
+            collectTabStops(widget, stops);
+        } else if (auto* inner = item->layout()) {
+            collectTabStops(inner, stops);
+        }
+    }
+}
+void collectTabStops(QWidget* widget, std::vector<QWidget*>& stops) {
+    if (auto* area = qobject_cast<QScrollArea*>(widget)) {
+        if (area->widget()) {
+            collectTabStops(area->widget(), stops);
+        }
+    } else if (widget->focusPolicy() & Qt::TabFocus) {
+        stops.push_back(widget);
+    } else if (widget->layout()) {
+        collectTabStops(widget->layout(), stops);
+    }
+}
 
 // A collaborator that was not handed in does nothing.
 template <class... Arguments>
@@ -170,8 +196,19 @@ void SettingsWindowController::showSection(int index) {
     if (auto* tab = createTab(index)) {
         content->addWidget(tab);
         tab->show(); // a layout would show it only from the event loop
+        followVisualOrder(tab);
     }
     saveButton_->setEnabled(model_.isEditable());
+}
+
+// Tab goes from the sidebar through the shown tab's controls as they stand, then to Save.
+void SettingsWindowController::followVisualOrder(QWidget* tab) {
+    std::vector<QWidget*> stops{sidebar_};
+    collectTabStops(tab, stops);
+    stops.push_back(saveButton_);
+    for (std::size_t index = 1; index < stops.size(); ++index) {
+        QWidget::setTabOrder(stops[index - 1], stops[index]);
+    }
 }
 
 QWidget* SettingsWindowController::createTab(int index) {

@@ -56,6 +56,7 @@ private:
     void rebuildSettingsContent();
     void showSection(int index);
     QWidget* createTab(int index);
+    void followVisualOrder(QWidget* tab);
     void saveSettings();
     ToolTabContext toolTabContext();
 

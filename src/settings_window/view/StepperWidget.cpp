@@ -1,5 +1,7 @@
 #include "settings_window/view/StepperWidget.hpp"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -14,6 +16,7 @@ StepperWidget::StepperWidget(std::shared_ptr<StepperModel> model, std::function<
         button->setArrowType(type);
         button->setFixedSize(16, 11);
         button->setAutoRepeat(true);
+        button->setFocusPolicy(Qt::NoFocus);
         layout->addWidget(button);
         connect(button, &QToolButton::clicked, this, [this, direction, stepped] {
             model_->step(direction);
@@ -22,6 +25,22 @@ StepperWidget::StepperWidget(std::shared_ptr<StepperModel> model, std::function<
     };
     arrow(up_, Qt::UpArrow, +1);
     arrow(down_, Qt::DownArrow, -1);
+}
+
+void StepperWidget::driveFrom(QLineEdit* field) {
+    field->setFocusPolicy(Qt::TabFocus);
+    field->installEventFilter(this);
+}
+
+bool StepperWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && isEnabled()) {
+        const auto key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            (key == Qt::Key_Up ? up_ : down_)->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace veltrane::settings_window

@@ -47,10 +47,20 @@ QFrame* separator() {
 }
 
 void identify(QWidget* widget, std::string_view identifier) {
-    const auto name =
-        QString::fromUtf8(identifier.data(), static_cast<qsizetype>(identifier.size()));
-    widget->setObjectName(name);
-    widget->setAccessibleName(name);
+    widget->setObjectName(
+        QString::fromUtf8(identifier.data(), static_cast<qsizetype>(identifier.size())));
+}
+
+QString spokenName(QString label) {
+    if (label.endsWith(':')) {
+        label.chop(1);
+    }
+    return label.trimmed();
+}
+
+void nameAfter(QLabel* label, QWidget* control) {
+    label->setBuddy(control);
+    control->setAccessibleName(spokenName(label->text()));
 }
 
 void showOnly(QLineEdit* field) {
@@ -80,6 +90,8 @@ QScrollArea* scrolling(QWidget* content) {
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setWidgetResizable(true);
     area->setWidget(content);
+    // The keyboard moves through the controls; the area follows the focus.
+    area->setFocusPolicy(Qt::NoFocus);
     return area;
 }
 

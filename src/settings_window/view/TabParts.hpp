@@ -20,8 +20,14 @@ QLabel* header(const QString& text, QFont::Weight weight = QFont::Bold);
 QLabel* note(const QString& text, int maximumWidth, Qt::TextFormat format = Qt::PlainText);
 QFrame* separator();
 
-// Names a widget for tests and assistive technology alike.
+// Names a widget for the code and the tests; assistive technology hears its label instead.
 void identify(QWidget* widget, std::string_view identifier);
+
+// What assistive technology says for a row's label: its visible text without the colon.
+QString spokenName(QString label);
+// The label names the control it stands before, for the keyboard (its buddy) and for assistive
+// technology.
+void nameAfter(QLabel* label, QWidget* control);
 
 // A text field neither editable nor selectable, as a field that only shows a value.
 void showOnly(QLineEdit* field);

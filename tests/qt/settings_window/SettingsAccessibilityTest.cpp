@@ -1,0 +1,135 @@
+#include "qt/settings_window/SettingsWindowHarness.hpp"
+#include "settings_window/view/BundleIdListWidget.hpp"
+#include "settings_window/view/TabParts.hpp"
+#include "testkit/InProcessMac.hpp"
+
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QToolButton>
+#include <set>
+
+namespace veltrane::settings_window {
+namespace {
+
+using Window = testing::SettingsWindowHarness<testing::InProcessMac>;
+
+QString heard(QWidget* widget) {
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+}
+
+bool isControl(QWidget* widget) {
+    return qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+           qobject_cast<QAbstractSpinBox*>(widget) || qobject_cast<QPlainTextEdit*>(widget) ||
+           qobject_cast<QAbstractItemView*>(widget) || qobject_cast<QTabBar*>(widget);
+}
+
+// The controls a person meets on the tab: not the parts Qt builds inside a control.
+QList<QWidget*> controlsOf(QWidget* tab) {
+    QList<QWidget*> controls;
+    for (auto* widget : tab->findChildren<QWidget*>()) {
+        bool inner = false;
+        for (auto* up = widget->parentWidget(); up != tab; up = up->parentWidget()) {
+            inner |= isControl(up);
+        }
+        if (isControl(widget) && !inner) {
+            controls << widget;
+        }
+    }
+    return controls;
+}
+
+TEST(SettingsAccessibility, EveryControlIsHeardByItsVisibleLabelAndNoTwoAlike) {
+    Window window;
+    auto settings = settings::defaultSettings(plist::Date{800'000'000});
+    settings.Branding_Settings.front().customLogoLocation = "/usr/local/images/logo.png";
+    window.open(settings);
+    for (int section = 0; section < 4; ++section) {
+        window.section(section);
+        std::map<QWidget*, QString> labels;
+        for (auto* label : window.find("contentArea")->findChildren<QLabel*>()) {
+            if (label->buddy()) {
+                labels[label->buddy()] = parts::spokenName(label->text());
+            }
+        }
+        std::set<QString> names;
+        for (auto* control : controlsOf(window.find("contentArea"))) {
+            const auto name = heard(control);
+            const auto what = control->objectName().toStdString();
+            EXPECT_FALSE(name.isEmpty()) << what;
+            EXPECT_TRUE(names.insert(name).second) << name.toStdString() << " twice";
+            EXPECT_NE(name, control->objectName()) << "the identifier is no name to hear";
+            if (auto* box = qobject_cast<QCheckBox*>(control)) {
+                EXPECT_EQ(name, box->text());
+            } else if (labels.contains(control)) {
+                EXPECT_EQ(name, labels.at(control)) << what;
+            }
+        }
+    }
+}
+
+TEST(SettingsAccessibility, ButtonsOfARowAreNamedForItsLabelAndArrowsAreNoTabStops) {
+    Window window;
+    auto settings = settings::defaultSettings(plist::Date{800'000'000});
+    settings.Branding_Settings.front().customLogoLocation = "/usr/local/images/logo.png";
+    window.open(settings);
+    const auto arrows = window.find("enforceUpdateOnDay")->findChildren<QToolButton*>();
+    ASSERT_EQ(arrows.size(), 2);
+    EXPECT_EQ(heard(arrows[0]), "Increase Enforce Update On Day");
+    EXPECT_EQ(heard(arrows[1]), "Decrease Enforce Update On Day");
+    for (auto* arrow : arrows) {
+        EXPECT_EQ(arrow->focusPolicy(), Qt::NoFocus);
+    }
+    auto* value = window.find<QLineEdit>("enforceUpdateOnDay_display");
+    value->setFocus();
+    QTest::keyClick(value, Qt::Key_Up);
+    EXPECT_EQ(value->text(), "6") << "the arrow keys step the value";
+    EXPECT_NE(heard(window.find("mainSettingsInfo")), "Help");
+
+    window.section(2);
+    EXPECT_EQ(heard(window.find<QLineEdit>("branding_customLogoLocation")),
+              "Custom Nudge Logo Location");
+    EXPECT_EQ(heard(window.find<QPushButton>("clear_branding_customLogoLocation")),
+              "Clear Custom Nudge Logo Location");
+    for (auto* button :
+         window.window()->findChildren<QPushButton*>("branding_customLogoLocation")) {
+        EXPECT_EQ(heard(button), "Choose Custom Nudge Logo Location…");
+    }
+
+    window.section(1);
+    EXPECT_EQ(window.find("nudgeSegments")->accessibleName(), "Nudge Settings Section");
+    auto* list = window.find<BundleIdListWidget>("nudge_optional_blockedApplicationBundleIDs");
+    EXPECT_EQ(heard(list->list()), "Blocked App Bundle IDs");
+    EXPECT_EQ(heard(list->addButton()), "Add to Blocked App Bundle IDs…");
+}
+
+// Tab goes from the sidebar through the tab's controls from the top, and ends at Save.
+TEST(SettingsAccessibility, TheKeyboardFollowsTheEye) {
+    Window window;
+    window.openDefaults();
+    auto* sidebar = window.find("sidebar");
+    QStringList order;
+    for (auto* widget = sidebar->nextInFocusChain(); widget != sidebar && order.size() < 20;
+         widget = widget->nextInFocusChain()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(window.window()) &&
+            widget->isEnabled() && !qobject_cast<QAbstractSpinBox*>(widget->parentWidget())) {
+            order << widget->objectName();
+        }
+        if (widget->objectName() == "saveSettings") {
+            break;
+        }
+    }
+    EXPECT_EQ(order,
+              (QStringList{"mainSettingsInfo", "companyName", "enforceUpdateOnDay_display",
+                           "dailyRunTime", "enableEnrollmentGracePeriod",
+                           "enrollmentGracePeriodDays_display", "enableVeltraneLaunchAgent",
+                           "enableNudgeLaunchAgent", "disableNudgeSoftwareUpdateMatch",
+                           "disableNotifications", "disableNudgeIntegration",
+                           "customPendingUpdateCommand", "customPastDueCommand", "saveSettings"}));
+}
+
+} // namespace
+} // namespace veltrane::settings_window
