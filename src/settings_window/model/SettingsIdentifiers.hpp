@@ -147,16 +147,16 @@ inline constexpr Setting<K::Checkbox> enableVeltraneLaunchAgent{{
     .label = {"settings.main.enableVeltraneLaunchAgent", "Enable Veltrane Launch Agent"},
     .field = [](S& s) -> FieldRef { return &tree::main(s).enableVeltraneLaunchAgent; },
     .note = {{"settings.main.veltraneLaunchAgentNote",
-              "        Keeps Veltrane open and running at all times. Enforce this setting with the "
-              "Veltrane PPPC Profile."}, checkboxNoteWidth},
+              "        Keeps Veltrane open and running at all times. The Veltrane PPPC Profile "
+              "allows its access and its notifications."}, checkboxNoteWidth},
     .opening = RowOpening::TitledSeparator, .title = {"settings.main.systemHeader", "System"}}};
 inline constexpr Setting<K::Checkbox> enableNudgeLaunchAgent{{
     .identifier = "enableNudgeLaunchAgent", .tab = T::Main,
     .label = {"settings.main.enableNudgeLaunchAgent", "Enable Nudge Launch Agent"},
     .field = [](S& s) -> FieldRef { return &tree::main(s).enableNudgeLaunchAgent; },
     .note = {{"settings.main.nudgeLaunchAgentNote",
-              "        More secure Nudge enforcement. Enforce this setting with the Veltrane PPPC "
-              "Profile."}, checkboxNoteWidth}}};
+              "        More secure Nudge enforcement. The Veltrane PPPC Profile allows Veltrane's "
+              "access and its notifications."}, checkboxNoteWidth}}};
 inline constexpr Setting<K::Checkbox> disableNudgeSoftwareUpdateMatch{{
     .identifier = "disableNudgeSoftwareUpdateMatch", .tab = T::Main,
     .label = {"settings.main.skipSoftwareUpdateValidation", "Skip Software Update Validation"},
