@@ -10,8 +10,8 @@
 namespace veltrane::settings {
 
 // The settings tree, field for field as the settings property list holds it. A std::optional
-// field is an optional key: absent stays absent, never false or empty. The keys and their order
-// are in SettingsSchema.hpp; the default file's values in DefaultSettings.cpp.
+// field is an optional key: absent stays absent, never false or empty. The keys, their order,
+// the default file's values and their meanings are in SettingsSchema.hpp.
 
 struct MainSettings {
     bool enableEnrollmentGracePeriod = false;

@@ -7,15 +7,12 @@ namespace {
 
 template <class T> T defaultsOf(plist::Date now);
 
-template <class T> struct IsArray : std::false_type {};
-template <class T> struct IsArray<std::vector<T>> : std::true_type {};
-
 template <class Member> Member defaultValue(const DefaultOf<Member>& initial, plist::Date now) {
     if constexpr (std::is_same_v<Member, std::optional<plist::Date>>) {
         return initial == DateDefault::WhenWritten ? std::optional(now) : std::nullopt;
     } else if constexpr (Described<Member>) {
         return initial != nullptr ? initial() : defaultsOf<Member>(now);
-    } else if constexpr (IsArray<Member>::value) {
+    } else if constexpr (VectorTraits<Member>::value) {
         return Member{defaultsOf<typename Member::value_type>(now)};
     } else if constexpr (std::is_same_v<Member, std::optional<std::string>>) {
         return initial ? std::optional<std::string>(*initial) : std::nullopt;

@@ -8,12 +8,6 @@
 namespace veltrane::settings {
 namespace {
 
-// Element is the type a key's value decodes to: T itself, or what an optional T holds.
-template <class T> struct OptionalTraits : std::false_type { using Element = T; };
-template <class T> struct OptionalTraits<std::optional<T>> : std::true_type { using Element = T; };
-template <class T> struct VectorTraits : std::false_type {};
-template <class T> struct VectorTraits<std::vector<T>> : std::true_type { using Element = T; };
-
 // The name the XML format gives the type a field needs.
 template <class T> const char* neededTypeName() {
     if constexpr (Described<T>) {

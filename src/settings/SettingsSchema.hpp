@@ -11,6 +11,12 @@ namespace veltrane::settings {
 
 template <class Struct> struct Schema;
 
+// Element is the type a key's value decodes to: T itself, or what an optional T holds.
+template <class T> struct OptionalTraits : std::false_type { using Element = T; };
+template <class T> struct OptionalTraits<std::optional<T>> : std::true_type { using Element = T; };
+template <class T> struct VectorTraits : std::false_type {};
+template <class T> struct VectorTraits<std::vector<T>> : std::true_type { using Element = T; };
+
 // A structure with a schema of its own: a dictionary of the settings file.
 template <class T>
 concept Described = requires {

@@ -11,11 +11,6 @@
 namespace veltrane::settings {
 namespace {
 
-template <class T> struct Optional : std::false_type { using Element = T; };
-template <class T> struct Optional<std::optional<T>> : std::true_type { using Element = T; };
-template <class T> struct Array : std::false_type {};
-template <class T> struct Array<std::vector<T>> : std::true_type { using Element = T; };
-
 template <class T> std::string_view typeName() {
     if constexpr (std::is_same_v<T, bool>) {
         return "Bool";
@@ -75,11 +70,11 @@ void rows(std::ostream& out, const plist::Value& defaults, std::vector<std::stri
         [&](const auto&... field) {
             const auto row = [&](const auto& f) {
                 using Member = std::remove_cvref_t<decltype(T{}.*f.member)>;
-                using Element = typename Optional<Member>::Element;
+                using Element = typename OptionalTraits<Member>::Element;
                 auto at = path;
                 at.push_back(f.key);
-                if constexpr (Array<Member>::value) {
-                    rows<typename Array<Member>::Element>(out, defaults, at);
+                if constexpr (VectorTraits<Member>::value) {
+                    rows<typename VectorTraits<Member>::Element>(out, defaults, at);
                 } else if constexpr (Described<Element>) {
                     rows<Element>(out, defaults, at);
                 } else {
@@ -88,7 +83,7 @@ void rows(std::ostream& out, const plist::Value& defaults, std::vector<std::stri
                         key += (key.empty() ? "" : ".") + std::string(part);
                     }
                     out << "| `" << key << "` | " << typeName<Element>() << " | "
-                        << (Optional<Member>::value ? "no" : "yes") << " | "
+                        << (OptionalTraits<Member>::value ? "no" : "yes") << " | "
                         << shown(leaf(defaults, at)) << " | " << f.meaning << " |\n";
                 }
             };
