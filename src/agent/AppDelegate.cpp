@@ -27,8 +27,7 @@ AppDelegate::AppDelegate(const platform::Platform& mac, AgentPorts ports,
 void AppDelegate::applicationDidFinishLaunching() {
     rebuildStatusMenu();
     loadSettingsAndSchedule();
-    if (!scheduler_.state().readLastScheduledRun()) {
-        scheduler_.writeLastScheduledRun(true);
+    if (!scheduler_.state().readLastScheduledRun() && scheduler_.writeLastScheduledRun(true)) {
         mac_.log.write(
             "📅 First launch: wrote initial LastScheduledRun anchor to suppress same-day engine "
             "run");

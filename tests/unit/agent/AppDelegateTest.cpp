@@ -201,6 +201,24 @@ TEST(AppDelegate, AValidAnchorIsKeptAndTheAgreementReloadsTheSettings) {
     EXPECT_TRUE(agent.delegate.loadedSettings()->settings.main().termsOfServiceAgreed);
 }
 
+TEST(AppDelegate, TheFirstLaunchLineFollowsOnlyAnAnchorThatWasWritten) {
+    Agent agent;
+    agent.writeSettings([](settings::AppSettings&) {});
+    // A folder in the file's place: the anchor cannot be written.
+    std::filesystem::create_directories(
+        agent.mac.onHost(testing::mac_path::aliceRuntimePlist + "/taken"));
+    agent.delegate.applicationDidFinishLaunching();
+    const auto entries = agent.mac.log.entries();
+    EXPECT_EQ(std::ranges::count_if(entries,
+                                    [](const std::string& line) {
+                                        return line.find("Failed to write LastScheduledRun") !=
+                                               std::string::npos;
+                                    }),
+              1)
+        << ::testing::PrintToString(entries);
+    EXPECT_FALSE(agent.logged(firstLaunchLine));
+}
+
 TEST(AppDelegate, MenuActionsReachTheirWindowsAndTheScheduler) {
     Agent agent;
     agent.delegate.applicationDidFinishLaunching();
