@@ -101,8 +101,8 @@ void AppDelegate::rebuildStatusMenu() {
     const auto menu =
         statusMenuFor(mac_, plistStatus_, isTermsOfServiceAgreed(), scheduler_.loadedSettings());
     statusItem_.apply(menu.button);
-    if (menu.playWelcomeWave) {
-        animations_.playWelcomeWaveAnimation();
+    if (menu.showsWelcomeHand) {
+        animations_.showWelcomeHand();
     }
     statusItem_.attachMenu(menu.items);
 }

@@ -139,6 +139,31 @@ TEST(AppDelegate, TheSilentCheckShowsAWindowOnlyForAnUpdateAndHandsOverAtMostOnc
     }
 }
 
+TEST(AppDelegate, ACheckThatOutlastsTheWelcomeWaveEndsOnTheWelcomeHand) {
+    const StatusImage hand{"hand.wave.fill", "Welcome", -10, true};
+    for (const bool upToDate : {false, true}) {
+        SCOPED_TRACE(upToDate);
+        Agent agent;
+        if (upToDate) {
+            testing::writeFile(agent.mac.onHost(testing::mac_path::aliceRuntimePlist),
+                               plist::writeXml(plist::Value(plist::Dictionary{
+                                   {"updateAvailable", false}, {"updateVersion", "none"}})));
+        }
+        agent.delegate.applicationDidFinishLaunching();
+        agent.loop.advance(3s); // the wave ends while the launch's check runs
+        ASSERT_FALSE(agent.background.jobs.empty());
+        EXPECT_EQ(agent.view.buttons.back().image->symbol, "arrow.clockwise");
+        agent.background.runNext();
+        agent.loop.advance();
+        if (upToDate) {
+            EXPECT_EQ(agent.view.buttons.back().image->symbol, "checkmark.circle.fill");
+            agent.loop.advance(2s);
+        }
+        EXPECT_EQ(agent.view.buttons.back(), (StatusButtonState{hand, "", Tint::none}));
+        EXPECT_EQ(agent.menuState(), "Welcome: Please agree to Terms of Service");
+    }
+}
+
 TEST(AppDelegate, NoFirstLaunchPathOnceAgreedOrWhenTheSettingsDoNotDecode) {
     Agent agreed;
     agreed.writeSettings(
