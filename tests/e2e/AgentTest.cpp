@@ -57,6 +57,33 @@ TEST(Agent, StartsWhenNoKnownOptionIsGiven) {
     }
 }
 
+TEST(Agent, ADisplayThatCannotBeReachedIsToldLikeAMissingOne) {
+    const std::string line = "❌ No display for the menu-bar agent in this session";
+    MacUnderTest mac;
+    const TemporaryFolder scratch;
+    const auto home = scratch.path() / "home";
+    std::filesystem::create_directories(home);
+    const std::vector<std::string> session{"PATH=/usr/bin:/bin", "HOME=" + home.string()};
+    // No server listens on this display.
+    for (const auto& display : {Lines{}, Lines{"DISPLAY=:4242"}}) {
+        SCOPED_TRACE(::testing::PrintToString(display));
+        auto env = session;
+        env.insert(env.end(), display.begin(), display.end());
+        const auto log = mac.file("/private/var/log/com.dorvik.veltrane.log").value_or("");
+        ChildProcess agent(
+            {.argv = {mac.onHost("/Applications/Veltrane.app/Contents/MacOS/Veltrane").string()},
+             .env = env,
+             .output = scratch.path() / "output",
+             .error = scratch.path() / "error"});
+        EXPECT_EQ(agent.waitFor(20s), 1);
+        EXPECT_NE(readText(scratch.path() / "error").find(line + "\n"), std::string::npos)
+            << readText(scratch.path() / "error");
+        EXPECT_EQ(
+            mac.file("/private/var/log/com.dorvik.veltrane.log").value_or("").substr(log.size()),
+            line + "\n");
+    }
+}
+
 TEST(Agent, FirstLaunchOnATrayHost) {
     if (!DisplayUnderTest::available()) {
         GTEST_SKIP() << "needs Xvfb, trayer, xdotool and ImageMagick";
