@@ -127,7 +127,7 @@ void AppDelegate::startFirstLaunchUpdateCheck() {
     firstLaunchUpdateChecker_->start([this] {
         ports_.loop.post([this] {
             firstLaunchUpdateChecker_.reset();
-            ports_.windows.showTermsOfService();
+            ports_.windows.showTermsOfServiceAfterSelfUpdateResult();
         });
     });
 }

@@ -96,13 +96,14 @@ TEST(AppDelegate, FirstLaunchOnAFreshMacEndsWithTheTermsOfServiceAfterTheSilentC
 
     agent.loop.advance(500ms);
     agent.runBackground();
-    EXPECT_EQ(agent.windows.shown, Lines{"terms"});
+    EXPECT_EQ(agent.windows.shown, Lines{"terms after update result"});
     agent.loop.advance(31s);
     EXPECT_FALSE(agent.logged(timeoutLine));
-    EXPECT_EQ(agent.windows.shown, Lines{"terms"});
+    EXPECT_EQ(agent.windows.shown, Lines{"terms after update result"});
 }
 
 TEST(AppDelegate, TheSilentCheckShowsAWindowOnlyForAnUpdateAndHandsOverAtMostOnce) {
+    const std::string termsAfter = "terms after update result";
     const struct {
         const char* name;
         Outcome outcome;
@@ -110,11 +111,11 @@ TEST(AppDelegate, TheSilentCheckShowsAWindowOnlyForAnUpdateAndHandsOverAtMostOnc
         Lines shown;
         bool timesOut;
     } cases[] = {
-        {"up to date after 3 s", Outcome::upToDate, 3s, {"terms"}, false},
-        {"an update after 3 s", Outcome::updateAvailable, 3s, {"update result", "terms"}, false},
-        {"a failure", Outcome::failed, 1s, {"terms"}, false},
-        {"no answer", Outcome::upToDate, 0ms, {"terms"}, true},
-        {"an answer after the time-out", Outcome::updateAvailable, 40s, {"terms"}, true},
+        {"up to date after 3 s", Outcome::upToDate, 3s, {termsAfter}, false},
+        {"an update after 3 s", Outcome::updateAvailable, 3s, {"update result", termsAfter}, false},
+        {"a failure", Outcome::failed, 1s, {termsAfter}, false},
+        {"no answer", Outcome::upToDate, 0ms, {termsAfter}, true},
+        {"an answer after the time-out", Outcome::updateAvailable, 40s, {termsAfter}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
