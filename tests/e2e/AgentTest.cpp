@@ -4,9 +4,13 @@
 #include "testkit/AgentUnderTest.hpp"
 #include "testkit/DisplayUnderTest.hpp"
 #include "testkit/MacPathsInTests.hpp"
+#include "testkit/ServiceUnderTest.hpp"
+#include "testkit/UpdateInfoReplies.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 
 namespace veltrane::testing {
@@ -33,9 +37,10 @@ bool holdsInOrder(const Lines& lines, const Lines& expected) {
     return true;
 }
 
-void writeSettings(const MacUnderTest& mac, bool enableLaunchAgent) {
+void writeSettings(const MacUnderTest& mac,
+                   const std::function<void(settings::MainSettings&)>& change) {
     auto settings = settings::defaultSettings(plist::Date{0});
-    settings.Main_Settings.front().enableVeltraneLaunchAgent = enableLaunchAgent;
+    change(settings.Main_Settings.front());
     writeFile(mac.onHost("/Users/alice/Library/Preferences/com.dorvik.veltrane.settings.plist"),
               plist::writeXml(settings::encodeSettings(settings)));
 }
@@ -90,7 +95,7 @@ TEST(Agent, FirstLaunchOnATrayHost) {
     }
     const DisplayUnderTest display;
     MacUnderTest mac;
-    writeSettings(mac, true);
+    writeSettings(mac, [](settings::MainSettings& main) { main.enableVeltraneLaunchAgent = true; });
     AgentUnderTest agent(mac, display.name());
     ASSERT_TRUE(agent.waitForLogLine(firstLaunchAnchor)) << agent.output();
     // Nothing serves this Mac's feed.
@@ -137,6 +142,45 @@ TEST(Agent, FirstLaunchOnATrayHost) {
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(display.window("Veltrane Terms of Service"), "");
     EXPECT_TRUE(agent.running());
+}
+
+// The tray icon once the launch's check has ended, before the Terms of Service are agreed: the
+// check ends at once when no service answers, else up to date after the service's `delay`.
+std::string iconAfterTheLaunchCheck(std::optional<std::chrono::milliseconds> delay,
+                                    const std::string& name) {
+    const DisplayUnderTest display;
+    MacUnderTest mac({"--system-version", "15.1"});
+    writeSettings(mac,
+                  [](settings::MainSettings& main) { main.enableEnrollmentGracePeriod = false; });
+    std::optional<ServiceUnderTest> service;
+    if (delay) {
+        service.emplace(mac.root());
+        service->reply("primary",
+                       updateInfoReply("15.1", releaseDateText(floor<std::chrono::days>(
+                                                   std::chrono::system_clock::now()))),
+                       200, *delay);
+    }
+    AgentUnderTest agent(mac, display.name());
+    EXPECT_TRUE(
+        agent.waitForLogLine(delay ? "Mac already has the latest macOS version." : "❌ All ", 30s))
+        << ::testing::PrintToString(agent.logLines());
+    // The wave and the up-to-date check mark have ended by then.
+    std::this_thread::sleep_for(4s);
+    const auto png = screenshot(name);
+    display.screenshot(png);
+    const int tray = DisplayUnderTest::trayHeight;
+    return DisplayUnderTest::signature(png, DisplayUnderTest::width - tray, 0, tray, tray);
+}
+
+TEST(Agent, ACheckThatOutlastsTheWelcomeWaveEndsOnTheWelcomeHand) {
+    if (!DisplayUnderTest::available()) {
+        GTEST_SKIP() << "needs Xvfb, trayer, xdotool and ImageMagick";
+    }
+    // A check that ends within the wave leaves the hand where the wave leaves it.
+    const auto hand = iconAfterTheLaunchCheck(std::nullopt, "agent-icon-after-a-short-check");
+    const auto afterLongCheck = iconAfterTheLaunchCheck(3s, "agent-icon-after-a-long-check");
+    EXPECT_FALSE(hand.empty());
+    EXPECT_EQ(afterLongCheck, hand);
 }
 
 } // namespace

@@ -25,6 +25,14 @@ std::string readDisplayNumber(int fd) {
     return number.substr(0, number.find('\n'));
 }
 
+// ImageMagick's `format` of the region.
+std::string regionFormat(const std::filesystem::path& png, int x, int y, int w, int h,
+                         const std::string& format) {
+    return shellOutput("convert '" + png.string() + "' -crop " + std::to_string(w) + "x" +
+                       std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y) +
+                       " +repage -format '" + format + "' info:");
+}
+
 } // namespace
 
 bool DisplayUnderTest::available() {
@@ -108,11 +116,13 @@ void DisplayUnderTest::screenshot(const std::filesystem::path& png) const {
 
 bool DisplayUnderTest::drawsSomething(const std::filesystem::path& png, int x, int y, int w,
                                       int h) {
-    const auto deviation =
-        shellOutput("convert '" + png.string() + "' -crop " + std::to_string(w) + "x" +
-                    std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y) +
-                    " +repage -format '%[fx:standard_deviation]' info:");
+    const auto deviation = regionFormat(png, x, y, w, h, "%[fx:standard_deviation]");
     return !deviation.empty() && std::stod(deviation) > 0.01;
+}
+
+std::string DisplayUnderTest::signature(const std::filesystem::path& png, int x, int y, int w,
+                                        int h) {
+    return regionFormat(png, x, y, w, h, "%#");
 }
 
 } // namespace veltrane::testing

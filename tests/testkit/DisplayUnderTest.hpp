@@ -42,6 +42,8 @@ public:
     void screenshot(const std::filesystem::path& png) const;
     // Whether that region of a screenshot holds more than one colour.
     static bool drawsSomething(const std::filesystem::path& png, int x, int y, int w, int h);
+    // A digest of that region's pixels: equal for regions drawn alike.
+    static std::string signature(const std::filesystem::path& png, int x, int y, int w, int h);
 
 private:
     std::string run(const std::string& arguments) const;
