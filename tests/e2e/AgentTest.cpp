@@ -183,5 +183,40 @@ TEST(Agent, ACheckThatOutlastsTheWelcomeWaveEndsOnTheWelcomeHand) {
     EXPECT_EQ(afterLongCheck, hand);
 }
 
+// The width of the Managed Mode menu opened from the tray icon, whose widest item names the
+// company.
+int managedMenuWidth(const std::string& companyName, const std::string& name) {
+    const DisplayUnderTest display;
+    MacUnderTest mac;
+    auto settings = settings::defaultSettings(plist::Date{0});
+    auto& main = settings.Main_Settings.front();
+    main.companyName = companyName;
+    main.termsOfServiceAgreed = true;
+    main.enableEnrollmentGracePeriod = false;
+    writeFile(mac.onHost("/Library/Preferences/com.dorvik.veltrane.settings.plist"),
+              plist::writeXml(settings::encodeSettings(settings)));
+    AgentUnderTest agent(mac, display.name());
+    // Nothing serves this Mac: the launch's check ends at once, and the menu is attached again.
+    EXPECT_TRUE(agent.waitForLogLine("❌ All ")) << ::testing::PrintToString(agent.logLines());
+    std::this_thread::sleep_for(1s);
+    display.click(display.trayIconX(), display.trayIconY());
+    std::this_thread::sleep_for(1s);
+    display.screenshot(screenshot(name));
+    return display.widestWindowWidth("Veltrane");
+}
+
+TEST(Agent, TheMenuShowsTheCompanyNameAsItStands) {
+    if (!DisplayUnderTest::available()) {
+        GTEST_SKIP() << "needs Xvfb, trayer, xdotool and ImageMagick";
+    }
+    // As a shortcut mark, the ampersand would take no room: the name drawn without it.
+    const auto named =
+        managedMenuWidth("Acme Widgets & Gadgets Worldwide", "agent-menu-managed-by");
+    const auto shortcutMarkRemoved =
+        managedMenuWidth("Acme Widgets  Gadgets Worldwide", "agent-menu-managed-by-without-mark");
+    EXPECT_GT(shortcutMarkRemoved, 100);
+    EXPECT_GT(named, shortcutMarkRemoved);
+}
+
 } // namespace
 } // namespace veltrane::testing

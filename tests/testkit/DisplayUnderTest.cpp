@@ -1,6 +1,9 @@
 #include "testkit/DisplayUnderTest.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
@@ -97,6 +100,20 @@ void DisplayUnderTest::type(const std::string& window, const std::string& text) 
 std::string DisplayUnderTest::window(const std::string& title) const {
     const auto found = run("search --onlyvisible --name '^" + title + "$'");
     return found.substr(0, found.find('\n'));
+}
+
+int DisplayUnderTest::widestWindowWidth(const std::string& windowClass) const {
+    int widest = 0;
+    std::istringstream windows(run("search --onlyvisible --class '" + windowClass + "'"));
+    for (std::string id; std::getline(windows, id);) {
+        // "  Geometry: 220x190"
+        const auto geometry = run("getwindowgeometry " + id);
+        const auto at = geometry.find("Geometry: ");
+        if (at != std::string::npos) {
+            widest = std::max(widest, std::atoi(geometry.c_str() + at + 10));
+        }
+    }
+    return widest;
 }
 
 std::string DisplayUnderTest::waitForWindow(const std::string& title,
