@@ -111,7 +111,11 @@ TEST(AppDelegate, TheSilentCheckShowsAWindowOnlyForAnUpdateAndHandsOverAtMostOnc
         bool timesOut;
     } cases[] = {
         {"up to date after 3 s", Outcome::upToDate, 3s, {"terms"}, false},
-        {"an update after 3 s", Outcome::updateAvailable, 3s, {"update result", "terms"}, false},
+        {"an update after 3 s",
+         Outcome::updateAvailable,
+         3s,
+         {"unasked update result", "terms"},
+         false},
         {"a failure", Outcome::failed, 1s, {"terms"}, false},
         {"no answer", Outcome::upToDate, 0ms, {"terms"}, true},
         {"an answer after the time-out", Outcome::updateAvailable, 40s, {"terms"}, true},
