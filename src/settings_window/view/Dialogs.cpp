@@ -1,5 +1,7 @@
 #include "settings_window/view/Dialogs.hpp"
 
+#include "agent/ui/PlainText.hpp"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -35,6 +37,7 @@ QMessageBox* messageBox(QWidget* window, AlertStyle style, const QString& title,
     auto* box = new QMessageBox(iconOf(style), title, title, QMessageBox::NoButton,
                                 sheet ? window : nullptr);
     box->setInformativeText(text);
+    agent::ui::showPlainText(*box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(sheet ? Qt::WindowModal : Qt::ApplicationModal);
     return box;
@@ -75,12 +78,12 @@ void askText(QWidget* window, const TextPrompt& prompt,
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(prompt.title);
     auto* layout = new QVBoxLayout(dialog);
-    auto* title = new QLabel(prompt.title);
+    auto* title = agent::ui::plainLabel(prompt.title);
     auto font = title->font();
     font.setBold(true);
     title->setFont(font);
     layout->addWidget(title);
-    layout->addWidget(new QLabel(prompt.informativeText));
+    layout->addWidget(agent::ui::plainLabel(prompt.informativeText));
     auto* field = new QLineEdit;
     field->setPlaceholderText(prompt.placeholder);
     field->setFixedSize(320, 24);
@@ -108,7 +111,7 @@ void choosePath(QWidget* window, const PathPanel& panel,
     dialog->setWindowModality(Qt::NonModal);
     if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout()); grid && !panel.title.isEmpty()) {
         // The non-native panel has no message line of its own: one below its fields.
-        auto* message = new QLabel(panel.message);
+        auto* message = agent::ui::plainLabel(panel.message);
         message->setObjectName("panelMessage");
         message->setWordWrap(true);
         grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());

@@ -145,6 +145,10 @@ protected:
         EXPECT_EQ(alert->parentWidget(), controller.window()) << "a sheet on the window";
         EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
         EXPECT_EQ(alert->buttons().size(), 1);
+        // Its texts name paths and errors: shown as they stand.
+        for (const auto* label : alert->findChildren<QLabel*>()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        }
         const auto text = alert->text().toStdString();
         QTest::mouseClick(alert->buttons().front(), Qt::LeftButton);
         return text;
