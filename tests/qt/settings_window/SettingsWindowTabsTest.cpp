@@ -164,6 +164,37 @@ TEST(SettingsWindowTabs, TheBundleListAddsTrimmedIdentifiersRemovesAndEditsInPla
               "  \"com.example.app\"\n]");
 }
 
+TEST(SettingsWindowTabs, TheMinusButtonRemovesTheSelectedRowOnly) {
+    Window window;
+    window.openDefaults();
+    window.section(1);
+    auto* control = window.find<BundleIdListWidget>("nudge_optional_blockedApplicationBundleIDs");
+    auto* list = control->list();
+    const auto rowCenter = [&](int row) { return list->visualItemRect(list->item(row)).center(); };
+
+    // Focus coming in by the keyboard makes row 0 current without selecting it.
+    list->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(list->currentRow(), 0);
+    window.click(control->removeButton());
+    EXPECT_EQ(list->count(), 7);
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCenter(2));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCenter(2));
+    EXPECT_EQ(list->currentRow(), 2);
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+    window.click(control->removeButton());
+    EXPECT_EQ(list->count(), 7);
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCenter(6));
+    window.click(control->removeButton());
+    window.click(control->removeButton()); // nothing is selected after a removal
+    window.save();
+    EXPECT_EQ(window.saved().nudge().optionalFeatures.blockedApplicationBundleIDs,
+              bundleIDsText({"com.apple.Terminal", "com.googlecode.iterm2",
+                             "com.apple.ActivityMonitor", "com.1password.1password",
+                             "com.lastpass.LastPass", "com.apple.keychainaccess"}));
+}
+
 TEST(SettingsWindowTabs, PathPickersFillTheirFieldFromThePanelAndClearIt) {
     Window window;
     window.openDefaults();
