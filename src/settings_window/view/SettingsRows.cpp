@@ -6,6 +6,7 @@
 #include "settings_window/model/PathPickers.hpp"
 #include "settings_window/view/BundleIdListWidget.hpp"
 #include "settings_window/view/Dialogs.hpp"
+#include "settings_window/view/OptionalDateTimeEdit.hpp"
 #include "settings_window/view/StepperWidget.hpp"
 #include "settings_window/view/TabParts.hpp"
 
@@ -154,13 +155,14 @@ void SettingsRows::timePicker(std::string_view identifier, const QString& label)
     picker->setLocale(QLocale::c()); // the digits the daily-run rule reads
     picker->setDisplayFormat("HH:mm");
     picker->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    picker->setTime(QTime(model->shown().hour, model->shown().minute));
+    const auto shown = model->shown().value_or(settings::DailyRunTime{0, 0});
+    picker->setTime(QTime(shown.hour, shown.minute));
     picker->setEnabled(tab_.editable());
-    QObject::connect(picker, &QTimeEdit::timeChanged, picker, [model](QTime time) {
-        model->pick({time.hour(), time.minute()});
-    });
     auto* layout = row(section_, label, 10);
-    layout->addWidget(picker);
+    layout->addWidget(
+        new OptionalDateTimeEdit(picker, model->shown().has_value(), "hh:mm", [model, picker] {
+            model->pick({picker->time().hour(), picker->time().minute()});
+        }));
     layout->addStretch();
 }
 
@@ -175,11 +177,12 @@ void SettingsRows::datePicker(std::string_view identifier, const QString& label)
     const auto local = model->local();
     picker->setDate(QDate(local.year, local.month, local.day));
     picker->setEnabled(tab_.editable());
-    QObject::connect(picker, &QDateEdit::dateChanged, picker, [model](QDate date) {
-        model->pickDay(date.year(), date.month(), date.day());
-    });
     auto* layout = row(section_, label, 10);
-    layout->addWidget(picker);
+    layout->addWidget(
+        new OptionalDateTimeEdit(picker, model->value().has_value(), "yyyy-mm-dd", [model, picker] {
+            const auto date = picker->date();
+            model->pickDay(date.year(), date.month(), date.day());
+        }));
     layout->addStretch();
 }
 

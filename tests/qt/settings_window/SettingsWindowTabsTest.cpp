@@ -1,6 +1,7 @@
 #include "plist/DateConversion.hpp"
 #include "qt/settings_window/SettingsWindowHarness.hpp"
 #include "settings_window/view/BundleIdListWidget.hpp"
+#include "settings_window/view/OptionalDateTimeEdit.hpp"
 #include "testkit/InProcessMac.hpp"
 
 #include <QCheckBox>
@@ -271,6 +272,80 @@ TEST(SettingsWindowTabs, TextsTimesAndDatesAreSavedAsTheUserLeftThem) {
               plist::dateAt(std::chrono::sys_days{std::chrono::year{2026} / 8 / 1} +
                             std::chrono::hours(8) + std::chrono::minutes(15) +
                             std::chrono::seconds(30)));
+}
+
+// Settings without a daily run time and without an enforcement date, on the Major tab's rows.
+settings::AppSettings withoutTimeOrDate() {
+    auto settings = settings::defaultSettings(plist::Date{});
+    settings.Main_Settings.front().dailyRunTime.reset();
+    settings.Major_Settings.front().enableMajorMode = true;
+    settings.Major_Settings.front().enforceMajorReleaseDate.reset();
+    return settings;
+}
+
+OptionalDateTimeEdit* optionalPicker(Window& window, const char* identifier) {
+    return dynamic_cast<OptionalDateTimeEdit*>(window.find(identifier)->parentWidget());
+}
+
+TEST(SettingsWindowTabs, AnAbsentTimeOrDateShowsNoValueAndIsSavedAbsentWhileUntouched) {
+    Window window;
+    window.open(withoutTimeOrDate());
+    const auto showsNoValue = [&](const char* identifier, const char* placeholder) {
+        auto* picker = optionalPicker(window, identifier);
+        ASSERT_NE(picker, nullptr) << identifier;
+        EXPECT_FALSE(window.shows(picker->picker())) << identifier;
+        EXPECT_TRUE(window.shows(picker->emptyField())) << identifier;
+        EXPECT_EQ(picker->emptyField()->text(), "") << identifier;
+        EXPECT_EQ(picker->emptyField()->placeholderText(), placeholder) << identifier;
+        // Passing through by the keyboard, or typing what is no value, gives none.
+        picker->emptyField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(picker->emptyField(), "a:");
+        QTest::keyClick(picker->emptyField(), Qt::Key_Tab);
+        EXPECT_FALSE(window.shows(picker->picker())) << identifier;
+    };
+    showsNoValue("dailyRunTime", "hh:mm");
+    window.section(3);
+    showsNoValue("major_enforceMajorReleaseDate", "yyyy-mm-dd");
+    window.save();
+    const auto saved = window.saved();
+    EXPECT_EQ(saved.main().dailyRunTime, std::nullopt);
+    EXPECT_EQ(saved.major().enforceMajorReleaseDate, std::nullopt);
+}
+
+TEST(SettingsWindowTabs, AnEmptyTimeOrDateTakesTheValueTheUserStartsGiving) {
+    const struct {
+        const char* name;
+        std::function<void(OptionalDateTimeEdit*)> give;
+        std::optional<std::string> time;
+    } cases[] = {
+        {"typed",
+         [](auto* picker) {
+             QTest::keyClicks(picker->emptyField(), "0");
+             QTest::keyClicks(picker->picker(), "905");
+         },
+         "09:05"},
+        {"stepped", [](auto* picker) { QTest::keyClick(picker->emptyField(), Qt::Key_Up); },
+         "01:00"},
+        {"clicked into",
+         [](auto* picker) { QTest::mouseClick(picker->emptyField(), Qt::LeftButton); }, "00:00"},
+    };
+    for (const auto& c : cases) {
+        Window window;
+        window.open(withoutTimeOrDate());
+        auto* time = optionalPicker(window, "dailyRunTime");
+        c.give(time);
+        EXPECT_TRUE(window.shows(time->picker())) << c.name;
+        EXPECT_EQ(static_cast<QTimeEdit*>(time->picker())->text().toStdString(), c.time) << c.name;
+        window.section(3);
+        auto* date = optionalPicker(window, "major_enforceMajorReleaseDate");
+        QTest::mouseClick(date->emptyField(), Qt::LeftButton);
+        EXPECT_EQ(date->picker()->date(), QDate(2026, 7, 2)) << c.name;
+        window.save();
+        const auto saved = window.saved();
+        EXPECT_EQ(saved.main().dailyRunTime, c.time) << c.name;
+        EXPECT_EQ(saved.major().enforceMajorReleaseDate, plist::dateAt(window.mac.clock.now()))
+            << c.name;
+    }
 }
 
 TEST(SettingsWindowTabs, ADateBeforeQtsDefaultRangeIsShownAndKeptAsItIs) {
