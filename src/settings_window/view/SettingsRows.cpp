@@ -51,10 +51,26 @@ QStringList nameFilters(const std::vector<std::string_view>& extensions) {
     return {"Images (" + patterns.join(' ') + ")"};
 }
 
+QString qt(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Shows the path in the picker row on screen for the identifier, when there is one, and its
+// clear button exactly when there is a path to clear.
+void showPath(QWidget* window, std::string_view identifier, const std::string& path) {
+    if (auto* field = window->findChild<QLineEdit*>(qt(identifier))) {
+        field->setText(QString::fromStdString(path));
+    }
+    if (auto* clear = window->findChild<QPushButton*>(qt(clearIdentifier(identifier)))) {
+        clear->setHidden(path.empty());
+        clear->setEnabled(!path.empty());
+    }
+}
+
 // The panel of a picker row; the chosen path goes into the control registered under the
-// identifier and, while they are still there, into the row's widgets.
-void choosePath(const TabContext& tab, std::string_view identifier, QLineEdit* field,
-                QWidget* clear) {
+// identifier and the row showing it. The panel is no sheet: by the time it is confirmed, the tab
+// it was opened from may have been left and rebuilt with a new control and row.
+void choosePath(const TabContext& tab, std::string_view identifier) {
     const auto& entry = *findSettingsIdentifier(identifier);
     const auto request = openPanelFor(entry);
     const auto user = tab.mac.users.processUser();
@@ -67,33 +83,27 @@ void choosePath(const TabContext& tab, std::string_view identifier, QLineEdit* f
         .startFolder =
             QString::fromStdString(tab.mac.paths.onHost(user ? user->home : "/").string()),
     };
-    dialogs::choosePath(
-        tab.window, panel,
-        [&tab, &entry, field = QPointer(field), clear = QPointer(clear)](const QString& path) {
-            const auto chosen = macPathOfHostPath(tab.mac.paths, path.toStdString());
-            if (!chosen) {
-                return;
-            }
-            std::visit(Overloaded{
-                           [](std::monostate) {},
-                           [&](const std::string& value) {
-                               if (const auto model = tab.control<TextModel>(entry.identifier)) {
-                                   model->text = value;
-                               }
-                               if (field && clear) {
-                                   field->setText(QString::fromStdString(value));
-                                   clear->setHidden(false);
-                                   clear->setEnabled(true);
-                               }
-                           },
-                           [&](const PickerWarning& warning) {
-                               dialogs::showAlert(tab.window, AlertStyle::Warning,
-                                                  tab.text(warning.title),
-                                                  tab.text(warning.body, {warning.argument}));
-                           },
+    dialogs::choosePath(tab.window, panel, [&tab, &entry](const QString& path) {
+        const auto chosen = macPathOfHostPath(tab.mac.paths, path.toStdString());
+        if (!chosen) {
+            return;
+        }
+        std::visit(Overloaded{
+                       [](std::monostate) {},
+                       [&](const std::string& value) {
+                           if (const auto model = tab.control<TextModel>(entry.identifier)) {
+                               model->text = value;
+                               showPath(tab.window, entry.identifier, value);
+                           }
                        },
-                       pickPath(tab.mac, entry, *chosen));
-        });
+                       [&](const PickerWarning& warning) {
+                           dialogs::showAlert(tab.window, AlertStyle::Warning,
+                                              tab.text(warning.title),
+                                              tab.text(warning.body, {warning.argument}));
+                       },
+                   },
+                   pickPath(tab.mac, entry, *chosen));
+    });
 }
 
 } // namespace
@@ -227,15 +237,12 @@ void SettingsRows::pathPicker(std::string_view identifier, const QString& label)
     clear->setEnabled(tab_.editable() && !model->text.empty());
     clear->setHidden(model->text.empty());
     QObject::connect(choose, &QPushButton::clicked, choose,
-                     [&tab = tab_, id = std::string(identifier), field, clear] {
-                         choosePath(tab, id, field, clear);
+                     [&tab = tab_, id = std::string(identifier)] { choosePath(tab, id); });
+    QObject::connect(clear, &QPushButton::clicked, clear,
+                     [model, window = tab_.window, id = std::string(identifier)] {
+                         model->text.clear();
+                         showPath(window, id, "");
                      });
-    QObject::connect(clear, &QPushButton::clicked, clear, [model, field, clear] {
-        model->text.clear();
-        field->clear();
-        clear->setHidden(true);
-        clear->setEnabled(false);
-    });
     auto* layout = row(section_, label, 8);
     layout->addWidget(field);
     layout->addWidget(choose);

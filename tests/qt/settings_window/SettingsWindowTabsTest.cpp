@@ -240,6 +240,25 @@ TEST(SettingsWindowTabs, PathPickersFillTheirFieldFromThePanelAndClearIt) {
     EXPECT_EQ(saved.customLogoLocation, "");
 }
 
+TEST(SettingsWindowTabs, APanelAnsweredAfterItsTabWasRebuiltFillsTheFieldOnScreen) {
+    Window window;
+    window.openDefaults();
+    testing::writeFile(window.mac.onHost("/usr/local/images/Logo.png"), "png");
+    window.section(2);
+    window.click(window.find<QPushButton>("branding_customLogoLocation"));
+    window.section(0);
+    window.section(2);
+    window.choose(window.mac.onHost("/usr/local/images/Logo.png"));
+
+    EXPECT_EQ(window.find<QLineEdit>("branding_customLogoLocation")->text(),
+              "/usr/local/images/Logo.png");
+    auto* clear = window.find<QPushButton>("clear_branding_customLogoLocation");
+    EXPECT_TRUE(window.shows(clear));
+    EXPECT_TRUE(clear->isEnabled());
+    window.save();
+    EXPECT_EQ(window.saved().branding().customLogoLocation, "/usr/local/images/Logo.png");
+}
+
 TEST(SettingsWindowTabs, TextsTimesAndDatesAreSavedAsTheUserLeftThem) {
     QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
     Window window;
