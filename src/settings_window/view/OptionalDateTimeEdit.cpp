@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStackedLayout>
+#include <algorithm>
 
 namespace veltrane::settings_window {
 namespace {
@@ -26,7 +27,10 @@ OptionalDateTimeEdit::OptionalDateTimeEdit(QDateTimeEdit* picker, bool holdsValu
     empty_->setPlaceholderText(placeholder);
     empty_->setAccessibleName(picker_->accessibleName());
     empty_->setEnabled(picker_->isEnabled());
-    empty_->setFixedWidth(picker_->sizeHint().width());
+    // Room for the placeholder beside the field's frame and margins.
+    empty_->setFixedWidth(std::max(picker_->sizeHint().width(),
+                                   empty_->fontMetrics().horizontalAdvance(placeholder) + 16));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     empty_->installEventFilter(this);
     stack_->addWidget(empty_);
     stack_->addWidget(picker_);
