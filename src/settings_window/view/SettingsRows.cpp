@@ -6,7 +6,7 @@
 #include "settings_window/model/PathPickers.hpp"
 #include "settings_window/view/BundleIdListWidget.hpp"
 #include "settings_window/view/Dialogs.hpp"
-#include "settings_window/view/OptionalDateTimeEdit.hpp"
+#include "settings_window/view/OptionalPicker.hpp"
 #include "settings_window/view/StepperWidget.hpp"
 #include "settings_window/view/TabParts.hpp"
 
@@ -160,25 +160,28 @@ void SettingsRows::stepper(std::string_view identifier, const QString& label) {
 
 void SettingsRows::timePicker(std::string_view identifier, const QString& label) {
     const auto model = tab_.control<TimeOfDayModel>(identifier);
-    auto* picker = new QTimeEdit;
+    auto* picker = new OptionalTimeEdit;
     parts::identify(picker, identifier);
     picker->setLocale(QLocale::c()); // the digits the daily-run rule reads
     picker->setDisplayFormat("HH:mm");
     picker->setButtonSymbols(QAbstractSpinBox::NoButtons);
     const auto shown = model->shown().value_or(settings::DailyRunTime{0, 0});
     picker->setTime(QTime(shown.hour, shown.minute));
+    if (!model->shown()) {
+        picker->showNoValue("hh:mm");
+    }
     picker->setEnabled(tab_.editable());
+    QObject::connect(picker, &QTimeEdit::timeChanged, picker, [model](QTime time) {
+        model->pick({time.hour(), time.minute()});
+    });
     auto* layout = row(section_, label, 10);
-    layout->addWidget(
-        new OptionalDateTimeEdit(picker, model->shown().has_value(), "hh:mm", [model, picker] {
-            model->pick({picker->time().hour(), picker->time().minute()});
-        }));
+    layout->addWidget(picker);
     layout->addStretch();
 }
 
 void SettingsRows::datePicker(std::string_view identifier, const QString& label) {
     const auto model = tab_.control<CalendarDateModel>(identifier);
-    auto* picker = new QDateEdit;
+    auto* picker = new OptionalDateEdit;
     parts::identify(picker, identifier);
     picker->setLocale(QLocale::c());
     picker->setDisplayFormat("yyyy-MM-dd");
@@ -186,13 +189,15 @@ void SettingsRows::datePicker(std::string_view identifier, const QString& label)
     picker->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
     const auto local = model->local();
     picker->setDate(QDate(local.year, local.month, local.day));
+    if (!model->value()) {
+        picker->showNoValue("yyyy-mm-dd");
+    }
     picker->setEnabled(tab_.editable());
+    QObject::connect(picker, &QDateEdit::dateChanged, picker, [model](QDate date) {
+        model->pickDay(date.year(), date.month(), date.day());
+    });
     auto* layout = row(section_, label, 10);
-    layout->addWidget(
-        new OptionalDateTimeEdit(picker, model->value().has_value(), "yyyy-mm-dd", [model, picker] {
-            const auto date = picker->date();
-            model->pickDay(date.year(), date.month(), date.day());
-        }));
+    layout->addWidget(picker);
     layout->addStretch();
 }
 

@@ -1,7 +1,6 @@
 #include "plist/DateConversion.hpp"
 #include "qt/settings_window/SettingsWindowHarness.hpp"
 #include "settings_window/view/BundleIdListWidget.hpp"
-#include "settings_window/view/OptionalDateTimeEdit.hpp"
 #include "testkit/InProcessMac.hpp"
 
 #include <QCheckBox>
@@ -11,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace veltrane::settings_window {
 namespace {
@@ -302,25 +302,29 @@ settings::AppSettings withoutTimeOrDate() {
     return settings;
 }
 
-OptionalDateTimeEdit* optionalPicker(Window& window, const char* identifier) {
-    return dynamic_cast<OptionalDateTimeEdit*>(window.find(identifier)->parentWidget());
+QLineEdit* textOf(QDateTimeEdit* picker) {
+    return picker->findChild<QLineEdit*>();
 }
 
 TEST(SettingsWindowTabs, AnAbsentTimeOrDateShowsNoValueAndIsSavedAbsentWhileUntouched) {
     Window window;
     window.open(withoutTimeOrDate());
     const auto showsNoValue = [&](const char* identifier, const char* placeholder) {
-        auto* picker = optionalPicker(window, identifier);
-        ASSERT_NE(picker, nullptr) << identifier;
-        EXPECT_FALSE(window.shows(picker->picker())) << identifier;
-        EXPECT_TRUE(window.shows(picker->emptyField())) << identifier;
-        EXPECT_EQ(picker->emptyField()->text(), "") << identifier;
-        EXPECT_EQ(picker->emptyField()->placeholderText(), placeholder) << identifier;
-        // Passing through by the keyboard, or typing what is no value, gives none.
-        picker->emptyField()->setFocus(Qt::TabFocusReason);
-        QTest::keyClicks(picker->emptyField(), "a:");
-        QTest::keyClick(picker->emptyField(), Qt::Key_Tab);
-        EXPECT_FALSE(window.shows(picker->picker())) << identifier;
+        auto* picker = window.find<QDateTimeEdit>(identifier);
+        EXPECT_EQ(textOf(picker)->text(), "") << identifier;
+        EXPECT_EQ(textOf(picker)->placeholderText(), placeholder) << identifier;
+        // Room for the placeholder within the line edit's margins, where it is not cut.
+        EXPECT_GE(textOf(picker)->width(), picker->fontMetrics().horizontalAdvance(placeholder) + 4)
+            << identifier;
+        // Passing through by the keyboard, typing what is no value or scrolling gives none.
+        picker->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(picker, "a:-");
+        QTest::keyClick(picker, Qt::Key_Backspace);
+        QWheelEvent wheel(QPointF(5, 5), picker->mapToGlobal(QPointF(5, 5)), {}, {0, 120},
+                          Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(picker, &wheel);
+        QTest::keyClick(picker, Qt::Key_Tab);
+        EXPECT_EQ(textOf(picker)->text(), "") << identifier;
     };
     showsNoValue("dailyRunTime", "hh:mm");
     window.section(3);
@@ -334,31 +338,32 @@ TEST(SettingsWindowTabs, AnAbsentTimeOrDateShowsNoValueAndIsSavedAbsentWhileUnto
 TEST(SettingsWindowTabs, AnEmptyTimeOrDateTakesTheValueTheUserStartsGiving) {
     const struct {
         const char* name;
-        std::function<void(OptionalDateTimeEdit*)> give;
+        std::function<void(QDateTimeEdit*)> give;
         std::optional<std::string> time;
     } cases[] = {
-        {"typed",
+        {"typed", [](auto* picker) { QTest::keyClicks(picker, "0905"); }, "09:05"},
+        {"stepped, from midnight", [](auto* picker) { QTest::keyClick(picker, Qt::Key_Up); },
+         "00:00"},
+        {"stepped twice",
          [](auto* picker) {
-             QTest::keyClicks(picker->emptyField(), "0");
-             QTest::keyClicks(picker->picker(), "905");
+             QTest::keyClick(picker, Qt::Key_Up);
+             QTest::keyClick(picker, Qt::Key_Up);
          },
-         "09:05"},
-        {"stepped", [](auto* picker) { QTest::keyClick(picker->emptyField(), Qt::Key_Up); },
          "01:00"},
-        {"clicked into",
-         [](auto* picker) { QTest::mouseClick(picker->emptyField(), Qt::LeftButton); }, "00:00"},
+        {"clicked into", [](auto* picker) { QTest::mouseClick(textOf(picker), Qt::LeftButton); },
+         "00:00"},
     };
     for (const auto& c : cases) {
         Window window;
         window.open(withoutTimeOrDate());
-        auto* time = optionalPicker(window, "dailyRunTime");
+        auto* time = window.find<QTimeEdit>("dailyRunTime");
+        time->setFocus(Qt::TabFocusReason);
         c.give(time);
-        EXPECT_TRUE(window.shows(time->picker())) << c.name;
-        EXPECT_EQ(static_cast<QTimeEdit*>(time->picker())->text().toStdString(), c.time) << c.name;
+        EXPECT_EQ(textOf(time)->text().toStdString(), c.time) << c.name;
         window.section(3);
-        auto* date = optionalPicker(window, "major_enforceMajorReleaseDate");
-        QTest::mouseClick(date->emptyField(), Qt::LeftButton);
-        EXPECT_EQ(date->picker()->date(), QDate(2026, 7, 2)) << c.name;
+        auto* date = window.find<QDateEdit>("major_enforceMajorReleaseDate");
+        QTest::mouseClick(textOf(date), Qt::LeftButton);
+        EXPECT_EQ(textOf(date)->text(), "2026-07-02") << c.name;
         window.save();
         const auto saved = window.saved();
         EXPECT_EQ(saved.main().dailyRunTime, c.time) << c.name;
