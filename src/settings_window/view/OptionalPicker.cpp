@@ -28,8 +28,8 @@ template <class Picker> void OptionalPicker<Picker>::showNoValue(const QString& 
     this->updateGeometry();
 }
 
-// Qt's hint, over the widest of the placeholder and the texts of the range's ends: Qt's own is
-// kept from the last time it was asked, with a value or without.
+// As Qt computes its own, over the widest of the placeholder and the texts of the range's ends:
+// Qt keeps its own from the first time it is asked, which may be while no text is shown.
 template <class Picker> QSize OptionalPicker<Picker>::sizeHint() const {
     if (placeholder_.isEmpty()) {
         return Picker::sizeHint();

@@ -15,7 +15,6 @@ public:
 
     // Call once the picker is set up with the value it starts from.
     void showNoValue(const QString& placeholder);
-    bool holdsValue() const { return !empty_; }
     QSize sizeHint() const override;
 
 protected:
