@@ -9,9 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <ranges>
 
 namespace veltrane::settings_window::dialogs {
 namespace {
@@ -28,6 +31,41 @@ QMessageBox::Icon iconOf(AlertStyle style) {
     return QMessageBox::Critical;
 }
 
+// A text of more lines than this, such as a tool's whole output, would grow a message box past
+// the screen with its buttons: it scrolls in a field of this height instead.
+constexpr int shownLines = 15;
+constexpr int charactersOfALine = 80;
+
+bool isLong(const QString& text) {
+    return text.count(u'\n') >= shownLines || text.size() > shownLines * charactersOfALine;
+}
+
+// Qt's label of the box's informative text, which setTextFormat leaves as it is: made after
+// the label of the box's text, which may say the same.
+QLabel* informativeLabel(const QMessageBox* box) {
+    if (box->informativeText().isEmpty()) {
+        return nullptr;
+    }
+    const auto labels = box->findChildren<QLabel*>() | std::views::reverse;
+    const auto label = std::ranges::find(labels, box->informativeText(), &QLabel::text);
+    return label == labels.end() ? nullptr : *label;
+}
+
+// Puts the informative text into a read-only field that scrolls, in its label's place.
+void scrollInformativeText(QMessageBox* box, QLabel* label) {
+    auto* field = new QPlainTextEdit(box->informativeText());
+    field->setObjectName("alertText");
+    field->setReadOnly(true);
+    field->setMinimumWidth(charactersOfALine * field->fontMetrics().averageCharWidth());
+    field->setFixedHeight(shownLines * field->fontMetrics().lineSpacing() +
+                          2 * (field->frameWidth() + qRound(field->document()->documentMargin())));
+    if (box->layout()->replaceWidget(label, field)) {
+        label->hide();
+    } else {
+        delete field;
+    }
+}
+
 // A message box as the Mac's alerts are: the title as the message, the text below it; a sheet
 // on the window while it is shown (a hidden one would hide the box with it), else
 // application-modal.
@@ -37,7 +75,11 @@ QMessageBox* messageBox(QWidget* window, AlertStyle style, const QString& title,
     auto* box = new QMessageBox(iconOf(style), title, title, QMessageBox::NoButton,
                                 sheet ? window : nullptr);
     box->setInformativeText(text);
+    // The texts carry paths, settings and tools' output.
     agent::ui::showPlainText(*box);
+    if (auto* label = informativeLabel(box); label && isLong(text)) {
+        scrollInformativeText(box, label);
+    }
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(sheet ? Qt::WindowModal : Qt::ApplicationModal);
     return box;
