@@ -25,10 +25,15 @@ public:
     void launchVeltraneUninstaller();
 
 private:
+    struct Outcome {
+        // The alert of the step that failed; none when the script succeeded or the prompt was
+        // cancelled, which keep the folder.
+        std::optional<settings_window::Alert> alert;
+        bool scriptRan = false; // as root: the application ends once the result is told
+    };
+
     void run(const std::string& archive, WorkFolder folder);
-    // The run's steps; the alert of the step that failed, or none when the script ran or the
-    // prompt was cancelled, which keep the folder.
-    std::optional<settings_window::Alert> runSteps(const std::string& archive, WorkFolder& folder);
+    Outcome runSteps(const std::string& archive, WorkFolder& folder);
 
     const settings_window::ToolTabContext& context_;
     settings_window::Prompts& prompts_;

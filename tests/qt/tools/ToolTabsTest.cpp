@@ -236,7 +236,11 @@ TEST_F(ToolTabsTest, EveryButtonReachesItsAction) {
         {"openVeltraneDocumentation", 7, std::nullopt, "", opened(agent::documentationAddress)},
         {"openSupportEmail", 7, std::nullopt, "", opened(agent::supportMailAddress)},
         {"launchVeltraneUninstaller", 7, std::nullopt, "",
-         [&] { return mac.logged("✅ Veltrane Uninstaller script completed successfully"); }},
+         [&] {
+             // It ends once the script has removed it.
+             return mac.logged("✅ Veltrane Uninstaller script completed successfully") &&
+                    quits == 1;
+         }},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.action);
