@@ -376,8 +376,11 @@ TEST(Uninstaller, WhatCouldNotBeRemovedIsNamedAndTheRunFails) {
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].title, "Uninstaller Failed");
     for (const auto& path : {state, std::string("/Applications/Veltrane.app")}) {
-        EXPECT_NE(alerts[0].body.find("could not remove " + path), std::string::npos)
-            << alerts[0].body;
+        const auto line = "could not remove " + path;
+        const auto named = alerts[0].body.find(line);
+        EXPECT_NE(named, std::string::npos) << alerts[0].body;
+        EXPECT_EQ(alerts[0].body.find(line, named + 1), std::string::npos)
+            << "named once: " << alerts[0].body;
     }
     EXPECT_EQ(alerts[0].body.find("has been removed"), std::string::npos) << alerts[0].body;
     EXPECT_FALSE(std::filesystem::exists(

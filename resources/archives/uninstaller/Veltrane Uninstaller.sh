@@ -121,8 +121,12 @@ is_veltrane_bundle() { # HOST-PATH
     [ "$("$root/usr/libexec/PlistBuddy" -c "Print :CFBundleIdentifier" "$info" 2> /dev/null)" = \
       com.dorvik.veltrane ]
 }
-for app in "$root$bundle" "$root/Applications/Veltrane.app" \
-           "$root/Applications/Utilities/Veltrane.app"; do
+apps=("$root/Applications/Veltrane.app" "$root/Applications/Utilities/Veltrane.app")
+case $bundle in
+  "" | /Applications/Veltrane.app | /Applications/Utilities/Veltrane.app) ;;
+  *) apps+=("$root$bundle") ;;
+esac
+for app in "${apps[@]}"; do
   if [ -e "$app" ] && is_veltrane_bundle "$app"; then
     remove_folder "$app"
   fi
