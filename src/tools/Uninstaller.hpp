@@ -11,9 +11,10 @@
 namespace veltrane::tools {
 
 // The Help tab's "Uninstall Veltrane": extracts the uninstaller into a hidden work folder in the
-// user's home folder and runs its script with administrator privileges, on a thread of its own
-// per click. The system's administrator prompt is the only question. Waits for its runs when it
-// goes away.
+// user's home folder and has root run a copy of its script that matches the archive's digest, with
+// the running bundle's path, on a thread of its own per click. The system's administrator prompt
+// is the only question. Once the script ran, the application ends after telling the result. Waits
+// for its runs when it goes away.
 class Uninstaller {
 public:
     Uninstaller(const settings_window::ToolTabContext& context, settings_window::Prompts& prompts)
