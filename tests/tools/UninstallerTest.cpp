@@ -256,6 +256,7 @@ TEST(Uninstaller, RootFollowsNoLinkAUserPlantedAndRemovesOnlyRegularFiles) {
     for (const auto& file : administratorsFiles) {
         testing::writeFile(mac.onHost(file), "the administrator's");
     }
+    const std::string bobsAgent = "/Users/bob/Library/LaunchAgents/com.dorvik.veltrane.plist";
     const struct {
         const char* name;
         std::string home;
@@ -267,6 +268,7 @@ TEST(Uninstaller, RootFollowsNoLinkAUserPlantedAndRemovesOnlyRegularFiles) {
         {"Library/Preferences a link", "/Users/bob",
          [&](const std::string& home) {
              link(mac, "/Library/Preferences", home + "/Library/Preferences");
+             testing::writeFile(mac.onHost(bobsAgent), "bob's, in a home that is skipped");
          }},
         {"Library/LaunchAgents a link", "/Users/carol",
          [&](const std::string& home) {
@@ -308,6 +310,7 @@ TEST(Uninstaller, RootFollowsNoLinkAUserPlantedAndRemovesOnlyRegularFiles) {
         mac.onHost("/Users/erin/Library/Preferences/com.github.macadmins.Nudge.json")));
     EXPECT_TRUE(std::filesystem::is_symlink(
         mac.onHost("/Users/frank/Library/Preferences/com.github.macadmins.Nudge.json")));
+    EXPECT_TRUE(std::filesystem::exists(mac.onHost(bobsAgent)));
     EXPECT_FALSE(std::filesystem::exists(alicesNudge));
     EXPECT_FALSE(std::filesystem::exists(mac.onHost("/Applications/Veltrane.app")));
 }

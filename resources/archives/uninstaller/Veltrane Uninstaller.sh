@@ -87,18 +87,21 @@ for home in "$root"/Users/* "$root/private/var/root"; do
   [ -d "$home" ] && [ ! -L "$home" ] || continue
   uid=$(owner_of "$home")
   owned_folder "$home/Library" "$uid" || continue
+  planted=no
+  for folder in Preferences LaunchAgents; do
+    if [ -e "$home/Library/$folder" ] || [ -L "$home/Library/$folder" ]; then
+      owned_folder "$home/Library/$folder" "$uid" || planted=yes
+    fi
+  done
+  [ "$planted" = no ] || continue
   for label in com.dorvik.veltrane.headless com.github.macadmins.Nudge; do
     "$launchctl" bootout "gui/$uid/$label" > /dev/null 2>&1
   done
-  if owned_folder "$home/Library/LaunchAgents" "$uid"; then
-    remove_files_in "$home/Library/LaunchAgents" "$uid" \
-      com.dorvik.veltrane.plist com.github.macadmins.Nudge.plist
-  fi
-  if owned_folder "$home/Library/Preferences" "$uid"; then
-    remove_files_in "$home/Library/Preferences" "$uid" \
-      com.dorvik.veltrane.settings.plist com.dorvik.veltrane-runtime.plist \
-      com.dorvik.veltrane-runtime.plist.lock com.github.macadmins.Nudge.json
-  fi
+  remove_files_in "$home/Library/LaunchAgents" "$uid" \
+    com.dorvik.veltrane.plist com.github.macadmins.Nudge.plist
+  remove_files_in "$home/Library/Preferences" "$uid" \
+    com.dorvik.veltrane.settings.plist com.dorvik.veltrane-runtime.plist \
+    com.dorvik.veltrane-runtime.plist.lock com.github.macadmins.Nudge.json
 done
 
 remove_system_files "$root/Library/LaunchAgents" \
