@@ -88,13 +88,18 @@ QMessageBox* messageBox(QWidget* window, AlertStyle style, const QString& title,
 } // namespace
 
 void showAlert(QWidget* window, AlertStyle style, const QString& title, const QString& text,
-               const QString& button) {
+               const QString& button, std::function<void()> dismissed) {
     QMetaObject::invokeMethod(
         qApp,
-        [window = QPointer<QWidget>(window), style, title, text, button] {
+        [window = QPointer<QWidget>(window), style, title, text, button,
+         dismissed = std::move(dismissed)] {
             auto* alert = messageBox(window, style, title, text);
             alert->setObjectName("alert");
             alert->addButton(button, QMessageBox::AcceptRole);
+            if (dismissed) {
+                QObject::connect(alert, &QDialog::finished, alert,
+                                 [dismissed](int) { dismissed(); });
+            }
             alert->show();
         },
         Qt::QueuedConnection);

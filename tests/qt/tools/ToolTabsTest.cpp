@@ -30,9 +30,10 @@ const std::string settingsFile =
     "/Users/alice/Library/Preferences/com.dorvik.veltrane.settings.plist";
 const std::string desktop = "/Users/alice/Desktop";
 
-// Runs the main loop until the condition holds, for at most ten seconds.
+// Runs the main loop until the condition holds, for at most thirty seconds (the uninstaller runs a
+// dozen tools, which take their time on a busy machine).
 bool waitFor(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;
@@ -240,7 +241,11 @@ TEST_F(ToolTabsTest, EveryButtonReachesItsAction) {
         {"openVeltraneDocumentation", 7, std::nullopt, "", opened(agent::documentationAddress)},
         {"openSupportEmail", 7, std::nullopt, "", opened(agent::supportMailAddress)},
         {"launchVeltraneUninstaller", 7, std::nullopt, "",
-         [&] { return mac.logged("✅ Veltrane Uninstaller script completed successfully"); }},
+         [&] {
+             // It ends once the script has removed it.
+             return mac.logged("✅ Veltrane Uninstaller script completed successfully") &&
+                    quits == 1;
+         }},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.action);
