@@ -1,9 +1,9 @@
 #include "plist/Codec.hpp"
 #include "settings/DefaultSettings.hpp"
-#include "settings/SettingsCoding.hpp"
 #include "testkit/AgentUnderTest.hpp"
 #include "testkit/DisplayUnderTest.hpp"
 #include "testkit/MacPathsInTests.hpp"
+#include "testkit/SettingsFiles.hpp"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -36,8 +36,9 @@ bool holdsInOrder(const Lines& lines, const Lines& expected) {
 void writeSettings(const MacUnderTest& mac, bool enableLaunchAgent) {
     auto settings = settings::defaultSettings(plist::Date{0});
     settings.Main_Settings.front().enableVeltraneLaunchAgent = enableLaunchAgent;
-    writeFile(mac.onHost("/Users/alice/Library/Preferences/com.dorvik.veltrane.settings.plist"),
-              plist::writeXml(settings::encodeSettings(settings)));
+    testing::writeSettings(
+        mac.onHost("/Users/alice/Library/Preferences/com.dorvik.veltrane.settings.plist"),
+        settings);
 }
 
 // Where the tests leave their screenshots, for a look at them.
