@@ -58,7 +58,7 @@ DisplayUnderTest::DisplayUnderTest() {
                      std::to_string(trayHeight) +
                      " --tint 0xdddddd --transparent true --alpha 0"}});
     // The tray host is ready once its window is shown.
-    waitUntil([this] { return !run("search --class trayer").empty(); }, std::chrono::seconds(5),
+    waitUntil([this] { return !run("search --class trayer").empty(); }, std::chrono::seconds(20),
               std::chrono::milliseconds(50));
 }
 
