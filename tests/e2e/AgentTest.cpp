@@ -1,5 +1,6 @@
 #include "plist/Codec.hpp"
 #include "settings/DefaultSettings.hpp"
+#include "settings/SettingsCoding.hpp"
 #include "testkit/AgentUnderTest.hpp"
 #include "testkit/DisplayUnderTest.hpp"
 #include "testkit/MacPathsInTests.hpp"
