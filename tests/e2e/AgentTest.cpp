@@ -5,6 +5,7 @@
 #include "testkit/DisplayUnderTest.hpp"
 #include "testkit/MacPathsInTests.hpp"
 #include "testkit/ServiceUnderTest.hpp"
+#include "testkit/SettingsFiles.hpp"
 #include "testkit/UpdateInfoReplies.hpp"
 
 #include <algorithm>
@@ -41,8 +42,9 @@ void writeSettings(const MacUnderTest& mac,
                    const std::function<void(settings::MainSettings&)>& change) {
     auto settings = settings::defaultSettings(plist::Date{0});
     change(settings.Main_Settings.front());
-    writeFile(mac.onHost("/Users/alice/Library/Preferences/com.dorvik.veltrane.settings.plist"),
-              plist::writeXml(settings::encodeSettings(settings)));
+    testing::writeSettings(
+        mac.onHost("/Users/alice/Library/Preferences/com.dorvik.veltrane.settings.plist"),
+        settings);
 }
 
 // Where the tests leave their screenshots, for a look at them.

@@ -1,6 +1,7 @@
 #include "plist/Codec.hpp"
 #include "testkit/MacUnderTest.hpp"
 #include "testkit/ServiceUnderTest.hpp"
+#include "testkit/WaitUntil.hpp"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -58,14 +59,18 @@ void withoutFeed(const MacUnderTest& mac) {
 // The detached check's last line, once it has written one after the command's own.
 std::string resultLine(const MacUnderTest& mac, std::size_t logStart) {
     const auto log = mac.onHost("/private/var/log/com.dorvik.veltrane.log");
-    for (int tries = 0; tries < 200; ++tries) {
-        const auto lines = splitLines(readText(log).substr(logStart));
-        if (lines.size() >= 2 && !lines.back().starts_with("ℹ️  Checking")) {
-            return lines.back();
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return "";
+    std::string last;
+    waitUntil(
+        [&] {
+            const auto lines = splitLines(readText(log).substr(logStart));
+            if (lines.size() < 2 || lines.back().starts_with("ℹ️  Checking")) {
+                return false;
+            }
+            last = lines.back();
+            return true;
+        },
+        10s, 50ms);
+    return last;
 }
 
 TEST(UpdateVeltrane, ExitsAtOnceAndTheDetachedCheckLogsWhatItFound) {

@@ -9,6 +9,7 @@
 #include "settings/DefaultSettings.hpp"
 #include "settings/SettingsCoding.hpp"
 #include "testkit/MacWithStandIns.hpp"
+#include "testkit/SettingsFiles.hpp"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -122,9 +123,8 @@ struct Terms {
     explicit Terms(bool withSettings) {
         testing::copyResources(mac);
         if (withSettings) {
-            testing::writeFile(mac.onHost(userSettings),
-                               plist::writeXml(settings::encodeSettings(
-                                   settings::defaultSettings(plist::Date{0}))));
+            testing::writeSettings(mac.onHost(userSettings),
+                                   settings::defaultSettings(plist::Date{0}));
         }
         // Built once the bundle holds its resources.
         built = std::make_unique<TermsOfServiceWindow>(

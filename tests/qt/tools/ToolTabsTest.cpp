@@ -7,6 +7,7 @@
 #include "settings/SettingsLoader.hpp"
 #include "settings_window/view/SettingsWindowController.hpp"
 #include "testkit/MacWithStandIns.hpp"
+#include "testkit/SettingsFiles.hpp"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -16,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -33,14 +35,7 @@ const std::string desktop = "/Users/alice/Desktop";
 // Runs the main loop until the condition holds, for at most thirty seconds (the uninstaller runs a
 // dozen tools, which take their time on a busy machine).
 bool waitFor(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        QTest::qWait(10);
-    }
-    return true;
+    return QTest::qWaitFor(condition, 30'000);
 }
 
 QAbstractButton* buttonTitled(QMessageBox* box, const char* title) {
@@ -102,7 +97,7 @@ protected:
     void open(const std::string& path = settingsFile) {
         auto settings = settings::defaultSettings(plist::Date{800000000});
         settings.Main_Settings.front().companyName = "Before Reset";
-        testing::writeFile(mac.onHost(path), plist::writeXml(settings::encodeSettings(settings)));
+        testing::writeSettings(mac.onHost(path), settings);
         auto loaded = settings::AppSettingsLoader(platform).decodeSettingsPlist(path);
         controller.presentSettings(std::get<settings::LoadedSettings>(loaded));
         ASSERT_TRUE(QTest::qWaitForWindowActive(controller.window()));
