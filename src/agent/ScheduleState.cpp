@@ -52,12 +52,13 @@ void ScheduleState::writeLastScheduledRun(std::optional<settings::DailyRunTime> 
                        std::to_string(runTime->hour) + ":" + minute.data());
     }
     const auto text = formatInternetDateTime(date);
-    store_.record(
+    // A failure is logged; the schedule goes on from the anchor it read.
+    ignoreResult(store_.record(
         userName(), {key::lastScheduledRun},
         [&](plist::Dictionary& state) {
             state.insert_or_assign(std::string(key::lastScheduledRun), text);
         },
-        "📅 Updated LastScheduledRun in plist: " + text);
+        "📅 Updated LastScheduledRun in plist: " + text));
 }
 
 bool ScheduleState::areScheduledRunsSuppressed() const {
@@ -75,15 +76,16 @@ bool ScheduleState::areScheduledRunsSuppressed() const {
         return true;
     }
     mac_.log.write("✅ scheduledRunsDisabledUntil has passed — removing key and resuming runs");
-    // A date set anew since the read above stays. The runs resume either way: the date has come.
-    store_.record(
+    // A date set anew since the read above stays. The runs resume either way: the date has come;
+    // a failure is logged.
+    ignoreResult(store_.record(
         user, {key::scheduledRunsDisabledUntil},
         [&](plist::Dictionary& state) {
             if (plist::valueOf<plist::Date>(state, key::scheduledRunsDisabledUntil) == until) {
                 state.erase(std::string(key::scheduledRunsDisabledUntil));
             }
         },
-        "");
+        ""));
     return false;
 }
 

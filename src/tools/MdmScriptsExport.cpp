@@ -32,7 +32,7 @@ constexpr LocalizedText failedBody{
 
 } // namespace
 
-void MdmScriptsExport::exportMDMScripts() {
+void MdmScriptsExport::exportMDMScripts(settings_window::InProgress running) {
     const settings::Localization texts(context_.mac);
     const auto archive = bundleResource(context_.mac, archiveName);
     if (!archive) {
@@ -44,26 +44,34 @@ void MdmScriptsExport::exportMDMScripts() {
     FilePanel panel{localized(texts, panelTitle), localized(texts, panelMessage),
                     localized(texts, panelPrompt), ""};
     panel.chooseFolder = true;
-    prompts_.choosePath(panel, [this, archive = *archive](auto folder) {
+    prompts_.choosePath(panel, [this, archive = *archive, running](auto folder) {
         if (!folder) {
             return;
         }
-        const auto& paths = context_.mac.paths;
-        const auto status = extractArchive(paths.onHost(archive), paths.onHost(*folder),
-                                           archivePassword(context_.mac));
-        if (status != ExtractionStatus::Extracted) {
-            const auto code = std::to_string(exitCode(status));
-            context_.mac.log.write("❌ unzip exited with status " + code);
-            const settings::Localization failureTexts(context_.mac);
-            prompts_.showAlert({AlertStyle::Critical, localized(failureTexts, failedTitle),
-                                localized(failureTexts, failedBody, {code})});
-            return;
-        }
-        const auto exported =
-            *folder + (folder->ends_with('/') ? "" : "/") + "Veltrane MDM Scripts";
-        context_.mac.log.write("✅ MDM Scripts exported to " + exported);
-        prompts_.showAlert(exportSuccessAlert(exported));
+        context_.offMainThread.run(
+            [&mac = context_.mac, archive, folder = *folder] {
+                return extractArchive(mac.paths.onHost(archive), mac.paths.onHost(folder),
+                                      archivePassword(mac));
+            },
+            [this, folder = *folder, running](ExtractionStatus status) {
+                showOutcome(folder, status);
+            });
     });
+}
+
+void MdmScriptsExport::showOutcome(const std::string& folder, ExtractionStatus status) {
+    const auto& mac = context_.mac;
+    const settings::Localization texts(mac);
+    if (status != ExtractionStatus::Extracted) {
+        const auto code = std::to_string(exitCode(status));
+        mac.log.write("❌ unzip exited with status " + code);
+        prompts_.showAlert({AlertStyle::Critical, localized(texts, failedTitle),
+                            localized(texts, failedBody, {code})});
+        return;
+    }
+    const auto exported = folder + (folder.ends_with('/') ? "" : "/") + "Veltrane MDM Scripts";
+    mac.log.write("✅ MDM Scripts exported to " + exported);
+    prompts_.showAlert(exportSuccessAlert(exported));
 }
 
 } // namespace veltrane::tools

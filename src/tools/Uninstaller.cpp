@@ -51,13 +51,6 @@ Alert failure(std::string title, std::string body) {
 
 } // namespace
 
-Uninstaller::~Uninstaller() {
-    const std::lock_guard lock(mutex_);
-    for (auto& run : runs_) {
-        run.join();
-    }
-}
-
 void Uninstaller::launchVeltraneUninstaller() {
     const auto& mac = context_.mac;
     const settings::Localization texts(mac);
@@ -78,17 +71,21 @@ void Uninstaller::launchVeltraneUninstaller() {
                     localized(texts, folderNotCreatedBody, {folder.error().message})));
         return;
     }
-    const std::lock_guard lock(mutex_);
-    runs_.emplace_back([this, archive = *archive, folder = std::move(*folder)]() mutable {
-        run(archive, std::move(folder));
-    });
-}
-
-void Uninstaller::run(const std::string& archive, WorkFolder folder) {
-    if (const auto failure = runSteps(archive, folder)) {
-        folder.remove();
-        prompts_.showAlert(*failure);
-    }
+    // Shared, so that the job can be copied; the folder goes with the job's end unless kept.
+    auto work = std::make_shared<WorkFolder>(std::move(*folder));
+    context_.offMainThread.run(
+        [this, archive = *archive, work] {
+            auto failure = runSteps(archive, *work);
+            if (failure) {
+                work->remove();
+            }
+            return failure;
+        },
+        [this](const std::optional<Alert>& failure) {
+            if (failure) {
+                prompts_.showAlert(*failure);
+            }
+        });
 }
 
 std::optional<Alert> Uninstaller::runSteps(const std::string& archive, WorkFolder& folder) {

@@ -4,36 +4,28 @@
 #include "settings_window/model/ToolTabContext.hpp"
 #include "tools/WorkFolder.hpp"
 
-#include <mutex>
-#include <thread>
-#include <vector>
+#include <optional>
 
 namespace veltrane::tools {
 
 // The Help tab's "Uninstall Veltrane": extracts the uninstaller into a hidden work folder in the
-// user's home folder and runs its script with administrator privileges, on a thread of its own
-// per click. The system's administrator prompt is the only question. Waits for its runs when it
-// goes away.
+// user's home folder and runs its script with administrator privileges, off the main thread, one
+// run per click. The system's administrator prompt is the only question. Nothing waits for a run,
+// quitting neither: it must live as long as the runs it starts.
 class Uninstaller {
 public:
     Uninstaller(const settings_window::ToolTabContext& context, settings_window::Prompts& prompts)
         : context_(context), prompts_(prompts) {}
-    Uninstaller(const Uninstaller&) = delete;
-    Uninstaller& operator=(const Uninstaller&) = delete;
-    ~Uninstaller();
 
     void launchVeltraneUninstaller();
 
 private:
-    void run(const std::string& archive, WorkFolder folder);
     // The run's steps; the alert of the step that failed, or none when the script ran or the
     // prompt was cancelled, which keep the folder.
     std::optional<settings_window::Alert> runSteps(const std::string& archive, WorkFolder& folder);
 
     const settings_window::ToolTabContext& context_;
     settings_window::Prompts& prompts_;
-    std::mutex mutex_;
-    std::vector<std::thread> runs_;
 };
 
 } // namespace veltrane::tools

@@ -29,11 +29,13 @@ TEST_F(MdmScriptsExportTest, ExtractsTheBundlesScriptsOverAnEarlierExportKeeping
     for (int time = 0; time < 2; ++time) {
         prompts.choices = {chosen};
         actions.exportMDMScripts();
+        host.settle();
         ASSERT_EQ(prompts.alerts().back(), exportSuccessAlert(exported));
         testing::writeFile(script, "edited since");
     }
     prompts.choices = {chosen};
     actions.exportMDMScripts();
+    host.settle();
     EXPECT_NE(testing::readText(script), "edited since");
     EXPECT_EQ(modeOf(script), 0755u);
     EXPECT_EQ(modeOf(mac.onHost(exported + "/Extension Attributes/Veltrane Update Status.sh")),
@@ -52,6 +54,7 @@ TEST_F(MdmScriptsExportTest, ReportsAnArchiveThatDoesNotOpenWithUnzipsExitCode) 
                                   {{"Veltrane MDM Scripts/a.sh", "x", 0755}}, "another password");
     prompts.choices = {chosen};
     actions.exportMDMScripts();
+    host.settle();
     EXPECT_EQ(prompts.alerts(),
               (std::vector<Alert>{
                   {AlertStyle::Critical, "Export Failed",

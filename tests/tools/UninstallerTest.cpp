@@ -41,6 +41,7 @@ std::vector<Alert> uninstall(const platform::Platform& platform) {
     {
         Uninstaller uninstaller(context, prompts);
         uninstaller.launchVeltraneUninstaller();
+        host.settle();
     }
     return prompts.alerts();
 }
@@ -179,6 +180,24 @@ TEST(Uninstaller, AHomeFolderNamedLikeShellSyntaxRunsNoCommand) {
     EXPECT_FALSE(std::filesystem::exists(mac.onHost("/Applications/Veltrane.app")))
         << "the script itself ran";
     EXPECT_EQ(workFolders(mac, home).size(), 1u);
+}
+
+// Quitting during the administrator prompt must not wait for it: the run is a job of the
+// process's one background, which the agent's end does not wait for.
+TEST(Uninstaller, ARunIsAJobOfTheProcesssBackgroundAndTheClickReturnsAtOnce) {
+    MacWithStandIns mac;
+    mac.delay("osascript", "-e", std::chrono::seconds(2));
+    testing::ToolHost host;
+    testing::FakePrompts prompts;
+    const auto platform = mac.platform();
+    const auto context = host.context(platform);
+    Uninstaller uninstaller(context, prompts);
+    const auto clicked = std::chrono::steady_clock::now();
+    uninstaller.launchVeltraneUninstaller();
+    EXPECT_LT(std::chrono::steady_clock::now() - clicked, std::chrono::seconds(1));
+    EXPECT_TRUE(host.loop.busy());
+    host.settle();
+    EXPECT_TRUE(mac.logged("✅ Veltrane Uninstaller script completed successfully"));
 }
 
 TEST(Uninstaller, AMissingArchiveIsToldAtOnceAndCreatesNothing) {
