@@ -11,6 +11,9 @@ class AgentWindows {
 public:
     virtual ~AgentWindows() = default;
     virtual void showTermsOfService() = 0;
+    // The same at the end of the first launch's silent update check: while the result window it
+    // opened is shown, that stays in front, and the Terms of Service follow when it closes.
+    virtual void showTermsOfServiceAfterSelfUpdateResult() = 0;
     // Rebuilt afresh at every opening.
     virtual void showAbout() = 0;
     virtual void presentSettings(const settings::LoadedSettings& loaded) = 0;

@@ -27,8 +27,7 @@ AppDelegate::AppDelegate(const platform::Platform& mac, AgentPorts ports,
 void AppDelegate::applicationDidFinishLaunching() {
     rebuildStatusMenu();
     loadSettingsAndSchedule();
-    if (!scheduler_.state().readLastScheduledRun()) {
-        scheduler_.writeLastScheduledRun(true);
+    if (!scheduler_.state().readLastScheduledRun() && scheduler_.writeLastScheduledRun(true)) {
         mac_.log.write(
             "📅 First launch: wrote initial LastScheduledRun anchor to suppress same-day engine "
             "run");
@@ -102,8 +101,8 @@ void AppDelegate::rebuildStatusMenu() {
     const auto menu =
         statusMenuFor(mac_, plistStatus_, isTermsOfServiceAgreed(), scheduler_.loadedSettings());
     statusItem_.apply(menu.button);
-    if (menu.playWelcomeWave) {
-        animations_.playWelcomeWaveAnimation();
+    if (menu.showsWelcomeHand) {
+        animations_.showWelcomeHand();
     }
     statusItem_.attachMenu(menu.items);
 }
@@ -128,7 +127,7 @@ void AppDelegate::startFirstLaunchUpdateCheck() {
     firstLaunchUpdateChecker_->start([this] {
         ports_.loop.post([this] {
             firstLaunchUpdateChecker_.reset();
-            ports_.windows.showTermsOfService();
+            ports_.windows.showTermsOfServiceAfterSelfUpdateResult();
         });
     });
 }

@@ -72,8 +72,8 @@ void RunScheduler::runScheduledIfDue(bool isLaunch) {
     runEngine(true);
 }
 
-void RunScheduler::writeLastScheduledRun(bool anchorToScheduledTime) const {
-    state_.writeLastScheduledRun(
+bool RunScheduler::writeLastScheduledRun(bool anchorToScheduledTime) const {
+    return state_.writeLastScheduledRun(
         anchorToScheduledTime && loadedSettings_
             ? settings::parseDailyRunTime(loadedSettings_->settings.Main_Settings)
             : std::nullopt);

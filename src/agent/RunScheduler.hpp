@@ -44,8 +44,8 @@ public:
     void handleRunOnceAfterSettingsSave();
 
     // Anchors the schedule at today's run time of the loaded settings when asked and there is
-    // one, else at now.
-    void writeLastScheduledRun(bool anchorToScheduledTime) const;
+    // one, else at now. Whether the anchor was written.
+    bool writeLastScheduledRun(bool anchorToScheduledTime) const;
     const ScheduleState& state() const { return state_; }
 
     // The settings of the last successful load, by a starter or by the agent's own load.

@@ -41,7 +41,7 @@ std::optional<Moment> ScheduleState::readLastScheduledRun() const {
     return readDate(key::lastScheduledRun);
 }
 
-void ScheduleState::writeLastScheduledRun(std::optional<settings::DailyRunTime> runTime) const {
+bool ScheduleState::writeLastScheduledRun(std::optional<settings::DailyRunTime> runTime) const {
     const auto now = nowOf(mac_.clock);
     auto date = now;
     if (runTime) {
@@ -52,13 +52,12 @@ void ScheduleState::writeLastScheduledRun(std::optional<settings::DailyRunTime> 
                        std::to_string(runTime->hour) + ":" + minute.data());
     }
     const auto text = formatInternetDateTime(date);
-    // A failure is logged; the schedule goes on from the anchor it read.
-    ignoreResult(store_.record(
+    return store_.record(
         userName(), {key::lastScheduledRun},
         [&](plist::Dictionary& state) {
             state.insert_or_assign(std::string(key::lastScheduledRun), text);
         },
-        "📅 Updated LastScheduledRun in plist: " + text));
+        "📅 Updated LastScheduledRun in plist: " + text);
 }
 
 bool ScheduleState::areScheduledRunsSuppressed() const {

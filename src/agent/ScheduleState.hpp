@@ -28,7 +28,8 @@ public:
     std::optional<Moment> readLastScheduledRun() const;
 
     // Anchors the schedule at today's run time in the Mac's zone when one is given, else at now.
-    void writeLastScheduledRun(std::optional<settings::DailyRunTime> runTime) const;
+    // Whether the anchor was written.
+    bool writeLastScheduledRun(std::optional<settings::DailyRunTime> runTime) const;
 
     // True while scheduledRunsDisabledUntil lies ahead; a date that has come is removed, so the
     // runs resume.

@@ -6,6 +6,7 @@ namespace veltrane::agent {
 namespace {
 
 constexpr std::string_view spinnerSymbolName = "arrow.clockwise";
+constexpr std::string_view waveSymbolName = "hand.wave.fill";
 
 } // namespace
 
@@ -72,16 +73,14 @@ void StatusAnimations::playWelcomeWaveAnimation() {
         return;
     }
     hasPlayedWaveAnimation_ = true;
-    if (!item_.hasSymbol("hand.wave.fill")) {
+    if (!item_.hasSymbol(waveSymbolName)) {
         return;
     }
     waveFrame_ = 0;
     waveAnimationTimer_ = loop_.startTimer(animation::waveInterval, true, [this] {
         if (waveFrame_ < animation::waveFrames) {
             auto button = item_.button();
-            button.image = StatusImage{"hand.wave.fill", "Welcome",
-                                       animation::waveAngles[static_cast<std::size_t>(
-                                           waveFrame_ % animation::waveAngles.size())]};
+            button.image = waveFrame(waveFrame_);
             item_.show(std::move(button));
             ++waveFrame_;
             return;
@@ -89,6 +88,24 @@ void StatusAnimations::playWelcomeWaveAnimation() {
         waveAnimationTimer_.reset();
         rebuildStatusMenu_();
     });
+}
+
+void StatusAnimations::showWelcomeHand() {
+    if (!hasPlayedWaveAnimation_) {
+        playWelcomeWaveAnimation();
+        return;
+    }
+    if (waveAnimationTimer_ || !item_.hasSymbol(waveSymbolName)) {
+        return;
+    }
+    auto button = item_.button();
+    button.image = waveFrame(animation::waveFrames - 1);
+    item_.show(std::move(button));
+}
+
+StatusImage StatusAnimations::waveFrame(int frame) const {
+    return {std::string(waveSymbolName), "Welcome",
+            animation::waveAngles[static_cast<std::size_t>(frame) % animation::waveAngles.size()]};
 }
 
 } // namespace veltrane::agent

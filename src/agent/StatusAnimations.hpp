@@ -36,10 +36,14 @@ public:
     void stopSpinner();
     void showUpToDateCheckmark();
     void playWelcomeWaveAnimation();
+    // The icon of the Terms of Service state: the wave the first time, afterwards the hand as the
+    // wave left it, so that the end of a check does not leave another state's image.
+    void showWelcomeHand();
 
     double spinnerAngle() const { return spinnerAngle_; }
 
 private:
+    StatusImage waveFrame(int frame) const;
     void beginSpinnerAnimation(const std::function<void()>& then);
     void finishSpinner();
 

@@ -69,8 +69,8 @@ struct StatusButton {
 // Everything a rebuild of the status item sets: the button, then a whole new menu.
 struct StatusMenu {
     StatusButton button;
-    // The Terms of Service state asks for the welcome wave, which plays once per process.
-    bool playWelcomeWave = false;
+    // The Terms of Service state asks for the welcome hand, which waves once per process.
+    bool showsWelcomeHand = false;
     std::vector<MenuItem> items;
 };
 

@@ -70,16 +70,31 @@ void UserLaunchAgent::installUserLaunchAgent() const {
     }
     mac_.log.write("✅ Wrote Veltrane LaunchAgent plist to " + agent->path);
     const auto bootstrapped = runLaunchctl(mac_, {"bootstrap", agent->domain, agent->path});
-    if (!bootstrapped) {
+    if (bootstrapped && bootstrapped->status == 0) {
+        mac_.log.write("✅ Veltrane LaunchAgent bootstrapped");
         return;
     }
-    if (bootstrapped->status != 0) {
+    if (bootstrapped) {
         mac_.log.write("❌ Veltrane LaunchAgent bootstrap failed with status " +
                        std::to_string(bootstrapped->status) +
                        (bootstrapped->output.empty() ? "" : ": " + bootstrapped->output));
-        return;
     }
-    mac_.log.write("✅ Veltrane LaunchAgent bootstrapped");
+    // A file in place counts as installed: without it the next sync bootstraps again.
+    if (removeFile(agent->path)) {
+        mac_.log.write(
+            "↩️  Removed the Veltrane LaunchAgent plist that was not bootstrapped — "
+            "the next sync tries again");
+    }
+}
+
+bool UserLaunchAgent::removeFile(const std::string& path) const {
+    std::error_code error;
+    std::filesystem::remove(mac_.paths.onHost(path), error);
+    if (error) {
+        mac_.log.write("❌ Failed to remove Veltrane LaunchAgent plist: " + error.message());
+        return false;
+    }
+    return true;
 }
 
 bool UserLaunchAgent::isInstalled() const {
@@ -97,10 +112,7 @@ void UserLaunchAgent::removeUserLaunchAgent() const {
         mac_.log.write("ℹ️  Veltrane LaunchAgent plist not present — nothing to remove");
         return;
     }
-    std::error_code error;
-    std::filesystem::remove(mac_.paths.onHost(agent->path), error);
-    if (error) {
-        mac_.log.write("❌ Failed to remove Veltrane LaunchAgent plist: " + error.message());
+    if (!removeFile(agent->path)) {
         return;
     }
     mac_.log.write("✅ Removed Veltrane LaunchAgent plist");

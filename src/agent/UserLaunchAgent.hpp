@@ -13,14 +13,14 @@ namespace veltrane::agent {
 bool systemLaunchAgentExists(const platform::Platform& mac);
 
 // The LaunchAgent in the home folder of the user the process runs as, in that user's GUI domain.
-// Every step's outcome is logged; a failure ends the operation and nothing is retried. Used on
-// one thread only.
+// Every step's outcome is logged; a failure ends the operation. Used on one thread only.
 class UserLaunchAgent {
 public:
     explicit UserLaunchAgent(const platform::Platform& mac) : mac_(mac) {}
 
     // Writes the LaunchAgent (0644, since launchd refuses one that others may write) and
-    // bootstraps it; an existing file is left as it is and not bootstrapped again.
+    // bootstraps it; an existing file is left as it is and not bootstrapped again, so a file
+    // whose bootstrap failed is removed.
     void installUserLaunchAgent() const;
     // Deletes the file and boots the label out; without a file nothing runs.
     void removeUserLaunchAgent() const;
@@ -36,6 +36,8 @@ private:
     // Fixed on first use; none when the user database does not know the process's user, so that
     // no home folder and no domain can be named.
     const std::optional<Target>& target() const;
+    // Deletes the file at the Mac path; a failure is logged.
+    bool removeFile(const std::string& path) const;
 
     platform::Platform mac_;
     mutable std::once_flag looked_;

@@ -4,9 +4,13 @@
 #include "testkit/AgentUnderTest.hpp"
 #include "testkit/DisplayUnderTest.hpp"
 #include "testkit/MacPathsInTests.hpp"
+#include "testkit/ServiceUnderTest.hpp"
+#include "testkit/UpdateInfoReplies.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 
 namespace veltrane::testing {
@@ -33,9 +37,10 @@ bool holdsInOrder(const Lines& lines, const Lines& expected) {
     return true;
 }
 
-void writeSettings(const MacUnderTest& mac, bool enableLaunchAgent) {
+void writeSettings(const MacUnderTest& mac,
+                   const std::function<void(settings::MainSettings&)>& change) {
     auto settings = settings::defaultSettings(plist::Date{0});
-    settings.Main_Settings.front().enableVeltraneLaunchAgent = enableLaunchAgent;
+    change(settings.Main_Settings.front());
     writeFile(mac.onHost("/Users/alice/Library/Preferences/com.dorvik.veltrane.settings.plist"),
               plist::writeXml(settings::encodeSettings(settings)));
 }
@@ -57,13 +62,40 @@ TEST(Agent, StartsWhenNoKnownOptionIsGiven) {
     }
 }
 
+TEST(Agent, ADisplayThatCannotBeReachedIsToldLikeAMissingOne) {
+    const std::string line = "❌ No display for the menu-bar agent in this session";
+    MacUnderTest mac;
+    const TemporaryFolder scratch;
+    const auto home = scratch.path() / "home";
+    std::filesystem::create_directories(home);
+    const std::vector<std::string> session{"PATH=/usr/bin:/bin", "HOME=" + home.string()};
+    // No server listens on this display.
+    for (const auto& display : {Lines{}, Lines{"DISPLAY=:4242"}}) {
+        SCOPED_TRACE(::testing::PrintToString(display));
+        auto env = session;
+        env.insert(env.end(), display.begin(), display.end());
+        const auto log = mac.file("/private/var/log/com.dorvik.veltrane.log").value_or("");
+        ChildProcess agent(
+            {.argv = {mac.onHost("/Applications/Veltrane.app/Contents/MacOS/Veltrane").string()},
+             .env = env,
+             .output = scratch.path() / "output",
+             .error = scratch.path() / "error"});
+        EXPECT_EQ(agent.waitFor(20s), 1);
+        EXPECT_NE(readText(scratch.path() / "error").find(line + "\n"), std::string::npos)
+            << readText(scratch.path() / "error");
+        EXPECT_EQ(
+            mac.file("/private/var/log/com.dorvik.veltrane.log").value_or("").substr(log.size()),
+            line + "\n");
+    }
+}
+
 TEST(Agent, FirstLaunchOnATrayHost) {
     if (!DisplayUnderTest::available()) {
         GTEST_SKIP() << "needs Xvfb, trayer, xdotool and ImageMagick";
     }
     const DisplayUnderTest display;
     MacUnderTest mac;
-    writeSettings(mac, true);
+    writeSettings(mac, [](settings::MainSettings& main) { main.enableVeltraneLaunchAgent = true; });
     AgentUnderTest agent(mac, display.name());
     ASSERT_TRUE(agent.waitForLogLine(firstLaunchAnchor)) << agent.output();
     // Nothing serves this Mac's feed.
@@ -110,6 +142,80 @@ TEST(Agent, FirstLaunchOnATrayHost) {
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(display.window("Veltrane Terms of Service"), "");
     EXPECT_TRUE(agent.running());
+}
+
+// The tray icon once the launch's check has ended, before the Terms of Service are agreed: the
+// check ends at once when no service answers, else up to date after the service's `delay`.
+std::string iconAfterTheLaunchCheck(std::optional<std::chrono::milliseconds> delay,
+                                    const std::string& name) {
+    const DisplayUnderTest display;
+    MacUnderTest mac({"--system-version", "15.1"});
+    writeSettings(mac,
+                  [](settings::MainSettings& main) { main.enableEnrollmentGracePeriod = false; });
+    std::optional<ServiceUnderTest> service;
+    if (delay) {
+        service.emplace(mac.root());
+        service->reply("primary",
+                       updateInfoReply("15.1", releaseDateText(floor<std::chrono::days>(
+                                                   std::chrono::system_clock::now()))),
+                       200, *delay);
+    }
+    AgentUnderTest agent(mac, display.name());
+    EXPECT_TRUE(
+        agent.waitForLogLine(delay ? "Mac already has the latest macOS version." : "❌ All ", 30s))
+        << ::testing::PrintToString(agent.logLines());
+    // The wave and the up-to-date check mark have ended by then.
+    std::this_thread::sleep_for(4s);
+    const auto png = screenshot(name);
+    display.screenshot(png);
+    const int tray = DisplayUnderTest::trayHeight;
+    return DisplayUnderTest::signature(png, DisplayUnderTest::width - tray, 0, tray, tray);
+}
+
+TEST(Agent, ACheckThatOutlastsTheWelcomeWaveEndsOnTheWelcomeHand) {
+    if (!DisplayUnderTest::available()) {
+        GTEST_SKIP() << "needs Xvfb, trayer, xdotool and ImageMagick";
+    }
+    // A check that ends within the wave leaves the hand where the wave leaves it.
+    const auto hand = iconAfterTheLaunchCheck(std::nullopt, "agent-icon-after-a-short-check");
+    const auto afterLongCheck = iconAfterTheLaunchCheck(3s, "agent-icon-after-a-long-check");
+    EXPECT_FALSE(hand.empty());
+    EXPECT_EQ(afterLongCheck, hand);
+}
+
+// The width of the Managed Mode menu opened from the tray icon, whose widest item names the
+// company.
+int managedMenuWidth(const std::string& companyName, const std::string& name) {
+    const DisplayUnderTest display;
+    MacUnderTest mac;
+    auto settings = settings::defaultSettings(plist::Date{0});
+    auto& main = settings.Main_Settings.front();
+    main.companyName = companyName;
+    main.termsOfServiceAgreed = true;
+    main.enableEnrollmentGracePeriod = false;
+    writeFile(mac.onHost("/Library/Preferences/com.dorvik.veltrane.settings.plist"),
+              plist::writeXml(settings::encodeSettings(settings)));
+    AgentUnderTest agent(mac, display.name());
+    // Nothing serves this Mac: the launch's check ends at once, and the menu is attached again.
+    EXPECT_TRUE(agent.waitForLogLine("❌ All ")) << ::testing::PrintToString(agent.logLines());
+    std::this_thread::sleep_for(1s);
+    display.click(display.trayIconX(), display.trayIconY());
+    std::this_thread::sleep_for(1s);
+    display.screenshot(screenshot(name));
+    return display.widestWindowWidth("Veltrane");
+}
+
+TEST(Agent, TheMenuShowsTheCompanyNameAsItStands) {
+    if (!DisplayUnderTest::available()) {
+        GTEST_SKIP() << "needs Xvfb, trayer, xdotool and ImageMagick";
+    }
+    // As a shortcut mark, the ampersand would take no room: the name drawn without it.
+    const auto named =
+        managedMenuWidth("Acme Widgets & Gadgets Worldwide", "agent-menu-managed-by");
+    const auto shortcutMarkRemoved =
+        managedMenuWidth("Acme Widgets  Gadgets Worldwide", "agent-menu-managed-by-without-mark");
+    EXPECT_GT(shortcutMarkRemoved, 100);
+    EXPECT_GT(named, shortcutMarkRemoved);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "testkit/DisplayUnderTest.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
@@ -23,6 +26,14 @@ std::string readDisplayNumber(int fd) {
         }
     }
     return number.substr(0, number.find('\n'));
+}
+
+// ImageMagick's `format` of the region.
+std::string regionFormat(const std::filesystem::path& png, int x, int y, int w, int h,
+                         const std::string& format) {
+    return shellOutput("convert '" + png.string() + "' -crop " + std::to_string(w) + "x" +
+                       std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y) +
+                       " +repage -format '" + format + "' info:");
 }
 
 } // namespace
@@ -91,6 +102,20 @@ std::string DisplayUnderTest::window(const std::string& title) const {
     return found.substr(0, found.find('\n'));
 }
 
+int DisplayUnderTest::widestWindowWidth(const std::string& windowClass) const {
+    int widest = 0;
+    std::istringstream windows(run("search --onlyvisible --class '" + windowClass + "'"));
+    for (std::string id; std::getline(windows, id);) {
+        // "  Geometry: 220x190"
+        const auto geometry = run("getwindowgeometry " + id);
+        const auto at = geometry.find("Geometry: ");
+        if (at != std::string::npos) {
+            widest = std::max(widest, std::atoi(geometry.c_str() + at + 10));
+        }
+    }
+    return widest;
+}
+
 std::string DisplayUnderTest::waitForWindow(const std::string& title,
                                             std::chrono::milliseconds limit) const {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -108,11 +133,13 @@ void DisplayUnderTest::screenshot(const std::filesystem::path& png) const {
 
 bool DisplayUnderTest::drawsSomething(const std::filesystem::path& png, int x, int y, int w,
                                       int h) {
-    const auto deviation =
-        shellOutput("convert '" + png.string() + "' -crop " + std::to_string(w) + "x" +
-                    std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y) +
-                    " +repage -format '%[fx:standard_deviation]' info:");
+    const auto deviation = regionFormat(png, x, y, w, h, "%[fx:standard_deviation]");
     return !deviation.empty() && std::stod(deviation) > 0.01;
+}
+
+std::string DisplayUnderTest::signature(const std::filesystem::path& png, int x, int y, int w,
+                                        int h) {
+    return regionFormat(png, x, y, w, h, "%#");
 }
 
 } // namespace veltrane::testing

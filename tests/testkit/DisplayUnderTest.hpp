@@ -36,12 +36,16 @@ public:
     void type(const std::string& window, const std::string& text) const;
     // The identifier of a window with this title that is shown; "" when none is.
     std::string window(const std::string& title) const;
+    // The width of the widest window shown whose class is `windowClass`; 0 when none is.
+    int widestWindowWidth(const std::string& windowClass) const;
     // The same once it is shown, or "" after the limit.
     std::string waitForWindow(const std::string& title,
                               std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
     void screenshot(const std::filesystem::path& png) const;
     // Whether that region of a screenshot holds more than one colour.
     static bool drawsSomething(const std::filesystem::path& png, int x, int y, int w, int h);
+    // A digest of that region's pixels: equal for regions drawn alike.
+    static std::string signature(const std::filesystem::path& png, int x, int y, int w, int h);
 
 private:
     std::string run(const std::string& arguments) const;

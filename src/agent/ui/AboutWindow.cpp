@@ -2,9 +2,11 @@
 
 #include "agent/AboutTexts.hpp"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPalette>
 #include <QPixmap>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace veltrane::agent::ui {
@@ -35,6 +37,10 @@ AboutWindow::AboutWindow(const platform::Platform& mac) : mac_(mac) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setLayout(new QVBoxLayout);
     rebuildContent();
+    // Once: a later opening shows it where it was left.
+    if (const auto* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
 }
 
 void AboutWindow::rebuildContent() {

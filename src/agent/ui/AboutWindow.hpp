@@ -7,7 +7,7 @@
 namespace veltrane::agent::ui {
 
 // The application's icon, name and version and those of Nudge and the notifier, read anew at
-// each opening. It has no buttons; closing it only hides it.
+// each opening. It has no buttons; it opens centred on the screen, and closing it only hides it.
 class AboutWindow final : public QWidget {
 public:
     explicit AboutWindow(const platform::Platform& mac);

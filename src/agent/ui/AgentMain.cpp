@@ -6,17 +6,58 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <unistd.h>
 
 namespace veltrane::agent::ui {
 namespace {
+
+constexpr const char* noDisplayLine = "❌ No display for the menu-bar agent in this session";
 
 // Whether the windowing system names a display for this session, as Qt reads it to connect.
 bool sessionHasDisplay() {
     return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
            !qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+// Said in the log and, for a start from a terminal, on standard error.
+void reportNoDisplay(const platform::Platform& mac) {
+    mac.log.write(noDisplayLine);
+    std::cerr << noDisplayLine << std::endl;
+}
+
+// What happens when the display named does not answer, while the application connects.
+struct Unreachable {
+    std::function<void()> report;
+    int status = 0;
+    QtMessageHandler previous = nullptr;
+};
+Unreachable unreachable;
+
+void exitWhenUnreachable(QtMsgType type, const QMessageLogContext& context,
+                         const QString& message) {
+    if (type != QtFatalMsg) {
+        unreachable.previous(type, context, message);
+        return;
+    }
+    unreachable.report();
+    std::cout.flush();
+    std::fflush(nullptr);
+    ::_exit(unreachable.status);
+}
+
+// The application on the session's display. Qt aborts when that display does not answer; then
+// `report` runs and the process exits with `status` instead.
+std::unique_ptr<QApplication> connectToDisplay(int& argc, char** argv, std::function<void()> report,
+                                               int status) {
+    unreachable = {std::move(report), status, qInstallMessageHandler(&exitWhenUnreachable)};
+    auto application = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(unreachable.previous);
+    unreachable = {};
+    return application;
 }
 
 void describeApplication(const platform::Platform& mac) {
@@ -30,10 +71,11 @@ void describeApplication(const platform::Platform& mac) {
 int runAgent(const platform::Platform& mac, int argc, char** argv,
              const AgentCollaborators& collaborators) {
     if (!sessionHasDisplay()) {
-        mac.log.write("❌ No display for the menu-bar agent in this session");
+        reportNoDisplay(mac);
         return 1;
     }
-    QApplication application(argc, argv);
+    const auto application = connectToDisplay(
+        argc, argv, [&] { reportNoDisplay(mac); }, 1);
     QApplication::setQuitOnLastWindowClosed(false);
     describeApplication(mac);
     MacOSUpdaterApp agent(mac, collaborators);
@@ -53,7 +95,8 @@ int showSelfUpdateResult(const platform::Platform& mac, int argc, char** argv,
     if (!sessionHasDisplay()) {
         return 0;
     }
-    QApplication application(argc, argv);
+    const auto application = connectToDisplay(
+        argc, argv, [] {}, 0);
     describeApplication(mac);
     SelfUpdateWindow window(mac);
     window.showResult(result);

@@ -10,11 +10,28 @@ void bringToFront(QWidget& window) {
     window.activateWindow();
 }
 
-void QtAgentWindows::showTermsOfService() {
+TermsOfServiceWindow& QtAgentWindows::termsOfServiceWindow() {
     if (!terms_) {
         terms_ = std::make_unique<TermsOfServiceWindow>(mac_, post_);
     }
-    bringToFront(*terms_);
+    return *terms_;
+}
+
+void QtAgentWindows::showTermsOfService() {
+    bringToFront(termsOfServiceWindow());
+}
+
+void QtAgentWindows::showTermsOfServiceAfterSelfUpdateResult() {
+    auto& terms = termsOfServiceWindow();
+    if (!selfUpdate_ || !selfUpdate_->isVisible()) {
+        bringToFront(terms);
+        return;
+    }
+    terms.show();
+    bringToFront(*selfUpdate_);
+    QObject::connect(
+        selfUpdate_.get(), &QDialog::finished, &terms, [&terms] { bringToFront(terms); },
+        Qt::SingleShotConnection);
 }
 
 void QtAgentWindows::showAbout() {

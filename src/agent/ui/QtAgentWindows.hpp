@@ -21,6 +21,7 @@ public:
     }
 
     void showTermsOfService() override;
+    void showTermsOfServiceAfterSelfUpdateResult() override;
     void showAbout() override;
     void presentSettings(const settings::LoadedSettings& loaded) override;
     void showSelfUpdateProgress() override;
@@ -33,6 +34,7 @@ public:
     SelfUpdateWindow* selfUpdate() const { return selfUpdate_.get(); }
 
 private:
+    TermsOfServiceWindow& termsOfServiceWindow();
     SelfUpdateWindow& selfUpdateWindow();
 
     const platform::Platform& mac_;

@@ -7,9 +7,15 @@
 namespace veltrane::agent::ui {
 namespace {
 
+// A menu reads "&" as the mark of a shortcut; a title is shown as it stands.
+QString withoutShortcutMarks(const QString& title) {
+    return QString(title).replace('&', "&&");
+}
+
 QAction* grayAction(QMenu& menu, const QString& title) {
     auto* action = new QWidgetAction(&menu);
     auto* label = new QLabel(title);
+    label->setTextFormat(Qt::PlainText);
     // A disabled item's text is dimmed by the style; a gray one keeps the system gray, slanted so
     // that it does not pass for a dimmed one.
     label->setStyleSheet("color: #8E8E93; font-style: italic;");
@@ -18,7 +24,7 @@ QAction* grayAction(QMenu& menu, const QString& title) {
                            20;
     label->setContentsMargins(horizontal, 3, 12, 3);
     action->setDefaultWidget(label);
-    action->setText(title);
+    action->setText(withoutShortcutMarks(title));
     action->setEnabled(false);
     action->setProperty(grayItemProperty, true);
     return action;
@@ -41,7 +47,7 @@ QMenu* buildStatusQMenu(const std::vector<MenuItem>& items,
         case MenuItem::Style::plain:
             break;
         }
-        auto* action = menu->addAction(title);
+        auto* action = menu->addAction(withoutShortcutMarks(title));
         action->setEnabled(item.enabled());
         if (!item.keyEquivalent.empty()) {
             action->setShortcut(

@@ -12,8 +12,8 @@ namespace veltrane::agent::ui {
 inline constexpr const char* grayItemProperty = "veltraneGrayItem";
 
 // The status menu drawn from its model: an item with an action triggers it, one without is
-// disabled, a gray one is drawn in gray (and unlike a disabled one, not dimmed by the style), and
-// a key equivalent is that key with the command modifier.
+// disabled, a gray one is drawn in gray (and unlike a disabled one, not dimmed by the style), a
+// key equivalent is that key with the command modifier, and every title shows as it stands.
 QMenu* buildStatusQMenu(const std::vector<MenuItem>& items,
                         const std::function<void(MenuAction)>& onAction);
 

@@ -3,9 +3,11 @@
 #include "agent/ui/TrayStatusItem.hpp"
 #include "qt/agent/UiMac.hpp"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 #include <QWidgetAction>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -84,6 +86,52 @@ TEST(StatusQMenu, TheErrorAndWelcomeMenusQuitWithCommandQ) {
     const std::unique_ptr<QMenu> menu(buildStatusQMenu(items, [](MenuAction) {}));
     EXPECT_EQ(menu->actions().back()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_FALSE(menu->actions().front()->isEnabled());
+}
+
+// What the menu shows and a screen reader says for each of its items.
+std::vector<std::string> shownTitles(QMenu& menu) {
+    std::vector<std::string> titles;
+    auto* shown = QAccessible::queryAccessibleInterface(&menu);
+    for (int i = 0; i < shown->childCount(); ++i) {
+        titles.push_back(shown->child(i)->text(QAccessible::Name).toStdString());
+    }
+    return titles;
+}
+
+TEST(StatusQMenu, TitlesFromDataShowTheirAmpersands) {
+    InProcessMac mac;
+    const auto platform = mac.platform();
+    const settings::Localization texts(platform);
+    RuntimeStatus pending;
+    pending.updateAvailable = true;
+    pending.updateVersion = "15.2 & 15.3";
+    RuntimeStatus major = pending;
+    major.currentMode = "major";
+    major.majorReleaseName = "Sequoia & Co";
+    const struct {
+        const char* name;
+        StatusMenuInputs inputs;
+    } cases[] = {
+        {"the company name", {plist_status::Ok{}, true, "Acme & Co", {}, std::nullopt}},
+        {"a version and its skip",
+         {plist_status::Ok{}, true, std::nullopt, pending, SkipMatch{"15.2 & 15.3", "&15.2"}}},
+        {"a release name", {plist_status::Ok{}, true, std::nullopt, major, std::nullopt}},
+        {"a path", {plist_status::DecodeFailed{"/Users/alice/R&D/settings.plist"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto items = buildStatusMenu(c.inputs, texts).items;
+        const std::unique_ptr<QMenu> menu(buildStatusQMenu(items, [](MenuAction) {}));
+        std::vector<std::string> titles;
+        for (const auto& item : items) {
+            titles.push_back(item.title);
+        }
+        EXPECT_EQ(shownTitles(*menu), titles);
+        EXPECT_TRUE(std::ranges::any_of(
+            titles, [](const std::string& title) { return title.find('&') != title.npos; }));
+        menu->popup({0, 0});
+        testing::saveScreenshot(*menu, std::string("status-menu-ampersand-") + c.name);
+    }
 }
 
 // A tray icon over the bundle's own drawings.

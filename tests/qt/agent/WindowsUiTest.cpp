@@ -1,5 +1,6 @@
 #include "agent/Notifications.hpp"
 #include "agent/ui/AboutWindow.hpp"
+#include "agent/ui/QtAgentWindows.hpp"
 #include "agent/ui/SelfUpdateWindow.hpp"
 #include "agent/ui/TermsOfServiceWindow.hpp"
 #include "plist/DateConversion.hpp"
@@ -8,10 +9,13 @@
 #include "settings/SettingsCoding.hpp"
 #include "testkit/MacWithStandIns.hpp"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -59,6 +63,56 @@ TEST(AboutWindow, ShowsTheVersionsReadAtEachOpeningInFiveViews) {
     EXPECT_TRUE(window.findChildren<QPushButton*>().isEmpty());
     window.show();
     testing::saveScreenshot(window, "about-window");
+}
+
+TEST(AboutWindow, OpensCentredAndLaterWhereItWasLeft) {
+    InProcessMac mac;
+    testing::copyResources(mac);
+    const auto platform = mac.platform();
+    QtAgentWindows windows(platform, [](std::string_view) {});
+    windows.showAbout();
+    auto& about = *windows.about();
+    const auto available = QGuiApplication::primaryScreen()->availableGeometry();
+    // Within the frame, which is not known before the window is first shown.
+    EXPECT_LE((about.frameGeometry().center() - available.center()).manhattanLength(), 8);
+    about.close();
+    about.move(available.topLeft() + QPoint(40, 30));
+    windows.showAbout();
+    EXPECT_EQ(about.pos(), available.topLeft() + QPoint(40, 30));
+}
+
+TEST(QtAgentWindows, TheFirstLaunchsUpdateStaysInFrontAndTheTermsFollowWhenItCloses) {
+    using Outcome = engine::SelfUpdateResult::Outcome;
+    const engine::FeedItem release{"1.1.0", "1.1.0", std::nullopt, "https://dorvik.com/notes",
+                                   "https://downloads.dorvik.com/Veltrane-1.1.0.pkg"};
+    InProcessMac mac;
+    testing::copyResources(mac);
+    const auto platform = mac.platform();
+    QtAgentWindows windows(platform, [](std::string_view) {});
+    windows.showSelfUpdateResult({Outcome::updateAvailable, "1.0.0", release, {}});
+    windows.showTermsOfServiceAfterSelfUpdateResult();
+    auto& update = *windows.selfUpdate();
+    auto& terms = *windows.termsOfService();
+    EXPECT_TRUE(terms.isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&update));
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::activeWindow(), &update);
+
+    QTest::mouseClick(&update.closeButton(), Qt::LeftButton); // Later
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&terms));
+    EXPECT_EQ(QApplication::activeWindow(), &terms);
+
+    // Without a result window the terms come to the front at once; a later close of one started
+    // from the menu does not bring them back.
+    terms.close();
+    windows.showTermsOfServiceAfterSelfUpdateResult();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&terms));
+    windows.showSelfUpdateResult({Outcome::upToDate, "1.0.0", std::nullopt, {}});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&update));
+    terms.close();
+    QTest::mouseClick(&update.closeButton(), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_FALSE(terms.isVisible());
 }
 
 struct Terms {

@@ -96,13 +96,14 @@ TEST(AppDelegate, FirstLaunchOnAFreshMacEndsWithTheTermsOfServiceAfterTheSilentC
 
     agent.loop.advance(500ms);
     agent.runBackground();
-    EXPECT_EQ(agent.windows.shown, Lines{"terms"});
+    EXPECT_EQ(agent.windows.shown, Lines{"terms after update result"});
     agent.loop.advance(31s);
     EXPECT_FALSE(agent.logged(timeoutLine));
-    EXPECT_EQ(agent.windows.shown, Lines{"terms"});
+    EXPECT_EQ(agent.windows.shown, Lines{"terms after update result"});
 }
 
 TEST(AppDelegate, TheSilentCheckShowsAWindowOnlyForAnUpdateAndHandsOverAtMostOnce) {
+    const std::string termsAfter = "terms after update result";
     const struct {
         const char* name;
         Outcome outcome;
@@ -110,11 +111,11 @@ TEST(AppDelegate, TheSilentCheckShowsAWindowOnlyForAnUpdateAndHandsOverAtMostOnc
         Lines shown;
         bool timesOut;
     } cases[] = {
-        {"up to date after 3 s", Outcome::upToDate, 3s, {"terms"}, false},
-        {"an update after 3 s", Outcome::updateAvailable, 3s, {"update result", "terms"}, false},
-        {"a failure", Outcome::failed, 1s, {"terms"}, false},
-        {"no answer", Outcome::upToDate, 0ms, {"terms"}, true},
-        {"an answer after the time-out", Outcome::updateAvailable, 40s, {"terms"}, true},
+        {"up to date after 3 s", Outcome::upToDate, 3s, {termsAfter}, false},
+        {"an update after 3 s", Outcome::updateAvailable, 3s, {"update result", termsAfter}, false},
+        {"a failure", Outcome::failed, 1s, {termsAfter}, false},
+        {"no answer", Outcome::upToDate, 0ms, {termsAfter}, true},
+        {"an answer after the time-out", Outcome::updateAvailable, 40s, {termsAfter}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,6 +137,31 @@ TEST(AppDelegate, TheSilentCheckShowsAWindowOnlyForAnUpdateAndHandsOverAtMostOnc
         agent.loop.advance(10s);
         EXPECT_EQ(agent.windows.shown, c.shown);
         EXPECT_EQ(agent.logged(timeoutLine), c.timesOut);
+    }
+}
+
+TEST(AppDelegate, ACheckThatOutlastsTheWelcomeWaveEndsOnTheWelcomeHand) {
+    const StatusImage hand{"hand.wave.fill", "Welcome", -10, true};
+    for (const bool upToDate : {false, true}) {
+        SCOPED_TRACE(upToDate);
+        Agent agent;
+        if (upToDate) {
+            testing::writeFile(agent.mac.onHost(testing::mac_path::aliceRuntimePlist),
+                               plist::writeXml(plist::Value(plist::Dictionary{
+                                   {"updateAvailable", false}, {"updateVersion", "none"}})));
+        }
+        agent.delegate.applicationDidFinishLaunching();
+        agent.loop.advance(3s); // the wave ends while the launch's check runs
+        ASSERT_FALSE(agent.background.jobs.empty());
+        EXPECT_EQ(agent.view.buttons.back().image->symbol, "arrow.clockwise");
+        agent.background.runNext();
+        agent.loop.advance();
+        if (upToDate) {
+            EXPECT_EQ(agent.view.buttons.back().image->symbol, "checkmark.circle.fill");
+            agent.loop.advance(2s);
+        }
+        EXPECT_EQ(agent.view.buttons.back(), (StatusButtonState{hand, "", Tint::none}));
+        EXPECT_EQ(agent.menuState(), "Welcome: Please agree to Terms of Service");
     }
 }
 
@@ -199,6 +225,24 @@ TEST(AppDelegate, AValidAnchorIsKeptAndTheAgreementReloadsTheSettings) {
     agent.notifications.post(termsOfServiceAgreed);
     EXPECT_EQ(agent.menuState(), "macOS is Up to Date.");
     EXPECT_TRUE(agent.delegate.loadedSettings()->settings.main().termsOfServiceAgreed);
+}
+
+TEST(AppDelegate, TheFirstLaunchLineFollowsOnlyAnAnchorThatWasWritten) {
+    Agent agent;
+    agent.writeSettings([](settings::AppSettings&) {});
+    // A folder in the file's place: the anchor cannot be written.
+    std::filesystem::create_directories(
+        agent.mac.onHost(testing::mac_path::aliceRuntimePlist + "/taken"));
+    agent.delegate.applicationDidFinishLaunching();
+    const auto entries = agent.mac.log.entries();
+    EXPECT_EQ(std::ranges::count_if(entries,
+                                    [](const std::string& line) {
+                                        return line.find("Failed to write LastScheduledRun") !=
+                                               std::string::npos;
+                                    }),
+              1)
+        << ::testing::PrintToString(entries);
+    EXPECT_FALSE(agent.logged(firstLaunchLine));
 }
 
 TEST(AppDelegate, MenuActionsReachTheirWindowsAndTheScheduler) {

@@ -133,6 +133,9 @@ public:
 class FakeWindows final : public agent::AgentWindows {
 public:
     void showTermsOfService() override { shown.emplace_back("terms"); }
+    void showTermsOfServiceAfterSelfUpdateResult() override {
+        shown.emplace_back("terms after update result");
+    }
     void showAbout() override { shown.emplace_back("about"); }
     void presentSettings(const settings::LoadedSettings&) override {
         shown.emplace_back("settings");

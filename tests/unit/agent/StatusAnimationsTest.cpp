@@ -99,6 +99,14 @@ TEST(StatusAnimations, TheWelcomeWaveSwingsThreeTimesOncePerProcess) {
     a.loop.advance(5s);
     EXPECT_EQ(a.rebuilds, 1);
     EXPECT_EQ(a.view.buttons.size(), 36U);
+
+    // Once another state has drawn, the welcome hand comes back as the wave left it.
+    a.item.show({StatusImage{"arrow.clockwise", "Checking for updates…"}, "", Tint::none});
+    a.animations.showWelcomeHand();
+    a.loop.advance(5s);
+    EXPECT_EQ(a.view.buttons.back(),
+              (StatusButtonState{StatusImage{"hand.wave.fill", "Welcome", -10}, "", Tint::none}));
+    EXPECT_EQ(a.rebuilds, 1);
 }
 
 TEST(StatusAnimations, WithoutTheSymbolsDrawingTheRunStillStarts) {

@@ -204,7 +204,7 @@ TEST(StatusMenu, ShowsTheFirstStateThatApplies) {
         const auto menu = buildStatusMenu(c.inputs, settings::Localization(platform));
         EXPECT_EQ(menu.button, c.button);
         EXPECT_EQ(menu.items, c.items);
-        EXPECT_EQ(menu.playWelcomeWave, c.wave);
+        EXPECT_EQ(menu.showsWelcomeHand, c.wave);
     }
 }
 

@@ -109,16 +109,38 @@ TEST(UserLaunchAgent, InstallStopsAtTheFirstFailure) {
     }
 }
 
-TEST(UserLaunchAgent, ABootstrapThatFailsIsReportedWithItsStatusAndWords) {
+TEST(UserLaunchAgent, ABootstrapThatFailsIsReportedAndTriedAgainByTheNextInstall) {
+    const std::string retried = "↩️  Removed the Veltrane LaunchAgent plist that was not "
+                                "bootstrapped — the next sync tries again";
     MacWithStandIns mac;
     mac.answer("launchctl", "bootstrap", "\n  note\n", "Bootstrap failed: 5: Input/output error\n",
                5);
-    UserLaunchAgent(mac.platform()).installUserLaunchAgent();
+    const auto platform = mac.platform();
+    const UserLaunchAgent agent(platform);
+    agent.installUserLaunchAgent();
     const std::string words = "note\nBootstrap failed: 5: Input/output error";
     EXPECT_EQ(mac.log.entries(),
               (Lines{"✅ Wrote Veltrane LaunchAgent plist to " + userAgent,
                      "🔧 launchctl bootstrap " + gui(mac) + " " + userAgent + ": " + words,
-                     "❌ Veltrane LaunchAgent bootstrap failed with status 5: " + words}));
+                     "❌ Veltrane LaunchAgent bootstrap failed with status 5: " + words, retried}));
+    EXPECT_FALSE(agent.isInstalled());
+
+    // launchctl that cannot start leaves no file either.
+    std::filesystem::rename(mac.onHost("/bin/launchctl"), mac.onHost("/bin/launchctl.away"));
+    mac.log.clear();
+    agent.installUserLaunchAgent();
+    expectLogStartsWith(mac.log.entries(), {"✅ Wrote Veltrane LaunchAgent plist to ",
+                                            "❌ launchctl bootstrap " + gui(mac), retried});
+    EXPECT_FALSE(agent.isInstalled());
+
+    std::filesystem::rename(mac.onHost("/bin/launchctl.away"), mac.onHost("/bin/launchctl"));
+    mac.answer("launchctl", "bootstrap", "", "", 0);
+    mac.log.clear();
+    agent.installUserLaunchAgent();
+    EXPECT_EQ(mac.log.entries(), (Lines{"✅ Wrote Veltrane LaunchAgent plist to " + userAgent,
+                                        "✅ Veltrane LaunchAgent bootstrapped"}));
+    EXPECT_TRUE(agent.isInstalled());
+    EXPECT_EQ(mac.calls(), (std::vector{bootstrap(mac), bootstrap(mac)}));
 }
 
 TEST(UserLaunchAgent, RemoveDeletesTheFileAndBootsTheLabelOut) {
