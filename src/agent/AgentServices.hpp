@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agent/Notifications.hpp"
+#include "agent/OffMainThread.hpp"
 #include "platform/Platform.hpp"
 #include "settings/SettingsLoader.hpp"
 
@@ -17,6 +18,8 @@ struct AgentServices {
     std::function<void()> quit;
     // The user-initiated check of the application's own updates, with its result window.
     std::function<void()> checkForNewAppVersion;
+    // The agent's main loop and background, for the windows' work that waits.
+    OffMainThread offMainThread;
 };
 
 // How the agent shows the Settings window; the window itself lives above the agent.

@@ -7,7 +7,9 @@ namespace veltrane::agent {
 void syncVeltraneLaunchAgent(const platform::Platform& mac, const UserLaunchAgent& agent) {
     const auto loaded = settings::AppSettingsLoader(mac).load();
     if (loaded) {
-        syncVeltraneLaunchAgent(mac, agent, loaded->settings.main().enableVeltraneLaunchAgent);
+        // Whether a system-level agent forced the per-user one out is logged there.
+        ignoreResult(
+            syncVeltraneLaunchAgent(mac, agent, loaded->settings.main().enableVeltraneLaunchAgent));
     }
 }
 

@@ -12,7 +12,7 @@ void syncVeltraneLaunchAgent(const platform::Platform& mac, const UserLaunchAgen
 
 // The same rule on a switch the caller holds (the Settings window's save): a system-level
 // LaunchAgent forces the per-user one out, else it follows `enabled`. False when it was forced.
-bool syncVeltraneLaunchAgent(const platform::Platform& mac, const UserLaunchAgent& agent,
-                             bool enabled);
+[[nodiscard]] bool syncVeltraneLaunchAgent(const platform::Platform& mac,
+                                           const UserLaunchAgent& agent, bool enabled);
 
 } // namespace veltrane::agent

@@ -14,8 +14,8 @@ struct LaunchctlResult {
 };
 
 // Runs /bin/launchctl with the arguments to its end and logs what it printed. None when it could
-// not be started, which is logged.
-std::optional<LaunchctlResult> runLaunchctl(const platform::Platform& mac,
-                                            const std::vector<std::string>& arguments);
+// not be started or was stopped at the system tools' time limit, which is logged.
+[[nodiscard]] std::optional<LaunchctlResult>
+runLaunchctl(const platform::Platform& mac, const std::vector<std::string>& arguments);
 
 } // namespace veltrane::agent

@@ -75,15 +75,16 @@ bool ScheduleState::areScheduledRunsSuppressed() const {
         return true;
     }
     mac_.log.write("✅ scheduledRunsDisabledUntil has passed — removing key and resuming runs");
-    // A date set anew since the read above stays. The runs resume either way: the date has come.
-    store_.record(
+    // A date set anew since the read above stays. The runs resume either way: the date has come;
+    // a failure is logged.
+    ignoreResult(store_.record(
         user, {key::scheduledRunsDisabledUntil},
         [&](plist::Dictionary& state) {
             if (plist::valueOf<plist::Date>(state, key::scheduledRunsDisabledUntil) == until) {
                 state.erase(std::string(key::scheduledRunsDisabledUntil));
             }
         },
-        "");
+        ""));
     return false;
 }
 

@@ -116,7 +116,9 @@ void UserLaunchAgent::removeUserLaunchAgent() const {
         return;
     }
     mac_.log.write("✅ Removed Veltrane LaunchAgent plist");
-    runLaunchctl(mac_, {"bootout", agent->domain + "/" + std::string(veltraneLaunchAgentLabel)});
+    // The file is gone, so launchd will not start the agent again; a failure is logged.
+    ignoreResult(runLaunchctl(
+        mac_, {"bootout", agent->domain + "/" + std::string(veltraneLaunchAgentLabel)}));
 }
 
 } // namespace veltrane::agent

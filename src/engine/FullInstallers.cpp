@@ -135,10 +135,11 @@ void downloadMajorInstaller(const platform::Platform& mac, const settings::AppSe
     const auto code = std::to_string(status);
     mac.log.write("❌ [Major] Download failed (exit code " + code + ")");
     constexpr auto key = settings::runtime_key::majorInstallerDownloadError;
-    settings::RuntimeStateStore(mac).record(
+    // A failure is logged; the download failed either way.
+    ignoreResult(settings::RuntimeStateStore(mac).record(
         user, {key},
         [&](plist::Dictionary& state) { state.insert_or_assign(std::string(key), status); },
-        "📋 [Major] Wrote majorInstallerDownloadError " + code + " to runtime plist", majorTag);
+        "📋 [Major] Wrote majorInstallerDownloadError " + code + " to runtime plist", majorTag));
 }
 
 } // namespace veltrane::engine

@@ -20,8 +20,8 @@ struct LaunchAgentFileLines {
 // when it is missing: whole or not at all, with the mode 0644 that launchd requires, under the
 // guard for that user. Whether the file is in place; a failure is logged and nothing is written.
 // path: a Mac path in the user's home folder.
-bool writeLaunchAgentFile(const platform::Platform& mac, std::string_view user,
-                          const std::string& path, std::string_view text,
-                          const LaunchAgentFileLines& lines);
+[[nodiscard]] bool writeLaunchAgentFile(const platform::Platform& mac, std::string_view user,
+                                        const std::string& path, std::string_view text,
+                                        const LaunchAgentFileLines& lines);
 
 } // namespace veltrane::engine

@@ -73,7 +73,8 @@ void writeMajorUpdateStatus(const platform::Platform& mac, std::string_view user
     if (releaseName) {
         keys.push_back(key::majorReleaseName);
     }
-    settings::RuntimeStateStore(mac).record(user, keys, change, line, tag);
+    // A failure is logged; nothing of the run depends on it.
+    ignoreResult(settings::RuntimeStateStore(mac).record(user, keys, change, line, tag));
 }
 
 std::string nudgeDateText(Moment enforcement, std::string_view timeZone) {

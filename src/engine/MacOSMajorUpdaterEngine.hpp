@@ -45,7 +45,8 @@ private:
     };
     std::optional<Release> releaseName(std::string_view user, std::int64_t target) const;
     // False when the installer is still missing afterwards.
-    bool ensureInstaller(Release& release, std::string_view user, std::int64_t target) const;
+    [[nodiscard]] bool ensureInstaller(Release& release, std::string_view user,
+                                       std::int64_t target) const;
     MajorEngineResult remindOrEnforce(const std::string& user, uid_t uid, std::int64_t target,
                                       const std::string& releaseName, std::int64_t count,
                                       const std::string& nudgeDate);

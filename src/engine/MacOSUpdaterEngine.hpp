@@ -29,7 +29,7 @@ private:
     void remindOrHandOver(const RunUser& user, const std::string& target, std::int64_t count,
                           const std::string& enforcementDate);
     // False when the check found nothing to enforce and the run ends.
-    bool verifyBeforeNudge(const RunUser& user, const std::string& target);
+    [[nodiscard]] bool verifyBeforeNudge(const RunUser& user, const std::string& target);
     void handOverToNudge(const RunUser& user, const std::string& target,
                          const std::string& enforcementDate);
 

@@ -45,23 +45,25 @@ SoftwareUpdateVerification verifySoftwareUpdateListing(const platform::Platform&
 }
 
 void writeSoftwareUpdateError(const platform::Platform& mac, int code, std::string_view user) {
-    settings::RuntimeStateStore(mac).record(
+    // A failure is logged; the run goes on without it.
+    ignoreResult(settings::RuntimeStateStore(mac).record(
         user, {softwareupdateError},
         [&](plist::Dictionary& state) {
             state.insert_or_assign(std::string(softwareupdateError), code);
         },
-        "⚠️  softwareupdateError written to runtime plist: " + std::to_string(code));
+        "⚠️  softwareupdateError written to runtime plist: " + std::to_string(code)));
 }
 
 void writeSoftwareUpdateCheckMatch(const platform::Platform& mac, bool match,
                                    std::string_view user) {
-    settings::RuntimeStateStore(mac).record(
+    // A failure is logged; the run goes on without it.
+    ignoreResult(settings::RuntimeStateStore(mac).record(
         user, {softwareupdateCheckMatch},
         [&](plist::Dictionary& state) {
             state.insert_or_assign(std::string(softwareupdateCheckMatch), match);
         },
         std::string("ℹ️  softwareupdateCheckMatch written to runtime plist: ") +
-            (match ? "true" : "false"));
+            (match ? "true" : "false")));
 }
 
 void clearSoftwareUpdateStatus(const platform::Platform& mac, std::string_view user) {
@@ -73,13 +75,14 @@ void clearSoftwareUpdateStatus(const platform::Platform& mac, std::string_view u
     if (!state || !holdsEither(*state)) {
         return;
     }
-    store.record(
+    // A failure is logged; the run goes on without it.
+    ignoreResult(store.record(
         user, {softwareupdateError, softwareupdateCheckMatch},
         [&](plist::Dictionary& current) {
             current.erase(std::string(softwareupdateError));
             current.erase(std::string(softwareupdateCheckMatch));
         },
-        "✅  softwareupdateError and softwareupdateCheckMatch cleared from runtime plist");
+        "✅  softwareupdateError and softwareupdateCheckMatch cleared from runtime plist"));
 }
 
 } // namespace veltrane::engine

@@ -80,8 +80,8 @@ Expected<FileDescriptor> openFolder(const FilePath& folder, const std::optional<
             }
             next = FileDescriptor(::openat(fd.get(), part.c_str(), flags));
             if (next.get() >= 0) {
-                [[maybe_unused]] const int handed =
-                    ::fchown(next.get(), guard->ownerUid, guard->ownerGid);
+                // Root's folder serves the write all the same; the user only owns it less.
+                ignoreResult(::fchown(next.get(), guard->ownerUid, guard->ownerGid));
             }
         }
         if (next.get() < 0) {
@@ -287,7 +287,7 @@ Expected<Done> writeFileAtomically(const FilePath& file, std::string_view data,
     }
     // The new name lasts once the folder is on disk. The file is in place whatever this says,
     // and some file systems cannot sync a folder at all.
-    [[maybe_unused]] const int synced = ::fsync(dir);
+    ignoreResult(::fsync(dir));
     return Done{};
 }
 
@@ -358,8 +358,8 @@ Expected<FileLock> FileLock::acquire(const FilePath& lockFile,
     if (fd.get() < 0 && errno == ENOENT) {
         fd = FileDescriptor(::openat(folder->get(), name.c_str(), flags | O_CREAT, 0666));
         if (fd.get() >= 0 && guard) {
-            [[maybe_unused]] const int handed =
-                ::fchown(fd.get(), guard->ownerUid, guard->ownerGid);
+            // A lock file root keeps locks all the same.
+            ignoreResult(::fchown(fd.get(), guard->ownerUid, guard->ownerGid));
         }
     }
     if (fd.get() < 0) {

@@ -1,5 +1,6 @@
 #include "platform/IdleMemory.hpp"
 
+#include "support/Expected.hpp"
 #include "support/LoadedLibrary.hpp"
 
 #include <malloc.h>
@@ -13,7 +14,7 @@ void returnIdleMemory() {
     // Dropping a read-only page of a file loses nothing: the next use maps it again, usually
     // from the page cache.
     for (const auto& range : LoadedLibrary::readOnlyRanges()) {
-        (void)::madvise(range.begin, range.length, MADV_DONTNEED);
+        ignoreResult(::madvise(range.begin, range.length, MADV_DONTNEED));
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "support/Expected.hpp"
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,11 +16,18 @@ enum class ProcessOutput {
     Inherit, // the child writes to this process's own stream
 };
 
+// The time limit of a system tool that does one small thing (killall, launchctl): one still
+// running by then has hung.
+inline constexpr std::chrono::seconds systemToolTimeLimit{30};
+
 struct ProcessRequest {
     std::string executable; // a Mac path; never looked up in a search path
     std::vector<std::string> arguments;
     ProcessOutput standardOutput = ProcessOutput::Capture;
     ProcessOutput standardError = ProcessOutput::Capture;
+    // How long run() waits for the child. Once it has passed, the child and every process it
+    // started are killed and run() reports an Error of code ETIMEDOUT. None: no limit.
+    std::optional<std::chrono::milliseconds> timeLimit = std::nullopt;
 };
 
 struct ProcessResult {
@@ -38,7 +47,8 @@ struct ProcessResult {
 class ProcessRunner {
 public:
     virtual ~ProcessRunner() = default;
-    // Runs the child to its end. An Error when it could not be started at all.
+    // Runs the child to its end, or to the request's time limit. An Error when it could not be
+    // started at all or outlasted its limit.
     virtual Expected<ProcessResult> run(const ProcessRequest& request) = 0;
     // Starts the child and returns at once; it is reaped when it ends, never left as a zombie.
     // Captured output makes no sense here and is discarded.
@@ -48,7 +58,7 @@ public:
 // Starts the child for a caller whose outcome does not depend on it, where nothing is to be told
 // when it cannot start (the system's opener, a notice shown on the side).
 inline void startUnobserved(ProcessRunner& runner, const ProcessRequest& request) {
-    [[maybe_unused]] const auto started = runner.start(request);
+    ignoreResult(runner.start(request));
 }
 
 } // namespace veltrane::platform

@@ -158,7 +158,8 @@ void RuntimeStateStore::writeUpdateStatus(std::string_view user, bool available,
                                           const std::string& version,
                                           std::int64_t daysRemaining) const {
     namespace key = runtime_key;
-    record(
+    // A failure is logged; nothing of the run depends on it.
+    ignoreResult(record(
         user, {key::updateAvailable, key::updateVersion, key::daysRemaining},
         [&](plist::Dictionary& state) {
             state.insert_or_assign(std::string(key::updateAvailable), available);
@@ -167,28 +168,30 @@ void RuntimeStateStore::writeUpdateStatus(std::string_view user, bool available,
         },
         "📊 Updated update status in plist | available: " +
             std::string(available ? "true" : "false") + " | version: " + version +
-            " | daysRemaining: " + std::to_string(daysRemaining));
+            " | daysRemaining: " + std::to_string(daysRemaining)));
 }
 
 void RuntimeStateStore::writeLastRun(std::string_view user, LogTag tag) const {
     const auto now =
         formatInternetDateTime(std::chrono::floor<std::chrono::milliseconds>(mac_.clock.now()));
-    record(
+    // A failure is logged; nothing of the run depends on it.
+    ignoreResult(record(
         user, {runtime_key::lastRun},
         [&](plist::Dictionary& state) {
             state.insert_or_assign(std::string(runtime_key::lastRun), now);
         },
-        tag.line("📅 ", "Updated lastRun in plist: " + now), tag);
+        tag.line("📅 ", "Updated lastRun in plist: " + now), tag));
 }
 
 void RuntimeStateStore::writeCurrentMode(const std::string& mode, std::string_view user,
                                          LogTag tag) const {
-    record(
+    // A failure is logged; nothing of the run depends on it.
+    ignoreResult(record(
         user, {runtime_key::currentMode},
         [&](plist::Dictionary& state) {
             state.insert_or_assign(std::string(runtime_key::currentMode), mode);
         },
-        tag.line("ℹ️  ", "currentMode set to '" + mode + "'"), tag);
+        tag.line("ℹ️  ", "currentMode set to '" + mode + "'"), tag));
 }
 
 bool RuntimeStateStore::isVersionSkipped(const std::string& target, std::string_view user) const {

@@ -67,9 +67,9 @@ public:
     // The same for a writer whose outcome is logged: `written` (when not empty) once the keys are
     // in the file, or "❌ Failed to write <keys> to <path>: <cause>" (with the tag after the
     // marker). Whether they were written.
-    bool record(std::string_view userName, const std::vector<std::string_view>& keys,
-                const std::function<void(plist::Dictionary&)>& change, std::string_view written,
-                LogTag tag = minorTag) const;
+    [[nodiscard]] bool record(std::string_view userName, const std::vector<std::string_view>& keys,
+                              const std::function<void(plist::Dictionary&)>& change,
+                              std::string_view written, LogTag tag = minorTag) const;
 
     // Creates the Preferences folder of the user's home and the folders above it.
     Expected<Done> createPreferencesFolder(std::string_view userName) const;

@@ -51,7 +51,7 @@ public:
     // The per-user file (in the process user's home folder); the defaults are written there when
     // no file is, atomically and never over a file that appeared meanwhile. None when that fails.
     // No file is written for a process user that the user database does not know.
-    std::optional<std::string> writeDefaultSettingsPlistIfMissing() const;
+    [[nodiscard]] std::optional<std::string> writeDefaultSettingsPlistIfMissing() const;
     // None for a process user that the user database does not know: such a user has no home.
     std::optional<std::string> userSettingsPath() const;
 

@@ -41,4 +41,8 @@ private:
 // For operations whose success carries no value.
 struct Done {};
 
+// Drops a result on purpose, where its failure changes nothing for the caller: the one way to do
+// so, easy to find. Say why beside it.
+template <class T> void ignoreResult(T&& /*result*/) {}
+
 } // namespace veltrane

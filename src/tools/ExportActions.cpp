@@ -45,52 +45,66 @@ void ExportActions::exportSettings() {
     });
 }
 
-void ExportActions::exportAsPKG() {
+void ExportActions::exportAsPKG(settings_window::InProgress running) {
     auto collected = context_.collectSettings();
     if (!collected) {
         return;
     }
-    exportPackage(PackageKind::Settings,
-                  [settings = std::move(*collected)](const PackageBuilder& builder, auto output) {
-                      return builder.buildSettingsPackage(settings, output);
-                  });
+    exportPackage(
+        PackageKind::Settings,
+        [settings = std::move(*collected)](const PackageBuilder& builder, auto output) {
+            return builder.buildSettingsPackage(settings, output);
+        },
+        std::move(running));
 }
 
-void ExportActions::generateLaunchAgentPKG() {
-    exportPackage(PackageKind::LaunchAgent, [](const PackageBuilder& builder, auto output) {
-        return builder.buildLaunchAgentPackage(output);
-    });
+void ExportActions::generateLaunchAgentPKG(settings_window::InProgress running) {
+    exportPackage(
+        PackageKind::LaunchAgent,
+        [](const PackageBuilder& builder, auto output) {
+            return builder.buildLaunchAgentPackage(output);
+        },
+        std::move(running));
 }
 
-void ExportActions::generateHeadlessLaunchAgentPKG() {
+void ExportActions::generateHeadlessLaunchAgentPKG(settings_window::InProgress running) {
     // The time of the settings the window was presented with, not of its time picker.
     const auto presented = context_.presented().settings;
     const auto time =
         presented ? settings::parseDailyRunTime(presented->Main_Settings).value_or(fallbackRunTime)
                   : fallbackRunTime;
     exportPackage(
-        PackageKind::HeadlessLaunchAgent, [time](const PackageBuilder& builder, auto output) {
+        PackageKind::HeadlessLaunchAgent,
+        [time](const PackageBuilder& builder, auto output) {
             return builder.buildHeadlessLaunchAgentPackage(time.hour, time.minute, output);
-        });
+        },
+        std::move(running));
 }
 
-void ExportActions::exportPackage(PackageKind kind, Build build) {
+void ExportActions::exportPackage(PackageKind kind, Build build,
+                                  settings_window::InProgress running) {
     const auto& spec = packageSpec(kind);
     const settings::Localization texts(context_.mac);
     const FilePanel panel{localized(texts, spec.panelTitle), localized(texts, spec.panelMessage),
                           localized(texts, spec.panelPrompt), std::string(spec.proposedName)};
-    prompts_.choosePath(panel, [this, &spec, build = std::move(build)](auto path) {
-        if (!path) {
-            return;
-        }
-        const auto failure = build(PackageBuilder(context_.mac, context_.out), *path);
-        if (failure) {
-            context_.out << spec.failureLine << failure->message << '\n';
-            prompts_.showAlert(exportFailureAlert(failure->message));
-            return;
-        }
-        prompts_.showAlert(exportSuccessAlert(*path));
-    });
+    prompts_.choosePath(
+        panel, [this, &spec, build = std::move(build), running = std::move(running)](auto path) {
+            if (!path) {
+                return;
+            }
+            context_.offMainThread.run(
+                [this, build, output = *path] {
+                    return build(PackageBuilder(context_.mac, context_.out), output);
+                },
+                [this, &spec, output = *path, running](const std::optional<PackageError>& failure) {
+                    if (failure) {
+                        context_.out << spec.failureLine << failure->message << '\n';
+                        prompts_.showAlert(exportFailureAlert(failure->message));
+                        return;
+                    }
+                    prompts_.showAlert(exportSuccessAlert(output));
+                });
+        });
 }
 
 } // namespace veltrane::tools

@@ -16,6 +16,8 @@ using settings_window::LocalizedText;
 namespace {
 
 constexpr std::string_view pkgbuild = "/usr/bin/pkgbuild";
+// Far beyond what the packages' few files take; a pkgbuild still running then has hung.
+constexpr std::chrono::seconds pkgbuildTimeLimit{120};
 constexpr LocalizedText pkgbuildNotFound{
     "settings.export.error.pkgbuildNotFound",
     "pkgbuild not found at %@. Xcode Command Line Tools must be installed."};
@@ -126,11 +128,11 @@ std::optional<PackageError> PackageBuilder::build(PackageKind kind, std::string_
         return PackageError{std::string(spec.errorDomain), 2,
                             localized(texts, pkgbuildNotFound, {std::string(pkgbuild)})};
     }
-    const auto ran =
-        mac_.processes.run({std::string(pkgbuild),
-                            pkgbuildArguments(work->macPath() + "/payload", spec.identifier,
-                                              work->macPath() + "/scripts", output),
-                            platform::ProcessOutput::Capture, platform::ProcessOutput::Capture});
+    const auto ran = mac_.processes.run(
+        {std::string(pkgbuild),
+         pkgbuildArguments(work->macPath() + "/payload", spec.identifier,
+                           work->macPath() + "/scripts", output),
+         platform::ProcessOutput::Capture, platform::ProcessOutput::Capture, pkgbuildTimeLimit});
     if (!ran) {
         return machineError(ran.error());
     }

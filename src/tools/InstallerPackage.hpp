@@ -43,8 +43,9 @@ public:
     buildHeadlessLaunchAgentPackage(int hour, int minute, std::string_view output) const;
 
 private:
-    std::optional<PackageError> build(PackageKind kind, std::string_view payload,
-                                      std::string_view output, std::string_view successNote) const;
+    [[nodiscard]] std::optional<PackageError> build(PackageKind kind, std::string_view payload,
+                                                    std::string_view output,
+                                                    std::string_view successNote) const;
 
     platform::Platform mac_;
     std::ostream& out_;

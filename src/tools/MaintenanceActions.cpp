@@ -33,27 +33,50 @@ constexpr LocalizedText resetFailedBody{"settings.help.reset.error.body",
 constexpr LocalizedText resetFailedGenericBody{"settings.help.reset.error.genericBody",
                                                "Veltrane settings could not be reset."};
 
-} // namespace
-
-void MaintenanceActions::clearNudge() {
-    const auto& mac = context_.mac;
-    [[maybe_unused]] const auto killed = mac.processes.run({"/usr/bin/killall",
-                                                            {"Nudge"},
-                                                            platform::ProcessOutput::Discard,
-                                                            platform::ProcessOutput::Discard});
+// Stops Nudge and unloads its LaunchAgent for the user the application runs as; why a tool could
+// not do its part. Their exit statuses tell nothing: killall fails when no Nudge runs.
+std::vector<std::string> stopNudge(const platform::Platform& mac) {
+    std::vector<std::string> failures;
+    const auto run = [&](std::string tool, std::vector<std::string> arguments) {
+        const auto ran = mac.processes.run(
+            {std::move(tool), std::move(arguments), platform::ProcessOutput::Discard,
+             platform::ProcessOutput::Discard, platform::systemToolTimeLimit});
+        if (!ran) {
+            failures.push_back(ran.error().message);
+        }
+    };
+    run("/usr/bin/killall", {"Nudge"});
     if (const auto user = mac.users.processUser()) {
         const auto agent = platform::homeFolderOf(mac.users, user->name) +
                            std::string(settings::nudgeLaunchAgentInHome);
         if (mac.paths.exists(agent)) {
-            [[maybe_unused]] const auto unloaded =
-                mac.processes.run({"/bin/launchctl",
-                                   {"unload", "-w", agent},
-                                   platform::ProcessOutput::Discard,
-                                   platform::ProcessOutput::Discard});
+            run("/bin/launchctl", {"unload", "-w", agent});
         }
     }
-    mac.log.write("✅ Nudge cleared via Clear Nudge button");
+    return failures;
+}
+
+} // namespace
+
+void MaintenanceActions::clearNudge(settings_window::InProgress running) {
+    context_.offMainThread.run(
+        [&mac = context_.mac] { return stopNudge(mac); },
+        [this, running](const std::vector<std::string>& failures) { showNudgeCleared(failures); });
+}
+
+void MaintenanceActions::showNudgeCleared(const std::vector<std::string>& failures) {
+    const auto& mac = context_.mac;
     const settings::Localization texts(mac);
+    if (!failures.empty()) {
+        std::string body;
+        for (const auto& failure : failures) {
+            mac.log.write("❌ Clear Nudge: " + failure);
+            body += (body.empty() ? "" : "\n") + failure;
+        }
+        prompts_.showAlert({AlertStyle::Critical, "Could Not Clear Nudge", body});
+        return;
+    }
+    mac.log.write("✅ Nudge cleared via Clear Nudge button");
     prompts_.showAlert({AlertStyle::Informational, localized(texts, nudgeClearedTitle),
                         localized(texts, nudgeClearedBody)});
 }
@@ -95,12 +118,17 @@ void MaintenanceActions::performReset(const std::string& path) {
     mac.log.write("✅ Veltrane settings reset to defaults at " + path);
     context_.relaunch();
     context_.closeWindow();
-    if (!agent::systemLaunchAgentExists(mac)) {
-        agent::UserLaunchAgent(mac).removeUserLaunchAgent();
-    }
-    context_.post(agent::triggerRunOnceAfterSettingsSave);
-    mac.log.write("🔄 Veltrane settings reset — relaunching in 3s");
-    prompts_.runLater(terminationDelay, context_.quit);
+    context_.offMainThread.run(
+        [&mac] {
+            if (!agent::systemLaunchAgentExists(mac)) {
+                agent::UserLaunchAgent(mac).removeUserLaunchAgent();
+            }
+        },
+        [this] {
+            context_.post(agent::triggerRunOnceAfterSettingsSave);
+            context_.mac.log.write("🔄 Veltrane settings reset — relaunching in 3s");
+            prompts_.runLater(terminationDelay, context_.quit);
+        });
 }
 
 void MaintenanceActions::showResetFailed(const std::optional<std::string>& error) {

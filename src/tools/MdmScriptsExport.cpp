@@ -15,6 +15,14 @@ namespace veltrane::tools {
 using settings_window::AlertStyle;
 using settings_window::FilePanel;
 using settings_window::LocalizedText;
+
+// What an export into a chosen folder came to, worked out off the main thread.
+struct MdmScriptsOutcome {
+    std::string exported;
+    std::optional<std::string> refusal; // the destination or the putting in place refused
+    ExtractionStatus status = ExtractionStatus::Extracted;
+};
+
 namespace {
 
 constexpr std::string_view archiveName = "Veltrane MDM Scripts.zip";
@@ -60,9 +68,38 @@ std::optional<std::string> refusalOfExistingFolder(const platform::FilePath& des
     return std::nullopt;
 }
 
+MdmScriptsOutcome exportInto(const platform::Platform& mac, const std::string& archive,
+                             const std::string& folder) {
+    MdmScriptsOutcome outcome;
+    outcome.exported = folder + (folder.ends_with('/') ? "" : "/") + std::string(exportedName);
+    outcome.refusal = refusalOfExistingFolder(mac.paths.file(outcome.exported));
+    if (outcome.refusal) {
+        return outcome;
+    }
+    // Built where nobody else can reach, then put in place whole: a failure leaves the earlier
+    // export as it was.
+    auto work = WorkFolder::create(mac.paths, folder, ".Veltrane MDM Scripts-");
+    if (!work) {
+        outcome.refusal = work.error().message;
+        return outcome;
+    }
+    outcome.status =
+        extractArchive(mac.paths.onHost(archive), work->hostPath(), archivePassword(mac));
+    if (outcome.status != ExtractionStatus::Extracted) {
+        return outcome;
+    }
+    if (auto placed =
+            replaceFolder(work->hostPath() / exportedName, mac.paths.file(outcome.exported),
+                          work->hostPath() / "earlier export");
+        !placed) {
+        outcome.refusal = placed.error().message;
+    }
+    return outcome;
+}
+
 } // namespace
 
-void MdmScriptsExport::exportMDMScripts() {
+void MdmScriptsExport::exportMDMScripts(settings_window::InProgress running) {
     const settings::Localization texts(context_.mac);
     const auto archive = bundleResource(context_.mac, archiveName);
     if (!archive) {
@@ -74,49 +111,35 @@ void MdmScriptsExport::exportMDMScripts() {
     FilePanel panel{localized(texts, panelTitle), localized(texts, panelMessage),
                     localized(texts, panelPrompt), ""};
     panel.chooseFolder = true;
-    prompts_.choosePath(panel, [this, archive = *archive](auto folder) {
-        if (folder) {
-            exportInto(archive, *folder);
+    prompts_.choosePath(panel, [this, archive = *archive, running](auto folder) {
+        if (!folder) {
+            return;
         }
+        context_.offMainThread.run(
+            [&mac = context_.mac, archive, folder = *folder] {
+                return exportInto(mac, archive, folder);
+            },
+            [this, running](const MdmScriptsOutcome& outcome) { showOutcome(outcome); });
     });
 }
 
-void MdmScriptsExport::exportInto(const std::string& archive, const std::string& folder) {
+void MdmScriptsExport::showOutcome(const MdmScriptsOutcome& outcome) {
     const auto& mac = context_.mac;
-    const auto exported = folder + (folder.ends_with('/') ? "" : "/") + std::string(exportedName);
-    const auto refuse = [&](const std::string& message) {
-        mac.log.write("❌ Failed to export MDM Scripts: " + message);
-        prompts_.showAlert(exportFailureAlert(message));
-    };
-    if (const auto refusal = refusalOfExistingFolder(mac.paths.file(exported))) {
-        refuse(*refusal);
+    if (outcome.refusal) {
+        mac.log.write("❌ Failed to export MDM Scripts: " + *outcome.refusal);
+        prompts_.showAlert(exportFailureAlert(*outcome.refusal));
         return;
     }
-    // Built where nobody else can reach, then put in place whole: a failure leaves the earlier
-    // export as it was.
-    auto work = WorkFolder::create(mac.paths, folder, ".Veltrane MDM Scripts-");
-    if (!work) {
-        refuse(work.error().message);
-        return;
-    }
-    const auto status =
-        extractArchive(mac.paths.onHost(archive), work->hostPath(), archivePassword(mac));
-    if (status != ExtractionStatus::Extracted) {
-        const auto code = std::to_string(exitCode(status));
+    if (outcome.status != ExtractionStatus::Extracted) {
+        const auto code = std::to_string(exitCode(outcome.status));
         mac.log.write("❌ unzip exited with status " + code);
         const settings::Localization texts(mac);
         prompts_.showAlert({AlertStyle::Critical, localized(texts, failedTitle),
                             localized(texts, failedBody, {code})});
         return;
     }
-    if (auto placed = replaceFolder(work->hostPath() / exportedName, mac.paths.file(exported),
-                                    work->hostPath() / "earlier export");
-        !placed) {
-        refuse(placed.error().message);
-        return;
-    }
-    mac.log.write("✅ MDM Scripts exported to " + exported);
-    prompts_.showAlert(exportSuccessAlert(exported));
+    mac.log.write("✅ MDM Scripts exported to " + outcome.exported);
+    prompts_.showAlert(exportSuccessAlert(outcome.exported));
 }
 
 } // namespace veltrane::tools

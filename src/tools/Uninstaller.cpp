@@ -8,6 +8,7 @@
 #include "tools/Sha256.hpp"
 #include "tools/UninstallerSteps.hpp"
 
+#include <memory>
 #include <sys/stat.h>
 
 namespace veltrane::tools {
@@ -52,13 +53,6 @@ Alert failure(std::string title, std::string body) {
 
 } // namespace
 
-Uninstaller::~Uninstaller() {
-    const std::lock_guard lock(mutex_);
-    for (auto& run : runs_) {
-        run.join();
-    }
-}
-
 void Uninstaller::launchVeltraneUninstaller() {
     const auto& mac = context_.mac;
     const settings::Localization texts(mac);
@@ -79,15 +73,18 @@ void Uninstaller::launchVeltraneUninstaller() {
                     localized(texts, folderNotCreatedBody, {folder.error().message})));
         return;
     }
-    const std::lock_guard lock(mutex_);
-    runs_.emplace_back([this, archive = *archive, folder = std::move(*folder)]() mutable {
-        run(archive, std::move(folder));
-    });
+    // Shared, so that the job can be copied; the folder goes with the job's end unless kept.
+    auto work = std::make_shared<WorkFolder>(std::move(*folder));
+    context_.offMainThread.run(
+        [this, archive = *archive, work] {
+            auto outcome = runSteps(archive, *work);
+            work->remove(); // unless a step kept it
+            return outcome;
+        },
+        [this](const Outcome& outcome) { tell(outcome); });
 }
 
-void Uninstaller::run(const std::string& archive, WorkFolder folder) {
-    const auto outcome = runSteps(archive, folder);
-    folder.remove(); // unless a step kept it
+void Uninstaller::tell(const Outcome& outcome) {
     if (!outcome.scriptRan) {
         if (outcome.alert) {
             prompts_.showAlert(*outcome.alert);

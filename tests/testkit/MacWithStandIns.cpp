@@ -38,6 +38,12 @@ void MacWithStandIns::answer(std::string_view tool, std::string_view key,
     writeFile(folder / (base + ".creates"), folders);
 }
 
+void MacWithStandIns::delay(std::string_view tool, std::string_view key,
+                            std::chrono::seconds wait) const {
+    writeFile(onHost(standIns + "/" + std::string(tool)) / (std::string(key) + ".sleep"),
+              std::to_string(wait.count()));
+}
+
 std::vector<StandInCall> MacWithStandIns::calls() const {
     std::istringstream text(readText(onHost(standIns + "/calls.log")));
     std::vector<StandInCall> calls;

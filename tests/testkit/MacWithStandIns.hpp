@@ -3,6 +3,7 @@
 #include "testkit/InProcessMac.hpp"
 #include "testkit/MacUnderTest.hpp"
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,9 @@ public:
     void answer(std::string_view tool, std::string_view key, std::string_view standardOutput,
                 std::string_view standardError = "", int status = 0,
                 const std::vector<std::string>& creates = {}) const;
+    // The stand-in `tool` waits that long before it answers a call whose first argument is `key`
+    // ("default": any call), as a tool that hangs.
+    void delay(std::string_view tool, std::string_view key, std::chrono::seconds wait) const;
     // The calls of the stand-ins so far, in order.
     std::vector<StandInCall> calls() const;
     // The same once there are at least `count` (tools started without waiting take a moment),

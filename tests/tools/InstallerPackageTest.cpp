@@ -7,6 +7,7 @@
 #include "settings/DefaultSettings.hpp"
 #include "settings/SettingsCoding.hpp"
 #include "testkit/MacWithStandIns.hpp"
+#include "testkit/ShortTimeLimits.hpp"
 #include "tools/ExportActions.hpp"
 #include "tools/ExportAlerts.hpp"
 
@@ -79,6 +80,7 @@ TEST_F(InstallerPackageTest, EachPackageHoldsItsPayloadAndScriptWithExplicitMode
         SCOPED_TRACE(row.name);
         prompts.choices = {row.package};
         row.press();
+        host.settle();
         ASSERT_EQ(prompts.alerts().back(), exportSuccessAlert(row.package));
 
         const PackageContents package(mac.onHost(row.package));
@@ -166,6 +168,7 @@ TEST_F(InstallerPackageTest, TheHeadlessPackageRunsAtThePresentedTimeOrAtNine) {
         host.presented.settings = row.presented;
         prompts.choices = {package};
         actions.generateHeadlessLaunchAgentPKG();
+        host.settle();
         EXPECT_EQ(host.out.str(), "✅ Headless launch agent PKG exported to " + package +
                                       " (run at " + row.runAt + ")\n");
         const PackageContents contents(mac.onHost(package));
@@ -233,12 +236,14 @@ TEST_F(InstallerPackageTest, AFailedBuildReportsItsErrorAndLeavesNoWorkFolder) {
 TEST_F(InstallerPackageTest, TheActionsReportAFailureAndDoNothingWhenCancelled) {
     host.controls = settingsAt("10:00");
     actions.exportAsPKG(); // no choice: the panel is cancelled
+    host.settle();
     EXPECT_TRUE(mac.calls().empty());
     EXPECT_TRUE(prompts.alerts().empty());
 
     std::filesystem::remove(mac.onHost("/usr/bin/pkgbuild"));
     prompts.choices = {desktop + "/Veltrane Settings.pkg"};
     actions.exportAsPKG();
+    host.settle();
     const std::string message =
         "pkgbuild not found at /usr/bin/pkgbuild. Xcode Command Line Tools must be installed.";
     EXPECT_EQ(host.out.str(), "❌ Failed to export pkg: " + message + "\n");
@@ -251,6 +256,30 @@ TEST_F(InstallerPackageTest, TheActionsReportAFailureAndDoNothingWhenCancelled) 
     prompts.panels.clear();
     actions.exportAsPKG();
     EXPECT_TRUE(prompts.panels.empty()) << "without settings there is nothing to package";
+}
+
+TEST_F(InstallerPackageTest, APkgbuildThatHangsIsStoppedAndTheExportFailsWithoutBlocking) {
+    mac.delay("pkgbuild", "default", std::chrono::seconds(30));
+    testing::ShortTimeLimits limits(platform.processes, std::chrono::milliseconds(500));
+    const auto hanging = limits.on(platform);
+    const auto limited = host.context(hanging);
+    ExportActions exports(limited, prompts);
+    prompts.choices = {desktop + "/Veltrane LaunchAgent.pkg"};
+    auto running = std::make_shared<int>();
+    const std::weak_ptr<const void> inProgress = running;
+
+    const auto pressed = std::chrono::steady_clock::now();
+    exports.generateLaunchAgentPKG(std::move(running));
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(400));
+    EXPECT_FALSE(inProgress.expired()) << "in progress while pkgbuild runs";
+    host.settle();
+
+    const std::string message = "/usr/bin/pkgbuild did not end within 500 ms and was stopped";
+    EXPECT_EQ(prompts.alerts(), std::vector{exportFailureAlert(message)});
+    EXPECT_EQ(host.out.str(), "❌ Failed to generate launch agent pkg: " + message + "\n");
+    EXPECT_TRUE(inProgress.expired());
+    EXPECT_TRUE(workFolders(mac).empty());
+    EXPECT_FALSE(std::filesystem::exists(mac.onHost(desktop + "/Veltrane LaunchAgent.pkg")));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "settings/DefaultSettings.hpp"
 #include "settings/SettingsCoding.hpp"
 #include "testkit/MacWithStandIns.hpp"
+#include "testkit/ShortTimeLimits.hpp"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -44,10 +45,12 @@ TEST_F(MaintenanceActionsTest, ClearNudgeStopsNudgeUnloadsItsAgentWhenThereAndAl
                         "run."};
     const auto killall = callByThisProcess("/usr/bin/killall", {"Nudge"});
     actions.clearNudge();
+    host.settle();
     EXPECT_EQ(mac.calls(), std::vector{killall});
 
     testing::writeFile(mac.onHost(nudgeAgent), "Nudge's agent");
     actions.clearNudge();
+    host.settle();
     EXPECT_EQ(mac.calls(),
               (std::vector{killall, killall,
                            callByThisProcess("/bin/launchctl", {"unload", "-w", nudgeAgent})}));
@@ -56,8 +59,44 @@ TEST_F(MaintenanceActionsTest, ClearNudgeStopsNudgeUnloadsItsAgentWhenThereAndAl
                                         "✅ Nudge cleared via Clear Nudge button"}));
 }
 
+TEST_F(MaintenanceActionsTest, ClearNudgeShowsWhatCouldNotRunAndNeverBlocks) {
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+        std::string failure;
+    } cases[] = {
+        {"killall hangs", [&] { mac.delay("killall", "Nudge", std::chrono::seconds(30)); },
+         "/usr/bin/killall did not end within 2 s and was stopped"},
+        {"launchctl is missing",
+         [&] {
+             std::filesystem::remove(mac.onHost("/private/var/db/stand-ins/killall/Nudge.sleep"));
+             testing::writeFile(mac.onHost(nudgeAgent), "Nudge's agent");
+             std::filesystem::remove(mac.onHost("/bin/launchctl"));
+         },
+         "cannot start /bin/launchctl: No such file or directory"},
+    };
+    testing::ShortTimeLimits limits(platform.processes, std::chrono::seconds(2));
+    auto hanging = host.context(limits.on(platform));
+    MaintenanceActions maintenance(hanging, prompts);
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        row.prepare();
+        mac.log.clear();
+        const auto alerts = prompts.alerts().size();
+        const auto pressed = std::chrono::steady_clock::now();
+        maintenance.clearNudge();
+        EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(250));
+        host.settle();
+        ASSERT_EQ(prompts.alerts().size(), alerts + 1);
+        EXPECT_EQ(prompts.alerts().back(),
+                  (Alert{AlertStyle::Critical, "Could Not Clear Nudge", row.failure}));
+        EXPECT_EQ(mac.log.entries(), Lines{"❌ Clear Nudge: " + row.failure});
+    }
+}
+
 TEST_F(MaintenanceActionsTest, AConfirmedResetWritesTheDefaultsAndHandsOverToANewInstance) {
     actions.resetVeltraneSettingsTapped();
+    host.settle();
 
     ASSERT_EQ(prompts.questions.size(), 1u);
     const auto& question = prompts.questions[0];
@@ -92,6 +131,7 @@ TEST_F(MaintenanceActionsTest, AConfirmedResetWritesTheDefaultsAndHandsOverToANe
 TEST_F(MaintenanceActionsTest, AResetLeavesThePerUserAgentToASystemLevelOne) {
     testing::writeFile(mac.onHost("/Library/LaunchAgents/com.dorvik.veltrane.plist"), "system");
     actions.performReset(settingsFile);
+    host.settle();
     EXPECT_TRUE(std::filesystem::exists(mac.onHost(userAgent)));
     EXPECT_TRUE(mac.calls().empty());
     EXPECT_EQ(host.posted.size(), 1u);
@@ -113,6 +153,7 @@ TEST_F(MaintenanceActionsTest, ResetDoesNothingWhenCancelledInManagedModeOrWitho
         prompts.questions.clear();
         host.presented = row.presented;
         actions.resetVeltraneSettingsTapped();
+        host.settle();
         EXPECT_EQ(prompts.questions.size(), row.asks ? 1u : 0u);
         EXPECT_EQ(testing::readText(mac.onHost(settingsFile)), "the edited settings");
         EXPECT_EQ(host.relaunches + host.quits + host.windowsClosed, 0);
@@ -125,6 +166,7 @@ TEST_F(MaintenanceActionsTest, AResetThatCannotWriteTheDefaultsFailsAndTheAgentK
     std::filesystem::remove_all(mac.onHost("/Users/alice/Library/Preferences"));
     testing::writeFile(mac.onHost("/Users/alice/Library/Preferences"), "not a folder");
     actions.performReset(settingsFile);
+    host.settle();
     EXPECT_EQ(prompts.alerts(), (std::vector<Alert>{{AlertStyle::Critical, "Reset Failed",
                                                      "Veltrane settings could not be reset."}}));
     EXPECT_EQ(host.relaunches + host.quits + host.windowsClosed, 0);

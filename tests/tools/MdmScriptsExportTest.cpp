@@ -43,11 +43,13 @@ TEST_F(MdmScriptsExportTest, ExtractsTheBundlesScriptsOverAnEarlierExportKeeping
     for (int time = 0; time < 2; ++time) {
         prompts.choices = {chosen};
         actions.exportMDMScripts();
+        host.settle();
         ASSERT_EQ(prompts.alerts().back(), exportSuccessAlert(exported));
         testing::writeFile(script, "edited since");
     }
     prompts.choices = {chosen};
     actions.exportMDMScripts();
+    host.settle();
     EXPECT_NE(testing::readText(script), "edited since");
     EXPECT_EQ(modeOf(script), 0755u);
     EXPECT_EQ(modeOf(mac.onHost(exported + "/Extension Attributes/Veltrane Update Status.sh")),
@@ -102,6 +104,7 @@ TEST_F(MdmScriptsExportTest, ADestinationAnotherUserCouldChangeIsRefusedAndLeftA
         const auto before = chosenFolderFiles();
         prompts.choices = {chosen};
         actions.exportMDMScripts();
+        host.settle();
         EXPECT_EQ(prompts.alerts().back(), exportFailureAlert(exported + row.told));
         EXPECT_TRUE(mac.logged("❌ Failed to export MDM Scripts: " + exported + row.told));
         EXPECT_EQ(chosenFolderFiles(), before);
@@ -112,6 +115,7 @@ TEST_F(MdmScriptsExportTest, ADestinationAnotherUserCouldChangeIsRefusedAndLeftA
 TEST_F(MdmScriptsExportTest, AFailedReExportLeavesTheEarlierExportWhole) {
     prompts.choices = {chosen};
     actions.exportMDMScripts();
+    host.settle();
     ASSERT_EQ(prompts.alerts().back(), exportSuccessAlert(exported));
     const auto earlier = chosenFolderFiles();
     ASSERT_GT(earlier.size(), 5u);
@@ -122,6 +126,7 @@ TEST_F(MdmScriptsExportTest, AFailedReExportLeavesTheEarlierExportWhole) {
                                   "another password");
     prompts.choices = {chosen};
     actions.exportMDMScripts();
+    host.settle();
     EXPECT_EQ(prompts.alerts().back().body,
               "The MDM Scripts archive could not be extracted (unzip exit code 82).");
     EXPECT_EQ(chosenFolderFiles(), earlier);
@@ -132,6 +137,7 @@ TEST_F(MdmScriptsExportTest, ReportsAnArchiveThatDoesNotOpenWithUnzipsExitCode) 
                                   {{"Veltrane MDM Scripts/a.sh", "x", 0755}}, "another password");
     prompts.choices = {chosen};
     actions.exportMDMScripts();
+    host.settle();
     EXPECT_EQ(prompts.alerts(),
               (std::vector<Alert>{
                   {AlertStyle::Critical, "Export Failed",

@@ -13,6 +13,8 @@ namespace veltrane::testing {
 // A test of one group of tool actions on a Mac, with a host and prompts of the test's own.
 template <class Actions, class Mac = MacWithStandIns> class ToolFixture : public ::testing::Test {
 protected:
+    ~ToolFixture() override { host.settle(); } // before the actions the jobs use go
+
     Mac mac;
     platform::Platform platform = mac.platform();
     ToolHost host;

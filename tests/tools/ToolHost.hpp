@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings_window/model/ToolTabContext.hpp"
+#include "testkit/MainLoopUnderTest.hpp"
 
 #include <sstream>
 #include <string>
@@ -9,8 +10,9 @@
 namespace veltrane::testing {
 
 // The host's side of the tools for a test: the window's settings and what the tools asked of the
-// agent, recorded.
+// agent, recorded, and the main loop their work comes back to (see settle()).
 struct ToolHost {
+    MainLoopUnderTest loop;
     std::optional<settings::AppSettings> controls; // what collecting the controls gives now
     settings_window::PresentedSettings presented;
     std::ostringstream out;
@@ -19,6 +21,9 @@ struct ToolHost {
     int quits = 0;
     int windowsClosed = 0;
     int updateChecks = 0;
+
+    // Lets the work the tools took off the main thread end, and what it posts back run.
+    void settle() { EXPECT_TRUE(loop.settle()); }
 
     settings_window::ToolTabContext context(const platform::Platform& mac) {
         return {mac,
@@ -29,7 +34,8 @@ struct ToolHost {
                 [this] { ++relaunches; },
                 [this] { ++quits; },
                 [this] { ++windowsClosed; },
-                [this] { ++updateChecks; }};
+                [this] { ++updateChecks; },
+                loop.offMainThread()};
     }
 };
 

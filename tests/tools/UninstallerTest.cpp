@@ -51,6 +51,7 @@ Uninstalled uninstall(const platform::Platform& platform) {
     {
         Uninstaller uninstaller(context, prompts);
         uninstaller.launchVeltraneUninstaller();
+        host.settle();
     }
     for (const auto& [delay, work] : prompts.later) {
         work();
@@ -435,6 +436,24 @@ TEST(Uninstaller, AMissingArchiveIsToldAtOnceAndCreatesNothing) {
                                    "bundle's Resources folder."}}));
     EXPECT_TRUE(mac.logged("❌ VeltraneResource.zip not found in app bundle Resources"));
     EXPECT_TRUE(workFolders(mac).empty());
+}
+
+// Quitting during the administrator prompt must not wait for it: the run is a job of the
+// process's one background, which the agent's end does not wait for.
+TEST(Uninstaller, ARunIsAJobOfTheProcesssBackgroundAndTheClickReturnsAtOnce) {
+    MacWithStandIns mac;
+    mac.delay("osascript", "-e", std::chrono::seconds(2));
+    testing::ToolHost host;
+    testing::FakePrompts prompts;
+    const auto platform = mac.platform();
+    const auto context = host.context(platform);
+    Uninstaller uninstaller(context, prompts);
+    const auto clicked = std::chrono::steady_clock::now();
+    uninstaller.launchVeltraneUninstaller();
+    EXPECT_LT(std::chrono::steady_clock::now() - clicked, std::chrono::seconds(1));
+    EXPECT_TRUE(host.loop.busy());
+    host.settle();
+    EXPECT_TRUE(mac.logged("✅ Veltrane Uninstaller script completed successfully"));
 }
 
 } // namespace

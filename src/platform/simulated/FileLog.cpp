@@ -1,5 +1,7 @@
 #include "platform/simulated/FileLog.hpp"
 
+#include "support/Expected.hpp"
+
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -13,7 +15,7 @@ void FileLog::write(std::string_view entry) {
     }
     std::string line(entry);
     line += '\n';
-    [[maybe_unused]] const auto written = ::write(fd, line.data(), line.size());
+    ignoreResult(::write(fd, line.data(), line.size())); // best effort, as above
     ::close(fd);
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -52,6 +53,8 @@ std::string describeStartFailure(const ProcessRequest& request, int error) {
     return "cannot start " + request.executable + ": " + std::strerror(error);
 }
 
+// A child with a time limit leads a process group of its own, so that what it started goes with
+// it when the limit passes.
 Expected<pid_t> spawn(const std::filesystem::path& executable, const ProcessRequest& request,
                       const SpawnActions& actions, const std::vector<std::string>& environment) {
     std::vector<char*> argv;
@@ -65,9 +68,16 @@ Expected<pid_t> spawn(const std::filesystem::path& executable, const ProcessRequ
         envp.push_back(const_cast<char*>(variable.c_str()));
     }
     envp.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (request.timeLimit) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t pid = 0;
-    const int error =
-        ::posix_spawn(&pid, executable.c_str(), actions.get(), nullptr, argv.data(), envp.data());
+    const int error = ::posix_spawn(&pid, executable.c_str(), actions.get(), &attributes,
+                                    argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     if (error != 0) {
         return Error{describeStartFailure(request, error)};
     }
@@ -104,21 +114,32 @@ int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
     return static_cast<int>(std::max<std::int64_t>(left.count(), 0));
 }
 
+// How a wait for a child ended: with its termination when it was reaped, or with none when it had
+// not ended by the time limit (it still runs then) or was reaped elsewhere.
+struct Waited {
+    std::optional<Termination> ended;
+    bool outlasted = false;
+};
+
 // Drains the pipes while the child runs, so that a chatty child never blocks on a full pipe. A
 // stream that is not captured has no pipe. The child's end ends the wait: a process it left
 // behind may hold the pipes open for ever, so once it has ended what is left is read for a short
-// while only. The child's termination when it was reaped here.
-std::optional<Termination> drain(pid_t pid, FileDescriptor& out, FileDescriptor& err,
-                                 std::string& outText, std::string& errText) {
+// while only. With a limit, the wait ends there too.
+Waited drain(pid_t pid, FileDescriptor& out, FileDescriptor& err, std::string& outText,
+             std::string& errText, std::optional<std::chrono::steady_clock::time_point> limit) {
     std::array<pollfd, 2> fds{pollfd{out.get(), POLLIN, 0}, pollfd{err.get(), POLLIN, 0}};
     std::array<std::string*, 2> texts{&outText, &errText};
     int open = (out.get() >= 0 ? 1 : 0) + (err.get() >= 0 ? 1 : 0);
-    std::optional<Termination> ended;
+    Waited waited;
+    auto& ended = waited.ended;
     std::chrono::steady_clock::time_point deadline;
     char buffer[65536];
-    while (open > 0) {
-        const int timeout =
+    while (open > 0 || (!ended && limit)) {
+        int timeout =
             ended ? millisecondsUntil(deadline) : static_cast<int>(exitCheckInterval.count());
+        if (!ended && limit) {
+            timeout = std::min(timeout, millisecondsUntil(*limit));
+        }
         const int ready = ::poll(fds.data(), fds.size(), timeout);
         if (ready < 0 && errno != EINTR) {
             break;
@@ -140,12 +161,20 @@ std::optional<Termination> drain(pid_t pid, FileDescriptor& out, FileDescriptor&
             if (::waitpid(pid, &status, WNOHANG) == pid) {
                 ended = terminationOf(status);
                 deadline = std::chrono::steady_clock::now() + afterExitDeadline;
+            } else if (limit && std::chrono::steady_clock::now() >= *limit) {
+                waited.outlasted = true;
+                return waited;
             }
         } else if (std::chrono::steady_clock::now() >= deadline) {
             break;
         }
     }
-    return ended;
+    return waited;
+}
+
+std::string describeLimit(std::chrono::milliseconds limit) {
+    const auto count = limit.count();
+    return count % 1000 == 0 ? std::to_string(count / 1000) + " s" : std::to_string(count) + " ms";
 }
 
 // Points one of the child's streams where the request wants it; a captured one gets a pipe.
@@ -202,9 +231,20 @@ Expected<ProcessResult> RootedProcessRunner::run(const ProcessRequest& request) 
     ProcessResult result;
     out.write.reset();
     err.write.reset();
-    const auto termination =
-        drain(*pid, out.read, err.read, result.standardOutput, result.standardError);
-    const auto ended = termination ? *termination : waitFor(*pid);
+    std::optional<std::chrono::steady_clock::time_point> limit;
+    if (request.timeLimit) {
+        limit = std::chrono::steady_clock::now() + *request.timeLimit;
+    }
+    const auto waited =
+        drain(*pid, out.read, err.read, result.standardOutput, result.standardError, limit);
+    if (waited.outlasted) {
+        ::kill(-*pid, SIGKILL);
+        waitFor(*pid);
+        return Error{request.executable + " did not end within " +
+                         describeLimit(*request.timeLimit) + " and was stopped",
+                     std::strerror(ETIMEDOUT), ETIMEDOUT};
+    }
+    const auto ended = waited.ended ? *waited.ended : waitFor(*pid);
     result.exitStatus = ended.exitStatus;
     result.terminatingSignal = ended.signal;
     return result;

@@ -2,10 +2,15 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace veltrane::settings_window {
+
+// Held by an action for as long as it runs, copied into every callback that carries it on; the
+// button that started it is usable again once the last copy is gone. Empty: nothing to give back.
+using InProgress = std::shared_ptr<const void>;
 
 enum class AlertStyle { Informational, Warning, Critical };
 

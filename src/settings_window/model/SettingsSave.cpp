@@ -26,10 +26,53 @@ void requestRunIfToggled(const platform::Platform& mac, const SaveHandlers& hand
     handlers.runLater(0ms, handlers.postRunOnceAfterSettingsSave);
 }
 
+struct HandOver {
+    bool quit = false;                         // the LaunchAgent is in place: launchd takes over
+    std::optional<std::string> installFailure; // switched on, but the LaunchAgent is missing
+};
+
+// Keeps the per-user LaunchAgent in step with the saved switch and, when the switch changed,
+// prepares the hand-over to or away from launchd. Runs the LaunchAgent's tools, so never on the
+// main thread.
+HandOver handOverLaunchAgent(const platform::Platform& mac, bool enabled, bool wasEnabled) {
+    // The LaunchAgent operations only log why they failed; the log of this save tells it.
+    FailureRecordingLog log(mac.log);
+    const platform::Platform recorded{mac.paths, mac.users, mac.machine, mac.processes,
+                                      mac.http,  log,       mac.clock};
+    const agent::UserLaunchAgent launchAgent(recorded);
+    const bool followsSwitch = agent::syncVeltraneLaunchAgent(recorded, launchAgent, enabled);
+    if (!followsSwitch) {
+        return {};
+    }
+    HandOver handOver;
+    if (enabled != wasEnabled) {
+        if (!enabled) {
+            agent::relaunchApp(recorded);
+            mac.log.write("🔄 Veltrane LaunchAgent disabling — app will be relaunched in 3s");
+            launchAgent.removeUserLaunchAgent();
+        } else {
+            launchAgent.installUserLaunchAgent();
+            // Quitting without the LaunchAgent in place would leave the Mac without the agent.
+            if (launchAgent.isInstalled()) {
+                mac.log.write("🔄 Veltrane LaunchAgent enabled — quitting for clean handoff to "
+                              "launchd");
+                handOver.quit = true;
+            }
+        }
+    }
+    // Forced out or not, the first synchronisation said already.
+    ignoreResult(agent::syncVeltraneLaunchAgent(recorded, launchAgent, enabled));
+    if (enabled && !launchAgent.isInstalled()) {
+        handOver.installFailure = log.lastFailure().value_or(
+            "The per-user LaunchAgent is missing after its installation.");
+    }
+    return handOver;
+}
+
 } // namespace
 
 void saveSettings(const SettingsWindowModel& model, const platform::Platform& mac,
-                  const SaveHandlers& handlers) {
+                  const SaveHandlers& handlers, InProgress running) {
     const auto& loaded = model.loaded();
     if (!model.isEditable() || !loaded) {
         return;
@@ -50,38 +93,19 @@ void saveSettings(const SettingsWindowModel& model, const platform::Platform& ma
                         before.major().enableMajorMode.value_or(false),
                         edited.major().enableMajorMode.value_or(false));
 
-    // The LaunchAgent operations only log why they failed; the log of this save tells it.
-    FailureRecordingLog log(mac.log);
-    const platform::Platform recorded{mac.paths, mac.users, mac.machine, mac.processes,
-                                      mac.http,  log,       mac.clock};
-    const agent::UserLaunchAgent launchAgent(recorded);
     const bool enabled = edited.main().enableVeltraneLaunchAgent;
-    const bool followsSwitch = agent::syncVeltraneLaunchAgent(recorded, launchAgent, enabled);
-    handlers.closeWindow();
-
-    if (followsSwitch && enabled != before.main().enableVeltraneLaunchAgent) {
-        if (!enabled) {
-            agent::relaunchApp(recorded);
-            mac.log.write("🔄 Veltrane LaunchAgent disabling — app will be relaunched in 3s");
-            launchAgent.removeUserLaunchAgent();
-        } else {
-            launchAgent.installUserLaunchAgent();
-            // Quitting without the LaunchAgent in place would leave the Mac without the agent.
-            if (launchAgent.isInstalled()) {
-                mac.log.write("🔄 Veltrane LaunchAgent enabled — quitting for clean handoff to "
-                              "launchd");
+    const bool wasEnabled = before.main().enableVeltraneLaunchAgent;
+    handlers.offMainThread.run(
+        [mac, enabled, wasEnabled] { return handOverLaunchAgent(mac, enabled, wasEnabled); },
+        [handlers, running](const HandOver& handOver) {
+            handlers.closeWindow();
+            if (handOver.quit) {
                 handlers.runLater(300ms, handlers.terminateApp);
             }
-        }
-    }
-    if (followsSwitch) {
-        agent::syncVeltraneLaunchAgent(recorded, launchAgent, enabled);
-    }
-    if (followsSwitch && enabled && !launchAgent.isInstalled()) {
-        handlers.showFailure("Could Not Install the LaunchAgent",
-                             log.lastFailure().value_or(
-                                 "The per-user LaunchAgent is missing after its installation."));
-    }
+            if (handOver.installFailure) {
+                handlers.showFailure("Could Not Install the LaunchAgent", *handOver.installFailure);
+            }
+        });
 }
 
 } // namespace veltrane::settings_window

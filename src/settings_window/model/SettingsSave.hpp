@@ -1,6 +1,8 @@
 #pragma once
 
+#include "agent/OffMainThread.hpp"
 #include "platform/Platform.hpp"
+#include "settings_window/model/Prompts.hpp"
 #include "settings_window/model/SettingsWindowModel.hpp"
 
 #include <chrono>
@@ -13,6 +15,8 @@ namespace veltrane::settings_window {
 // What a save asks of the window and the application around it. Everything runs on the main
 // thread.
 struct SaveHandlers {
+    // Where the LaunchAgent's tools run.
+    agent::OffMainThread offMainThread;
     // Runs the work on the main thread after the delay, and never before the current event has
     // been handled.
     std::function<void(std::chrono::milliseconds, std::function<void()>)> runLater;
@@ -28,11 +32,12 @@ struct SaveHandlers {
 // The Save button: writes the settings the controls hold to the file they were loaded from,
 // asks for a check when the grace-period or the Major Mode switch changed (one notification
 // each, queued, the grace period's first), keeps the per-user LaunchAgent in step with its
-// switch, closes the window and, when that switch changed, hands the application over to launchd
-// (switched on: quits, but only once the LaunchAgent is really installed) or relaunches it
-// (switched off). A failed write leaves the file, the window, the LaunchAgent and the agent as
-// they were and says why. Does nothing in Managed Mode or before the window was presented.
+// switch off the main thread, then closes the window and, when that switch changed, hands the
+// application over to launchd (switched on: quits, but only once the LaunchAgent is really
+// installed) or relaunches it (switched off). The save is in progress until the window closes. A
+// failed write leaves the file, the window, the LaunchAgent and the agent as they were and says
+// why. Does nothing in Managed Mode or before the window was presented.
 void saveSettings(const SettingsWindowModel& model, const platform::Platform& mac,
-                  const SaveHandlers& handlers);
+                  const SaveHandlers& handlers, InProgress running = {});
 
 } // namespace veltrane::settings_window

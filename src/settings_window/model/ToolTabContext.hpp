@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agent/Notifications.hpp"
+#include "agent/OffMainThread.hpp"
 #include "platform/Platform.hpp"
 #include "settings/AppSettings.hpp"
 
@@ -37,6 +38,8 @@ struct ToolTabContext {
     std::function<void()> closeWindow;
     // The user-initiated check of the application's own updates, with its result window.
     std::function<void()> checkForAppUpdates;
+    // Where the tools run what waits on a child or a file: never on the main thread.
+    agent::OffMainThread offMainThread;
 };
 
 } // namespace veltrane::settings_window

@@ -3,6 +3,7 @@
 #include "agent/Relaunch.hpp"
 #include "settings_window/model/Overloaded.hpp"
 #include "settings_window/model/SettingsSave.hpp"
+#include "settings_window/view/ButtonInProgress.hpp"
 #include "settings_window/view/SettingsTabs.hpp"
 #include "settings_window/view/TabParts.hpp"
 
@@ -229,6 +230,7 @@ QWidget* SettingsWindowController::createTab(int index) {
 
 void SettingsWindowController::saveSettings() {
     const SaveHandlers handlers{
+        services_.agent.offMainThread,
         [this](std::chrono::milliseconds delay, std::function<void()> work) {
             prompts_->runLater(delay, std::move(work));
         },
@@ -240,7 +242,8 @@ void SettingsWindowController::saveSettings() {
         },
         *services_.out,
     };
-    settings_window::saveSettings(model_, services_.agent.mac, handlers);
+    settings_window::saveSettings(model_, services_.agent.mac, handlers,
+                                  disableWhileInProgress(saveButton_));
 }
 
 ToolTabContext SettingsWindowController::toolTabContext() {
@@ -254,6 +257,7 @@ ToolTabContext SettingsWindowController::toolTabContext() {
         orNothing(services_.agent.quit),
         [this] { window_->close(); },
         orNothing(services_.agent.checkForNewAppVersion),
+        services_.agent.offMainThread,
     };
 }
 

@@ -57,7 +57,9 @@ QWidget* createExportTab(ToolActions& actions, const settings_window::SettingsTe
     main->addWidget(header(text(pkgHeader), HeaderWeight::Bold, Wrapping::Wrapping));
     main->addWidget(description(text(pkgDescription), false));
     auto* pkg =
-        button(text(pkgButton), "exportAsPKG", [&actions] { actions.exports.exportAsPKG(); });
+        button(text(pkgButton), "exportAsPKG", [&actions](settings_window::InProgress running) {
+            actions.exports.exportAsPKG(std::move(running));
+        });
     pkg->setEnabled(editable);
     main->addWidget(pkg);
     layout->addWidget(exports);

@@ -65,15 +65,21 @@ QWidget* createExtrasTab(ToolActions& actions, const settings_window::SettingsTe
     stack->addWidget(description(text(launchAgentsDescription)));
     stack->addLayout(buttonRow({
         button(text(exportStandard), "generateLaunchAgentPKG",
-               [&actions] { actions.exports.generateLaunchAgentPKG(); }),
+               [&actions](settings_window::InProgress running) {
+                   actions.exports.generateLaunchAgentPKG(std::move(running));
+               }),
         button(text(exportHeadless), "generateHeadlessLaunchAgentPKG",
-               [&actions] { actions.exports.generateHeadlessLaunchAgentPKG(); }),
+               [&actions](settings_window::InProgress running) {
+                   actions.exports.generateHeadlessLaunchAgentPKG(std::move(running));
+               }),
     }));
     stack->addWidget(separator(520));
 
     stack->addWidget(header(text(mdmScriptsHeader), HeaderWeight::Semibold));
     stack->addWidget(button(text(exportMdmScripts), "exportMDMScripts",
-                            [&actions] { actions.mdmScripts.exportMDMScripts(); }));
+                            [&actions](settings_window::InProgress running) {
+                                actions.mdmScripts.exportMDMScripts(std::move(running));
+                            }));
     stack->addWidget(description(text(mdmScriptsDescription)));
     return root;
 }

@@ -26,7 +26,8 @@ struct HelpSection {
     LocalizedText description;
     LocalizedText button;
     const char* action;
-    void (*press)(ToolActions&);
+    // Handed the token that keeps the button disabled while the action runs.
+    void (*press)(ToolActions&, settings_window::InProgress);
     bool onlyWhileEditable;
 };
 
@@ -38,14 +39,18 @@ const HelpSection sections[] = {
       "restart. This feature is hidden while in Managed Mode."},
      {"settings.help.clearNudgeButton", "Clear Nudge"},
      "clearNudge",
-     [](ToolActions& actions) { actions.maintenance.clearNudge(); },
+     [](ToolActions& actions, settings_window::InProgress running) {
+         actions.maintenance.clearNudge(std::move(running));
+     },
      false},
     {{"settings.help.appUpdates.header", "Check for Application Updates"},
      HeaderWeight::Semibold,
      {"settings.help.appUpdates.description", "Check for the latest version of Veltrane."},
      {"settings.help.checkForUpdatesButton", "Check for Veltrane Updates"},
      "checkForAppUpdates",
-     [](ToolActions& actions) { actions.maintenance.checkForAppUpdates(); },
+     [](ToolActions& actions, settings_window::InProgress) {
+         actions.maintenance.checkForAppUpdates();
+     },
      false},
     {{"settings.help.documentation.header", "Veltrane Documentation"},
      HeaderWeight::Bold,
@@ -54,7 +59,7 @@ const HelpSection sections[] = {
       "documentation."},
      {"settings.help.documentation.openButton", "Open"},
      "openVeltraneDocumentation",
-     [](ToolActions& actions) {
+     [](ToolActions& actions, settings_window::InProgress) {
          engine::openPath(actions.context().mac, std::string(agent::documentationAddress));
      },
      false},
@@ -64,21 +69,25 @@ const HelpSection sections[] = {
       "Erase all current settings and restore Veltrane to its default configuration."},
      {"settings.help.resetButton", "Reset"},
      "resetVeltraneSettingsTapped",
-     [](ToolActions& actions) { actions.maintenance.resetVeltraneSettingsTapped(); },
+     [](ToolActions& actions, settings_window::InProgress) {
+         actions.maintenance.resetVeltraneSettingsTapped();
+     },
      true},
     {{"settings.help.uninstall.header", "Uninstall Veltrane"},
      HeaderWeight::Semibold,
      {"settings.help.uninstall.description", "Completely remove Veltrane from this Mac."},
      {"settings.help.uninstallButton", "Uninstall Veltrane"},
      "launchVeltraneUninstaller",
-     [](ToolActions& actions) { actions.uninstaller.launchVeltraneUninstaller(); },
+     [](ToolActions& actions, settings_window::InProgress) {
+         actions.uninstaller.launchVeltraneUninstaller();
+     },
      false},
     {{"settings.help.support.header", "Questions"},
      HeaderWeight::Bold,
      supportDescription,
      {"settings.help.emailButton", "Email Dorvik"},
      "openSupportEmail",
-     [](ToolActions& actions) {
+     [](ToolActions& actions, settings_window::InProgress) {
          engine::openPath(actions.context().mac, std::string(agent::supportMailAddress));
      },
      false},
@@ -97,7 +106,9 @@ QWidget* createHelpTab(ToolActions& actions, const settings_window::SettingsText
         stack->addWidget(header(text(section.header), section.weight));
         stack->addWidget(description(text(section.description)));
         auto* made = button(text(section.button), section.action,
-                            [&actions, press = section.press] { press(actions); });
+                            [&actions, press = section.press](settings_window::InProgress running) {
+                                press(actions, std::move(running));
+                            });
         made->setEnabled(editable || !section.onlyWhileEditable);
         stack->addWidget(made);
     }

@@ -1,5 +1,6 @@
 #include "tools/tabs/TabBlocks.hpp"
 
+#include "settings_window/view/ButtonInProgress.hpp"
 #include "settings_window/view/TabParts.hpp"
 
 #include <QFontDatabase>
@@ -35,8 +36,19 @@ QPushButton* button(const QString& title, const char* action, std::function<void
     made->setObjectName(action);
     made->setAccessibleName(title);
     made->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    QObject::connect(made, &QPushButton::clicked, made,
-                     [pressed = std::move(pressed)] { pressed(); });
+    if (pressed) {
+        QObject::connect(made, &QPushButton::clicked, made,
+                         [pressed = std::move(pressed)] { pressed(); });
+    }
+    return made;
+}
+
+QPushButton* button(const QString& title, const char* action,
+                    std::function<void(settings_window::InProgress)> pressed) {
+    auto* made = button(title, action, std::function<void()>());
+    QObject::connect(made, &QPushButton::clicked, made, [made, pressed = std::move(pressed)] {
+        pressed(settings_window::disableWhileInProgress(made));
+    });
     return made;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings_window/model/Prompts.hpp"
+
 #include <QMargins>
 #include <QString>
 #include <functional>
@@ -25,6 +27,10 @@ QLabel* description(const QString& text, bool limited = true);
 // A push button whose object name is its action's, so that tests and assistive technology find
 // it by what it does.
 QPushButton* button(const QString& title, const char* action, std::function<void()> pressed);
+// The same for an action that runs on after the press: the button stays disabled while it holds
+// the token it was handed.
+QPushButton* button(const QString& title, const char* action,
+                    std::function<void(settings_window::InProgress)> pressed);
 // A horizontal line; a width of 0 fills the stack.
 QFrame* separator(int width = 0);
 // Buttons side by side, 10 apart, as one element of a stack.

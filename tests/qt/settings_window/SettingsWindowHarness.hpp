@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plist/Codec.hpp"
+#include "qtkit/WindowThreads.hpp"
 #include "settings/DefaultSettings.hpp"
 #include "settings/SettingsCoding.hpp"
 #include "settings/SettingsLoader.hpp"
@@ -41,6 +42,10 @@ inline std::string displayName(std::string_view stepper) {
 // recorded, and the moves of a user: clicks, typing and answers to its dialogs.
 template <class Mac> class SettingsWindowHarness {
 public:
+    ~SettingsWindowHarness() { threads.finish(); }
+    SettingsWindowHarness(const SettingsWindowHarness&) = delete;
+    SettingsWindowHarness& operator=(const SettingsWindowHarness&) = delete;
+
     explicit SettingsWindowHarness(settings_window::MakeToolTabs tools = {})
         : controller_({{platform,
                         [this](std::string_view name) {
@@ -48,7 +53,8 @@ public:
                             ++posts;
                         },
                         [this] { terminated = true; },
-                        {}},
+                        {},
+                        threads.offMainThread()},
                        std::move(tools),
                        &out}) {}
 
@@ -85,7 +91,11 @@ public:
         QTest::mouseClick(widget, Qt::LeftButton, {},
                           QPoint(std::min(8, widget->width() / 2), widget->height() / 2));
     }
-    void save() { click(find<QPushButton>("saveSettings")); }
+    // Presses Save and lets what it runs off the main thread end.
+    void save() {
+        click(find<QPushButton>("saveSettings"));
+        threads.finish();
+    }
 
     // The dialog of that kind now open, once the events queued for it have run.
     template <class Dialog> Dialog* openDialog() const {
@@ -126,6 +136,7 @@ public:
 
     Mac mac;
     platform::Platform platform = mac.platform();
+    WindowThreads threads;
     int posts = 0;
     bool terminated = false;
     std::ostringstream out;

@@ -50,10 +50,9 @@ TEST(SettingsWindowSave, ASwitchedOnLaunchAgentIsInstalledAndTheApplicationQuits
               (std::vector{callByThisProcess(
                   "/bin/launchctl",
                   {"bootstrap", "gui/" + std::to_string(window.mac.userUid()), userAgent})}));
-    EXPECT_EQ(window.posts, 0);
     EXPECT_FALSE(window.terminated);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.terminated; }, 2000));
-    EXPECT_EQ(window.posts, 1);
+    EXPECT_EQ(window.posts, 1) << "one check, though the application quits";
     EXPECT_TRUE(window.saved().main().enableVeltraneLaunchAgent);
     EXPECT_EQ(window.openDialog<QMessageBox>(), nullptr);
 }

@@ -2,12 +2,14 @@
 
 #include "agent/LinkAddresses.hpp"
 #include "plist/Codec.hpp"
+#include "qtkit/WindowThreads.hpp"
 #include "settings/DefaultSettings.hpp"
 #include "settings/SettingsCoding.hpp"
 #include "settings/SettingsLoader.hpp"
 #include "settings_window/view/SettingsWindowController.hpp"
 #include "testkit/MacWithStandIns.hpp"
 #include "testkit/SettingsFiles.hpp"
+#include "testkit/ShortTimeLimits.hpp"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -86,6 +88,7 @@ class ToolTabsTest : public ::testing::Test {
 protected:
     ToolTabsTest() { std::filesystem::create_directories(mac.onHost(desktop)); }
     ~ToolTabsTest() override {
+        threads.finish();
         for (auto* widget : QApplication::topLevelWidgets()) {
             if (widget != controller.window() && qobject_cast<QDialog*>(widget)) {
                 delete widget;
@@ -151,14 +154,18 @@ protected:
     }
 
     MacWithStandIns mac;
-    platform::Platform platform = mac.platform();
+    platform::Platform onMac = mac.platform();
+    // Every child's time limit, so that a hanging tool is stopped soon.
+    testing::ShortTimeLimits limits{onMac.processes, std::chrono::seconds(2)};
+    platform::Platform platform = limits.on(onMac);
+    testing::WindowThreads threads;
     std::ostringstream out;
     std::vector<std::string> posted;
     int quits = 0;
     int updateChecks = 0;
     settings_window::SettingsWindowController controller{
         {{platform, [this](std::string_view name) { posted.emplace_back(name); },
-          [this] { ++quits; }, [this] { ++updateChecks; }},
+          [this] { ++quits; }, [this] { ++updateChecks; }, threads.offMainThread()},
          makeToolTabs,
          &out}};
 };
@@ -259,6 +266,44 @@ TEST_F(ToolTabsTest, EveryButtonReachesItsAction) {
     }
 }
 
+// Counts the paints of a widget.
+class Paints : public QObject {
+public:
+    explicit Paints(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+TEST_F(ToolTabsTest, AHangingPkgbuildLeavesTheWindowLiveAndEndsWithATimeOutAlert) {
+    open();
+    mac.delay("pkgbuild", "default", std::chrono::seconds(30));
+    auto* generate = section(6)->findChild<QPushButton*>("generateLaunchAgentPKG");
+    ASSERT_NE(generate, nullptr);
+    QTest::mouseClick(generate, Qt::LeftButton);
+    choose(desktop + "/Agent.pkg", "Generate Launch Agent Package");
+    ASSERT_TRUE(waitFor([&] { return !mac.calls().empty(); })) << "pkgbuild started";
+    EXPECT_FALSE(generate->isEnabled()) << "while pkgbuild runs";
+
+    Paints paints(controller.window());
+    controller.window()->update();
+    EXPECT_TRUE(waitFor([&] { return paints.count > 0; })) << "the window repaints";
+    EXPECT_TRUE(threads.busy()) << "pkgbuild still runs";
+
+    auto* alert = openWindow<QMessageBox>("alert");
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text().toStdString(), "Export Failed");
+    EXPECT_EQ(alert->informativeText().toStdString(),
+              "/usr/bin/pkgbuild did not end within 2 s and was stopped");
+    QTest::mouseClick(alert->buttons().front(), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return generate->isEnabled(); }));
+    EXPECT_FALSE(std::filesystem::exists(mac.onHost(desktop + "/Agent.pkg")));
+}
+
 TEST_F(ToolTabsTest, AConfirmedResetWritesTheDefaultsRelaunchesAndQuitsAfterAFewTenthsOfASecond) {
     open();
     press(7, "resetVeltraneSettingsTapped");
@@ -272,6 +317,7 @@ TEST_F(ToolTabsTest, AConfirmedResetWritesTheDefaultsRelaunchesAndQuitsAfterAFew
     ASSERT_TRUE(std::holds_alternative<settings::LoadedSettings>(reset));
     EXPECT_EQ(std::get<settings::LoadedSettings>(reset).settings.main().companyName, "Veltrane");
     EXPECT_TRUE(mac.logged("✅ Relaunch script started — will reopen in 3s"));
+    ASSERT_TRUE(waitFor([&] { return !posted.empty(); })) << "once the LaunchAgent is gone";
     EXPECT_EQ(posted, std::vector<std::string>{"triggerRunOnceAfterSettingsSave"});
     EXPECT_FALSE(controller.window()->isVisible());
     EXPECT_EQ(quits, 0);

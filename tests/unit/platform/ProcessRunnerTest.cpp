@@ -3,7 +3,9 @@
 #include "testkit/ChildProcesses.hpp"
 #include "testkit/TemporaryFolder.hpp"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 namespace veltrane::platform::simulated {
@@ -89,6 +91,46 @@ TEST_F(ProcessRunnerTest, TheChildsEndEndsTheWaitThoughItsOutputStaysOpen) {
     ASSERT_TRUE(result);
     EXPECT_EQ(result->standardOutput, "started\n");
     EXPECT_EQ(result->exitStatus, 4);
+}
+
+// Gone, or a zombie that its new parent has yet to reap: nothing runs any more.
+bool processEnded(pid_t pid) {
+    const auto stat = std::filesystem::path("/proc") / std::to_string(pid) / "stat";
+    for (int i = 0; i < 200; ++i) {
+        std::ifstream file(stat);
+        std::string text((std::istreambuf_iterator<char>(file)), {});
+        if (!file || text.empty() || text.substr(text.rfind(')') + 2, 1) == "Z") {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST_F(ProcessRunnerTest, AChildThatOutlastsItsLimitIsStoppedWithWhatItStarted) {
+    const auto started = folder.path() / "started";
+    const auto script = "sleep 30 & echo $! > '" + started.string() + "'; echo early; wait";
+    for (const auto output : {ProcessOutput::Capture, ProcessOutput::Discard}) {
+        SCOPED_TRACE(output == ProcessOutput::Capture ? "captured" : "discarded");
+        auto request = shell(script, output, output);
+        request.timeLimit = std::chrono::milliseconds(300);
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = runner.run(request);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().message, "/bin/sh did not end within 300 ms and was stopped");
+        EXPECT_EQ(result.error().code, ETIMEDOUT);
+        EXPECT_TRUE(processEnded(std::stoi(testing::readText(started))));
+    }
+}
+
+TEST_F(ProcessRunnerTest, AChildWithinItsLimitReportsAsAnyOther) {
+    auto request = shell("echo out; exit 2");
+    request.timeLimit = std::chrono::seconds(20);
+    const auto result = runner.run(request);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->standardOutput, "out\n");
+    EXPECT_EQ(result->exitStatus, 2);
 }
 
 TEST_F(ProcessRunnerTest, RunsTheToolUnderTheRootNeverTheHostsOwn) {

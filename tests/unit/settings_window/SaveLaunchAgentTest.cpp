@@ -68,6 +68,7 @@ TEST(SaveLaunchAgent, TheSwitchInstallsOrRemovesTheAgentAndHandsTheApplicationOv
         model.registry().find<CheckboxModel>("enableVeltraneLaunchAgent")->checked = c.saved;
         testing::SaveRecorder window;
         saveSettings(model, platform, window.handlers);
+        window.settle();
 
         EXPECT_EQ(std::filesystem::exists(mac.onHost(userAgent)), c.installedAfter) << c.name;
         const auto gui = "gui/" + std::to_string(mac.userUid());

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "settings_window/model/SettingsSave.hpp"
+#include "testkit/MainLoopUnderTest.hpp"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -20,6 +22,7 @@ struct SaveRecorder {
         std::chrono::milliseconds delay;
         std::function<void()> work;
     };
+    MainLoopUnderTest loop;
     std::vector<Later> queued;
     int posts = 0;
     bool closed = false;
@@ -27,6 +30,7 @@ struct SaveRecorder {
     std::vector<std::pair<std::string, std::string>> failures;
     std::ostringstream out;
     settings_window::SaveHandlers handlers{
+        loop.offMainThread(),
         [this](std::chrono::milliseconds delay, std::function<void()> work) {
             queued.push_back({delay, std::move(work)});
         },
@@ -38,6 +42,9 @@ struct SaveRecorder {
         },
         out,
     };
+
+    // Lets the save's work off the main thread end, and what it posts back run.
+    void settle() { EXPECT_TRUE(loop.settle()); }
 
     // Runs the queued work, soonest first.
     void runQueued() {

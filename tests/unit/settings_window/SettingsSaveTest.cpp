@@ -29,7 +29,10 @@ public:
         auto loaded = settings::AppSettingsLoader(platform).decodeSettingsPlist(path);
         model.present(std::get<settings::LoadedSettings>(std::move(loaded)));
     }
-    void save(testing::SaveRecorder& window) { saveSettings(model, platform, window.handlers); }
+    void save(testing::SaveRecorder& window) {
+        saveSettings(model, platform, window.handlers);
+        window.settle();
+    }
     std::filesystem::path file(const std::string& path = userSettings) { return mac.onHost(path); }
     AppSettings reloaded() {
         auto loaded = settings::AppSettingsLoader(platform).decodeSettingsPlist(userSettings);
