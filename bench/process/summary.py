@@ -5,6 +5,7 @@ import sys
 from collections import defaultdict
 
 PAIRS = [("Veltrane --skip-macosversion", "Python plistlib script"),
+         ("Veltrane --skip-macosversion", "durable write floor"),
          ("Veltrane --help", "bare C++ program")]
 
 times = defaultdict(list)

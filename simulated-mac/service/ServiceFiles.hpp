@@ -27,6 +27,10 @@ public:
     std::filesystem::path feed(std::string_view name) const {
         return folder_ / "feeds" / (std::string(name) + ".xml");
     }
+    // feeds/<name>.location: when it exists, <name>/appcast.xml answers a redirect to its text.
+    std::filesystem::path feedRedirect(std::string_view name) const {
+        return folder_ / "feeds" / (std::string(name) + ".location");
+    }
 
 private:
     std::filesystem::path folder_;

@@ -113,6 +113,12 @@ void SimulatedService::answer(const httplib::Request& request, httplib::Response
     std::smatch path;
     // The update feed is public: it needs no key.
     if (request.method == "GET" && std::regex_match(request.path, path, feedPath)) {
+        if (const auto redirect = files_.feedRedirect(path[1].str());
+            std::filesystem::exists(redirect)) {
+            response.status = 302;
+            response.set_header("Location", readFileBytes(redirect));
+            return;
+        }
         const auto feed = files_.feed(path[1].str());
         if (!std::filesystem::exists(feed)) {
             notFound(response);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agent/SelfUpdateTexts.hpp"
 #include "engine/SelfUpdateCheck.hpp"
 #include "settings/SettingsLoader.hpp"
 
@@ -19,7 +20,7 @@ public:
     virtual void presentSettings(const settings::LoadedSettings& loaded) = 0;
     // The result window of the application's own update check: while it runs, then its result.
     virtual void showSelfUpdateProgress() = 0;
-    virtual void showSelfUpdateResult(const engine::SelfUpdateResult& result) = 0;
+    virtual void showSelfUpdateResult(const engine::SelfUpdateResult& result, CheckStart start) = 0;
     // Ends the event loop.
     virtual void quit() = 0;
 };

@@ -6,7 +6,7 @@ SelfUpdateTexts selfUpdateProgressTexts() {
     return {"Checking for Veltrane updates…", "This takes a moment."};
 }
 
-SelfUpdateTexts selfUpdateResultTexts(const engine::SelfUpdateResult& result) {
+SelfUpdateTexts selfUpdateResultTexts(const engine::SelfUpdateResult& result, CheckStart start) {
     using Outcome = engine::SelfUpdateResult::Outcome;
     const auto current = result.currentVersion.empty() ? std::string("this version")
                                                        : "version " + result.currentVersion;
@@ -17,7 +17,8 @@ SelfUpdateTexts selfUpdateResultTexts(const engine::SelfUpdateResult& result) {
         return {"A new version of Veltrane is available.",
                 "Veltrane " + result.update->shortVersionString + " is available — you have " +
                     current + ".",
-                result.update->downloadLink, result.update->releaseNotesLink};
+                result.update->downloadLink, result.update->releaseNotesLink,
+                start == CheckStart::asked};
     case Outcome::notConfigured:
         return {"Veltrane cannot check for updates.", "No update feed is configured."};
     case Outcome::failed:

@@ -17,14 +17,15 @@ void SelfUpdater::checkThen(std::function<void(const engine::SelfUpdateResult&)>
 
 void SelfUpdater::checkForNewAppVersion() {
     windows_.showSelfUpdateProgress();
-    checkThen(
-        [this](const engine::SelfUpdateResult& result) { windows_.showSelfUpdateResult(result); });
+    checkThen([this](const engine::SelfUpdateResult& result) {
+        windows_.showSelfUpdateResult(result, CheckStart::asked);
+    });
 }
 
 void SelfUpdater::checkSilently(std::function<bool()> endCycle) {
     checkThen([this, endCycle = std::move(endCycle)](const engine::SelfUpdateResult& result) {
         if (endCycle() && result.outcome == engine::SelfUpdateResult::Outcome::updateAvailable) {
-            windows_.showSelfUpdateResult(result);
+            windows_.showSelfUpdateResult(result, CheckStart::unasked);
         }
     });
 }

@@ -8,12 +8,7 @@
 namespace veltrane::cli {
 namespace {
 
-struct Target {
-    std::string user;
-    std::string path;
-};
-
-Expected<Target> targetOf(const platform::Platform& mac) {
+Expected<std::string> targetOf(const platform::Platform& mac) {
     auto user = consoleUser(mac);
     if (!user) {
         user = mac.users.processUser();
@@ -22,14 +17,20 @@ Expected<Target> targetOf(const platform::Platform& mac) {
         return Error{"❌ Nobody is logged in and the process's user is not in the user database: "
                      "no runtime plist to change."};
     }
-    return Target{user->name, settings::RuntimeStateStore(mac).runtimePlistPath(user->name)};
+    return user->name;
+}
+
+// The Mac path that the messages name; looked up only for them.
+std::string pathOf(const platform::Platform& mac, const std::string& user) {
+    return settings::RuntimeStateStore(mac).runtimePlistPath(user);
 }
 
 // A lock that another process holds for all of the wait is told as such; other failures get the
 // advice.
-Error writeFailure(const Target& target, const Error& error, std::string_view advice) {
+Error writeFailure(const platform::Platform& mac, const std::string& user, const Error& error,
+                   std::string_view advice) {
     return Error{
-        "❌ Failed to write runtime plist at " + target.path + ". " +
+        "❌ Failed to write runtime plist at " + pathOf(mac, user) + ". " +
         (error.code == EWOULDBLOCK ? "It is locked by another process." : std::string(advice))};
 }
 
@@ -37,51 +38,51 @@ Error writeFailure(const Target& target, const Error& error, std::string_view ad
 
 CommandOutcome setRuntimeKey(const platform::Platform& mac, std::string_view key,
                              plist::Value value, const UserMessage& success) {
-    const auto target = targetOf(mac);
-    if (!target) {
-        return target.error();
+    const auto user = targetOf(mac);
+    if (!user) {
+        return user.error();
     }
     const auto written =
-        settings::RuntimeStateStore(mac).update(target->user, [&](plist::Dictionary& state) {
+        settings::RuntimeStateStore(mac).update(*user, [&](plist::Dictionary& state) {
             state.insert_or_assign(std::string(key), std::move(value));
         });
     if (!written) {
-        return writeFailure(*target, written.error(),
+        return writeFailure(mac, *user, written.error(),
                             "Check that the directory exists and is writable.");
     }
-    return success(target->user);
+    return success(*user);
 }
 
 CommandOutcome removeRuntimeKey(const platform::Platform& mac, const RuntimeKeyRemoval& removal) {
-    const auto target = targetOf(mac);
-    if (!target) {
-        return target.error();
+    const auto user = targetOf(mac);
+    if (!user) {
+        return user.error();
     }
     const settings::RuntimeStateStore store(mac);
-    const auto loaded = store.load(target->user);
+    const auto loaded = store.load(*user);
     if (!loaded) {
-        return Error{"❌ Failed to read runtime plist at " + target->path + ": " +
+        return Error{"❌ Failed to read runtime plist at " + pathOf(mac, *user) + ": " +
                      loaded.error().cause + "."};
     }
     const auto& state = *loaded;
     if (!state) {
-        return "ℹ️  No runtime plist found at " + target->path + " — nothing to " +
+        return "ℹ️  No runtime plist found at " + pathOf(mac, *user) + " — nothing to " +
                std::string(removal.nothingToDo) + ".";
     }
     const auto stored = state->find(removal.key);
     if (stored == state->end() || !removal.isSet(stored->second)) {
-        return removal.notSet(target->user);
+        return removal.notSet(*user);
     }
-    const auto written = store.update(target->user, [&](plist::Dictionary& current) {
+    const auto written = store.update(*user, [&](plist::Dictionary& current) {
         const auto found = current.find(removal.key);
         if (found != current.end() && removal.isSet(found->second)) {
             current.erase(found);
         }
     });
     if (!written) {
-        return writeFailure(*target, written.error(), "Check that the file is writable.");
+        return writeFailure(mac, *user, written.error(), "Check that the file is writable.");
     }
-    return removal.removed(stored->second, target->user);
+    return removal.removed(stored->second, *user);
 }
 
 } // namespace veltrane::cli

@@ -3,6 +3,7 @@
 #include "platform/HttpWait.hpp"
 #include "settings/BundleInfo.hpp"
 #include "settings/DeploymentConfiguration.hpp"
+#include "support/LogText.hpp"
 
 namespace veltrane::engine {
 namespace {
@@ -32,6 +33,10 @@ Expected<std::string> fetchFeed(const platform::Platform& mac, const std::string
         return Error{"the update feed answered with HTTP status " +
                      std::to_string(response.status)};
     }
+    // The rest was not read: what arrived is no whole feed.
+    if (response.bodyCut) {
+        return Error{"the update feed is larger than 1 MiB"};
+    }
     return response.body.value_or("");
 }
 
@@ -40,6 +45,10 @@ SelfUpdateResult decide(const platform::Platform& mac, const std::string& feed,
     const auto items = parseUpdateFeed(feed);
     if (!items) {
         return {Outcome::failed, current, std::nullopt, items.error().message};
+    }
+    // Nothing to compare with: the bundle cannot be told up to date.
+    if (items->empty()) {
+        return {Outcome::failed, current, std::nullopt, "the update feed holds no usable release"};
     }
     const auto system = mac.machine.operatingSystemVersion();
     auto newest = newestInstallableItem(*items, system);
@@ -54,23 +63,19 @@ SelfUpdateResult decide(const platform::Platform& mac, const std::string& feed,
     return {Outcome::updateAvailable, current, std::move(newest), {}};
 }
 
-void logResult(const platform::Platform& mac, const SelfUpdateResult& result,
-               const std::string& build) {
+std::string resultLine(const SelfUpdateResult& result, const std::string& build) {
     switch (result.outcome) {
     case Outcome::notConfigured:
-        mac.log.write("ℹ️  No update feed is configured — Veltrane update check skipped");
-        break;
+        return "ℹ️  No update feed is configured — Veltrane update check skipped";
     case Outcome::upToDate:
-        mac.log.write("✅ Veltrane " + result.currentVersion + " (" + build + ") is up to date");
-        break;
+        return "✅ Veltrane " + result.currentVersion + " (" + build + ") is up to date";
     case Outcome::updateAvailable:
-        mac.log.write("ℹ️  Veltrane " + result.update->shortVersionString + " (" +
-                      result.update->version + ") is available: " + result.update->downloadLink);
-        break;
+        return "ℹ️  Veltrane " + result.update->shortVersionString + " (" +
+               result.update->version + ") is available: " + result.update->downloadLink;
     case Outcome::failed:
-        mac.log.write("❌ Veltrane update check failed: " + result.failure);
         break;
     }
+    return "❌ Veltrane update check failed: " + result.failure;
 }
 
 } // namespace
@@ -80,14 +85,15 @@ SelfUpdateResult checkForSelfUpdate(const platform::Platform& mac, SelfUpdateTim
     const auto current = settings::bundleInfoText(mac, bundle, "CFBundleShortVersionString");
     const auto build = settings::bundleInfoText(mac, bundle, "CFBundleVersion").value_or("");
     SelfUpdateResult result{Outcome::notConfigured, current.value_or(""), std::nullopt, {}};
+    // The texts come from a server and from files in the bundle: each stays one bounded line.
     if (const auto url = settings::readDeploymentConfiguration(mac).updateFeedURL) {
-        mac.log.write("ℹ️  Checking for Veltrane updates at " + *url);
+        mac.log.write(asOneLogLine("ℹ️  Checking for Veltrane updates at " + *url));
         const auto feed = fetchFeed(mac, *url, timeouts);
         result = feed ? decide(mac, *feed, result.currentVersion, build)
                       : SelfUpdateResult{Outcome::failed, result.currentVersion, std::nullopt,
                                          feed.error().message};
     }
-    logResult(mac, result, build);
+    mac.log.write(asOneLogLine(resultLine(result, build)));
     return result;
 }
 

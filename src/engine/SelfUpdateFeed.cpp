@@ -1,6 +1,9 @@
 #include "engine/SelfUpdateFeed.hpp"
 
+#include "platform/Http.hpp"
+#include "support/PlainName.hpp"
 #include "support/Split.hpp"
+#include "support/Utf8.hpp"
 #include "support/WholeNumber.hpp"
 
 #include <algorithm>
@@ -8,6 +11,26 @@
 
 namespace veltrane::engine {
 namespace {
+
+constexpr std::size_t maxVersionCharacters = 64;
+constexpr std::size_t maxLinkBytes = 2 << 10;
+
+// A version text fit to be shown and logged as it stands: short, one line, and nothing that a
+// window could take for markup.
+bool isShowableVersionText(std::string_view text) {
+    const auto characters = std::ranges::count_if(
+        text, [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; });
+    return !text.empty() && isValidUtf8(text) &&
+           static_cast<std::size_t>(characters) <= maxVersionCharacters &&
+           !holdsControlCharacter(text) && text.find_first_of("<>") == std::string_view::npos;
+}
+
+// An address that a click may hand to the system's opener: a well-formed HTTPS address, never a
+// file, a share or a script.
+bool isOpenableLink(const std::string& link) {
+    return link.size() <= maxLinkBytes && link.starts_with("https://") &&
+           !holdsControlCharacter(link) && platform::isValidUrl(link);
+}
 
 std::optional<std::vector<std::int64_t>> versionNumbers(std::string_view text) {
     std::vector<std::int64_t> numbers;
@@ -61,8 +84,9 @@ std::optional<FeedItem> readItem(const pugi::xml_node& item) {
         .releaseNotesLink = feedText(item, "releaseNotesLink"),
         .downloadLink = feedText(item, "downloadLink").value_or(""),
     };
-    if (!versionNumbers(read.version) || read.shortVersionString.empty() ||
-        !read.downloadLink.starts_with("https://") ||
+    if (!isShowableVersionText(read.version) || !versionNumbers(read.version) ||
+        !isShowableVersionText(read.shortVersionString) || !isOpenableLink(read.downloadLink) ||
+        (read.releaseNotesLink && !isOpenableLink(*read.releaseNotesLink)) ||
         (read.minimumSystemVersion && !versionNumbers(*read.minimumSystemVersion))) {
         return std::nullopt;
     }

@@ -25,8 +25,10 @@ struct FeedItem {
 };
 
 // The items of an RSS 2.0 document (rss, channel, item) that name a version made of whole
-// numbers, a short version, an HTTPS download link and, when they name one, a minimum system
-// version of whole numbers; other items are left out. An Error when the text is no such document.
+// numbers, a short version, an HTTPS download link and, when they name them, a minimum system
+// version of whole numbers and an HTTPS release-notes link; other items are left out. The two
+// version texts hold at most 64 characters, no control character and no "<" or ">"; a link is a
+// well-formed address of at most 2 KiB. An Error when the text is no such document.
 Expected<std::vector<FeedItem>> parseUpdateFeed(std::string_view xml);
 
 // Compares two version texts number by number, a missing part counting as 0, as macOS versions

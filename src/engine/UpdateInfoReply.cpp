@@ -1,6 +1,7 @@
 #include "engine/UpdateInfoReply.hpp"
 
 #include "support/AsciiCase.hpp"
+#include "support/LogText.hpp"
 #include "support/Utf8.hpp"
 
 #include <algorithm>
@@ -49,9 +50,7 @@ void judgeTransportError(const platform::TransportError& error, const std::strin
     }
 }
 
-// The log shows at most this much of a reply, and says how much there was.
-constexpr std::size_t shownBodyBytes = 4096;
-
+// The reply as the log shows it: what fits, and how much there was.
 std::string rawResponseLine(const platform::HttpResponse& response, std::string_view shown) {
     auto line = "📄 Raw API response:\n" + std::string(shown);
     if (shown.size() < response.body->size() || response.bodyCut) {
@@ -66,19 +65,10 @@ std::string rawResponseLine(const platform::HttpResponse& response, std::string_
     return line;
 }
 
-// The start of the body that fits the log, ending on a whole character.
-std::string_view shownPart(std::string_view body) {
-    auto cut = std::min(body.size(), shownBodyBytes);
-    while (cut > 0 && cut < body.size() && (static_cast<unsigned char>(body[cut]) & 0xC0) == 0x80) {
-        --cut;
-    }
-    return body.substr(0, cut);
-}
-
 // A body over the request's limit was not read to its end: it cannot be parsed.
 void judgeCutBody(const platform::HttpResponse& response, const std::string& url,
                   ReplyVerdict& verdict) {
-    if (const auto shown = shownPart(*response.body); isValidUtf8(shown)) {
+    if (const auto shown = shownInLog(*response.body); isValidUtf8(shown)) {
         verdict.logLines.push_back(rawResponseLine(response, shown));
     }
     verdict.logLines.push_back("❌ Cannot parse JSON array from URL " + url +
@@ -91,7 +81,7 @@ void judgeBody(const platform::HttpResponse& response, const std::string& url,
     const auto& body = *response.body;
     if (isValidUtf8(body)) {
         verdict.rawResponse = body;
-        verdict.logLines.push_back(rawResponseLine(response, shownPart(body)));
+        verdict.logLines.push_back(rawResponseLine(response, shownInLog(body)));
     }
     if (mentionsForbidden(verdict.rawResponse ? std::string_view(*verdict.rawResponse)
                                               : previousRaw)) {

@@ -129,9 +129,9 @@ bool writeAll(int fd, std::string_view data) {
     return true;
 }
 
-// Opened without following a link, and only a file the guard accepts: a named pipe the user
-// planted would otherwise block the process, a hard link carry another file's contents.
-// O_NONBLOCK changes nothing for a regular file.
+// Opened without following a link; the caller reads it only when the guard accepts it (a named
+// pipe the user planted would otherwise block the process, a hard link carry another file's
+// contents). O_NONBLOCK changes nothing for a regular file.
 Expected<FileDescriptor> openGuarded(const FilePath& file, const WriteGuard& guard) {
     auto folder = openFolder(file.parent(), guard);
     if (!folder) {
@@ -141,13 +141,6 @@ Expected<FileDescriptor> openGuarded(const FilePath& file, const WriteGuard& gua
                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         return guardedOpenError("cannot open", file);
-    }
-    struct stat opened {};
-    if (::fstat(fd.get(), &opened) != 0) {
-        return systemError("cannot read", file);
-    }
-    if (const auto refused = refusalOf(opened, guard)) {
-        return failure("cannot read", file, *refused, EPERM);
     }
     return fd;
 }
@@ -198,7 +191,16 @@ Expected<std::string> readFile(const FilePath& file, const FileRead& how) {
         }
     }
     struct stat opened {};
-    if (::fstat(fd.get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
+    const bool known = ::fstat(fd.get(), &opened) == 0;
+    if (how.guard) {
+        if (!known) {
+            return systemError("cannot read", file);
+        }
+        if (const auto refused = refusalOf(opened, *how.guard)) {
+            return failure("cannot read", file, *refused, EPERM);
+        }
+    }
+    if (known && S_ISREG(opened.st_mode) &&
         static_cast<std::uintmax_t>(opened.st_size) > how.maxBytes) {
         return tooLarge(file, how.maxBytes);
     }

@@ -32,9 +32,11 @@ public:
 
 // A user's home folder as the Mac's tools find it: the database's, or "/Users/<name>" for a name
 // it does not know.
-inline std::string homeFolderOf(const Users& users, std::string_view name) {
-    const auto user = users.byName(name);
+inline std::string homeFolderOf(const std::optional<User>& user, std::string_view name) {
     return user ? user->home : "/Users/" + std::string(name);
+}
+inline std::string homeFolderOf(const Users& users, std::string_view name) {
+    return homeFolderOf(users.byName(name), name);
 }
 
 } // namespace veltrane::platform

@@ -3,7 +3,10 @@
 namespace veltrane::platform {
 
 std::optional<WriteGuard> writeGuardFor(const Platform& mac, std::string_view userName) {
-    const auto user = mac.users.byName(userName);
+    return writeGuardFor(mac, mac.users.byName(userName));
+}
+
+std::optional<WriteGuard> writeGuardFor(const Platform& mac, const std::optional<User>& user) {
     if (!mac.users.hasRootRights() || !user || user->uid == 0) {
         return std::nullopt;
     }

@@ -1,13 +1,13 @@
 #include "plist/BinaryObjectTable.hpp"
 #include "plist/Codec.hpp"
 #include "plist/DateText.hpp"
+#include "plist/PlistLibrary.hpp"
 #include "plist/ReadSupport.hpp"
 
 #include <bit>
 #include <cstdlib>
 #include <limits>
 #include <memory>
-#include <plist/plist.h>
 
 // libplist 2.2 parses the file; each of its nodes is matched with the object it came from, whose
 // own bytes are read where libplist's answer is not faithful:
@@ -29,7 +29,8 @@ using detail::childPath;
 constexpr std::uint64_t kMaxObjects = std::uint64_t{1} << 22;
 
 struct PlistFree {
-    void operator()(plist_t node) const { plist_free(node); }
+    decltype(&plist_free) free;
+    void operator()(plist_t node) const { free(node); }
 };
 struct MallocFree {
     void operator()(void* memory) const { std::free(memory); }
@@ -84,28 +85,29 @@ bool sameKind(plist_type type, const BinaryObject& object) {
 
 class BinaryConverter {
 public:
-    explicit BinaryConverter(const detail::BinaryObjectTable& table) : table_(table) {}
+    BinaryConverter(const PlistLibrary& plist, const detail::BinaryObjectTable& table)
+        : plist_(plist), table_(table) {}
 
     Expected<Value> convert(plist_t node, std::uint64_t index, const std::string& path) const {
         const auto object = table_.object(index);
         if (!object) {
             return failure(path, object.error().message);
         }
-        const plist_type type = plist_get_node_type(node);
+        const plist_type type = plist_.get_node_type(node);
         if (!sameKind(type, *object)) {
             return failure(path, "libplist and the file disagree about an object's type");
         }
         switch (type) {
         case PLIST_BOOLEAN: {
             std::uint8_t flag = 0;
-            plist_get_bool_val(node, &flag);
+            plist_.get_bool_val(node, &flag);
             return Value(flag != 0);
         }
         case PLIST_UINT:
             return integer(node, *object, path);
         case PLIST_REAL: {
             double number = 0;
-            plist_get_real_val(node, &number);
+            plist_.get_real_val(node, &number);
             return Value(number);
         }
         case PLIST_DATE:
@@ -115,7 +117,7 @@ public:
         case PLIST_DATA: {
             std::uint64_t length = 0;
             const auto* bytes =
-                reinterpret_cast<const std::uint8_t*>(plist_get_data_ptr(node, &length));
+                reinterpret_cast<const std::uint8_t*>(plist_.get_data_ptr(node, &length));
             if (bytes == nullptr && length > 0) {
                 return failure(path, "libplist returned data without its bytes");
             }
@@ -143,8 +145,7 @@ private:
 
     // The format stores 1-, 2- and 4-byte integers unsigned and 8-byte ones as signed two's
     // complement; libplist returns the bits unsigned either way, so the cast restores the sign.
-    static Expected<Value> integer(plist_t node, const BinaryObject& object,
-                                   std::string_view path) {
+    Expected<Value> integer(plist_t node, const BinaryObject& object, std::string_view path) const {
         if ((object.marker & 0x0F) == 4) {
             if (object.body.size() < 16) {
                 return failure(path, "integer object shorter than 16 bytes");
@@ -161,7 +162,7 @@ private:
             return Value(static_cast<std::int64_t>(low));
         }
         std::uint64_t bits = 0;
-        plist_get_uint_val(node, &bits);
+        plist_.get_uint_val(node, &bits);
         return Value(static_cast<std::int64_t>(bits));
     }
 
@@ -211,12 +212,12 @@ private:
         return Done{};
     }
 
-    static Expected<Value> string(plist_t node, const BinaryObject& object, std::string_view path) {
+    Expected<Value> string(plist_t node, const BinaryObject& object, std::string_view path) const {
         if (auto checked = checkString(object, path); !checked) {
             return checked.error();
         }
         std::uint64_t length = 0;
-        const char* text = plist_get_string_ptr(node, &length);
+        const char* text = plist_.get_string_ptr(node, &length);
         if (text == nullptr) {
             return failure(path, "libplist returned a string without its text");
         }
@@ -224,18 +225,18 @@ private:
     }
 
     Expected<Value> array(plist_t node, const BinaryObject& object, const std::string& path) const {
-        const std::uint32_t size = plist_array_get_size(node);
+        const std::uint32_t size = plist_.array_get_size(node);
         if (size != object.count) {
             return failure(path, "libplist and the file disagree about an array's size");
         }
         plist_array_iter iterator = nullptr;
-        plist_array_new_iter(node, &iterator);
+        plist_.array_new_iter(node, &iterator);
         const Malloced<void> iteratorOwner(iterator);
         Array items;
         items.reserve(size);
         for (std::uint32_t i = 0; i < size; ++i) {
             plist_t item = nullptr;
-            plist_array_next_item(node, iterator, &item);
+            plist_.array_next_item(node, iterator, &item);
             const auto itemIndex = table_.reference(object, i);
             if (item == nullptr || !itemIndex) {
                 return failure(path, "libplist and the file disagree about an array's items");
@@ -251,12 +252,12 @@ private:
 
     Expected<Value> dictionary(plist_t node, const BinaryObject& object,
                                const std::string& path) const {
-        const std::uint32_t size = plist_dict_get_size(node);
+        const std::uint32_t size = plist_.dict_get_size(node);
         if (size != object.count) {
             return failure(path, "libplist and the file disagree about a dictionary's size");
         }
         plist_dict_iter iterator = nullptr;
-        plist_dict_new_iter(node, &iterator);
+        plist_.dict_new_iter(node, &iterator);
         const Malloced<void> iteratorOwner(iterator);
         Dictionary entries;
         for (std::uint32_t i = 0; i < size; ++i) {
@@ -275,7 +276,7 @@ private:
             }
             char* rawKey = nullptr;
             plist_t item = nullptr;
-            plist_dict_next_item(node, iterator, &rawKey, &item);
+            plist_.dict_next_item(node, iterator, &rawKey, &item);
             const Malloced<char> keyOwner(rawKey);
             if (rawKey == nullptr || item == nullptr) {
                 return failure(path,
@@ -294,6 +295,7 @@ private:
         return Value(std::move(entries));
     }
 
+    const PlistLibrary& plist_;
     const detail::BinaryObjectTable& table_;
 };
 
@@ -310,13 +312,17 @@ Expected<Value> parseBinary(std::string_view data) {
     if (auto shape = table->checkShape(detail::kMaxDepth, kMaxObjects); !shape) {
         return shape.error();
     }
+    const auto& plist = plistLibrary();
+    if (!plist) {
+        return plist.error();
+    }
     plist_t root = nullptr;
-    plist_from_bin(data.data(), static_cast<std::uint32_t>(data.size()), &root);
-    const Node rootOwner(root);
+    plist->from_bin(data.data(), static_cast<std::uint32_t>(data.size()), &root);
+    const Node rootOwner(root, PlistFree{plist->free});
     if (root == nullptr) {
         return Error{"malformed binary property list: libplist could not read it"};
     }
-    return BinaryConverter(*table).convert(root, table->rootIndex(), "");
+    return BinaryConverter(*plist, *table).convert(root, table->rootIndex(), "");
 }
 
 } // namespace veltrane::plist

@@ -52,6 +52,13 @@ std::string RuntimeStateStore::runtimePlistPath(std::string_view userName) const
     return platform::homeFolderOf(mac_.users, userName) + std::string(runtimePlistInHome);
 }
 
+RuntimeStateStore::UserFile RuntimeStateStore::fileOf(std::string_view userName) const {
+    const auto user = mac_.users.byName(userName);
+    return {
+        mac_.paths.file(platform::homeFolderOf(user, userName) + std::string(runtimePlistInHome)),
+        platform::writeGuardFor(mac_, user)};
+}
+
 std::string RuntimeStateStore::processUserName() const {
     const auto user = mac_.users.processUser();
     return user ? user->name : std::string();
@@ -63,8 +70,8 @@ std::string RuntimeStateStore::runtimePlistPathForCurrentUser() const {
 
 Expected<std::optional<plist::Dictionary>>
 RuntimeStateStore::load(std::string_view userName) const {
-    auto found = readStateFile(mac_.paths.file(runtimePlistPath(userName)),
-                               platform::writeGuardFor(mac_, userName));
+    const auto [file, guard] = fileOf(userName);
+    auto found = readStateFile(file, guard);
     if (!found) {
         return found.error();
     }
@@ -105,8 +112,7 @@ RuntimeStateStore::loadForUpdate(const platform::FilePath& file,
 Expected<Done>
 RuntimeStateStore::update(std::string_view userName,
                           const std::function<void(plist::Dictionary&)>& change) const {
-    const auto guard = platform::writeGuardFor(mac_, userName);
-    const auto file = mac_.paths.file(runtimePlistPath(userName));
+    const auto [file, guard] = fileOf(userName);
     auto lock = platform::FileLock::acquire(file.withSuffix(".lock"), guard);
     if (!lock) {
         return lock.error();

@@ -84,6 +84,12 @@ public:
     std::optional<std::string> readSkipVersionForCurrentUser() const;
 
 private:
+    // The file and the guard of its writes, from one look-up of the user.
+    struct UserFile {
+        platform::FilePath file;
+        std::optional<platform::WriteGuard> guard;
+    };
+    UserFile fileOf(std::string_view userName) const;
     std::string processUserName() const;
     // The state of a file that may be moved aside; none when it is to start empty.
     Expected<std::optional<plist::Dictionary>>

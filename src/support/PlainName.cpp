@@ -1,26 +1,29 @@
 #include "support/PlainName.hpp"
 
 namespace veltrane {
-namespace {
 
-// C0 controls and DEL, and the C1 controls U+0080 to U+009F, which UTF-8 writes as C2 80 to C2 9F.
+std::size_t controlCharacterAt(std::string_view text, std::size_t at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x20 || byte == 0x7F) {
+        return 1;
+    }
+    if (byte == 0xC2 && at + 1 < text.size()) {
+        const auto next = static_cast<unsigned char>(text[at + 1]);
+        if (next >= 0x80 && next <= 0x9F) {
+            return 2;
+        }
+    }
+    return 0;
+}
+
 bool holdsControlCharacter(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 || byte == 0x7F) {
+        if (controlCharacterAt(text, i) > 0) {
             return true;
-        }
-        if (byte == 0xC2 && i + 1 < text.size()) {
-            const auto next = static_cast<unsigned char>(text[i + 1]);
-            if (next >= 0x80 && next <= 0x9F) {
-                return true;
-            }
         }
     }
     return false;
 }
-
-} // namespace
 
 bool isPlainName(std::string_view text) {
     return !holdsControlCharacter(text) && text.find('/') == std::string_view::npos &&

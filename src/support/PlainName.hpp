@@ -1,8 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace veltrane {
+
+// The length in bytes of the control character that starts at `at` in UTF-8 text, 0 when none
+// does: C0 controls and DEL, and the C1 controls U+0080 to U+009F, which UTF-8 writes as C2 80 to
+// C2 9F.
+std::size_t controlCharacterAt(std::string_view text, std::size_t at);
+
+bool holdsControlCharacter(std::string_view text);
 
 // Whether a text from outside (a service's reply, a tool's listing, a file a user may edit) is
 // fit to name a version or a file: no control character, no "/" and no "..". Such a text cannot

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -81,6 +82,50 @@ std::optional<Entry> describe(const ZipLibrary& zip, zip_t* archive, zip_uint64_
     return entry;
 }
 
+// Data decrypted with the wrong key fails its check, or does not even decompress; the same in
+// data that was never encrypted is damage.
+ExtractionStatus readFailure(const Entry& entry, int error) {
+    const bool badData =
+        error == ZIP_ER_CRC || error == ZIP_ER_COMPRESSED_DATA || error == ZIP_ER_ZLIB;
+    if (error == ZIP_ER_WRONGPASSWD || (entry.encrypted && badData)) {
+        return ExtractionStatus::WrongPassword;
+    }
+    return ExtractionStatus::Damaged;
+}
+
+// Opens the entry for reading into `reader`; otherwise says why it does not open.
+ExtractionStatus openEntry(const ZipLibrary& zip, zip_t* archive, const Entry& entry,
+                           const std::string& password, EntryReader& reader) {
+    reader.reset(zip.fopen_index_encrypted(archive, entry.index, 0,
+                                           password.empty() ? nullptr : password.c_str()));
+    if (!reader) {
+        const int error = zip.error_code_zip(zip.get_error(archive));
+        return error == ZIP_ER_WRONGPASSWD || error == ZIP_ER_NOPASSWD
+                   ? ExtractionStatus::WrongPassword
+                   : ExtractionStatus::Damaged;
+    }
+    return ExtractionStatus::Extracted;
+}
+
+// Reads the opened entry to its end, handing each piece to `take`, which says false when it
+// cannot keep it.
+ExtractionStatus readEntry(const ZipLibrary& zip, const Entry& entry, zip_file_t* reader,
+                           const std::function<bool(const char*, std::size_t)>& take) {
+    char buffer[65536];
+    for (;;) {
+        const zip_int64_t n = zip.fread(reader, buffer, sizeof buffer);
+        if (n < 0) {
+            return readFailure(entry, zip.error_code_zip(zip.file_get_error(reader)));
+        }
+        if (n == 0) {
+            return ExtractionStatus::Extracted;
+        }
+        if (!take(buffer, static_cast<std::size_t>(n))) {
+            return ExtractionStatus::CannotWrite;
+        }
+    }
+}
+
 class Extraction {
 public:
     Extraction(const ZipLibrary& zip, zip_t* archive, const std::string& password,
@@ -142,49 +187,26 @@ private:
                 return ExtractionStatus::CannotWrite;
             }
         }
-        EntryReader reader(
-            zip_.fopen_index_encrypted(archive_, entry.index, 0,
-                                       password_.empty() ? nullptr : password_.c_str()),
-            zip_.fclose);
-        if (!reader) {
-            const int error = zip_.error_code_zip(zip_.get_error(archive_));
-            return error == ZIP_ER_WRONGPASSWD || error == ZIP_ER_NOPASSWD
-                       ? ExtractionStatus::WrongPassword
-                       : ExtractionStatus::Damaged;
+        EntryReader reader(nullptr, zip_.fclose);
+        if (const auto opened = openEntry(zip_, archive_, entry, password_, reader);
+            opened != ExtractionStatus::Extracted) {
+            return opened;
         }
         platform::FileDescriptor file(::openat(
             parent, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (file.get() < 0) {
             return ExtractionStatus::CannotWrite;
         }
-        char buffer[65536];
-        for (;;) {
-            const zip_int64_t n = zip_.fread(reader.get(), buffer, sizeof buffer);
-            if (n < 0) {
-                return readFailure(entry, zip_.error_code_zip(zip_.file_get_error(reader.get())));
-            }
-            if (n == 0) {
-                break;
-            }
-            if (!writeAll(file.get(), buffer, static_cast<std::size_t>(n))) {
-                return ExtractionStatus::CannotWrite;
-            }
+        const auto read = readEntry(zip_, entry, reader.get(), [&](const char* data, auto size) {
+            return writeAll(file.get(), data, size);
+        });
+        if (read != ExtractionStatus::Extracted) {
+            return read;
         }
         if (::fchmod(file.get(), entry.mode.value_or(0644)) != 0) {
             return ExtractionStatus::CannotWrite;
         }
         return ExtractionStatus::Extracted;
-    }
-
-    static ExtractionStatus readFailure(const Entry& entry, int error) {
-        // Data decrypted with the wrong key fails its check, or does not even decompress; the
-        // same in data that was never encrypted is damage.
-        const bool badData =
-            error == ZIP_ER_CRC || error == ZIP_ER_COMPRESSED_DATA || error == ZIP_ER_ZLIB;
-        if (error == ZIP_ER_WRONGPASSWD || (entry.encrypted && badData)) {
-            return ExtractionStatus::WrongPassword;
-        }
-        return ExtractionStatus::Damaged;
     }
 
     static bool writeAll(int fd, const char* data, std::size_t size) {
@@ -209,6 +231,43 @@ private:
     std::map<std::vector<std::string>, mode_t> folderModes_;
 };
 
+// An archive opened and its entries checked, or why it cannot be used.
+struct ListedArchive {
+    explicit ListedArchive(const ZipLibrary& zip) : opened(nullptr, zip.discard) {}
+    Archive opened;
+    std::vector<Entry> entries;
+    ExtractionStatus status = ExtractionStatus::Extracted;
+};
+
+ListedArchive openArchive(const ZipLibrary& zip, const std::filesystem::path& archive) {
+    ListedArchive listed(zip);
+    int error = 0;
+    listed.opened.reset(zip.open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (!listed.opened) {
+        listed.status = error == ZIP_ER_NOENT || error == ZIP_ER_OPEN || error == ZIP_ER_READ ||
+                                error == ZIP_ER_NOZIP
+                            ? ExtractionStatus::Unreadable
+                            : ExtractionStatus::Damaged;
+        return listed;
+    }
+    const zip_int64_t count = zip.get_num_entries(listed.opened.get(), 0);
+    if (count < 0) {
+        listed.status = ExtractionStatus::Damaged;
+        return listed;
+    }
+    for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
+        auto entry = describe(zip, listed.opened.get(), index);
+        if (!entry) {
+            listed.status = ExtractionStatus::RejectedEntry;
+            return listed;
+        }
+        if (!entry->parts.empty()) {
+            listed.entries.push_back(std::move(*entry));
+        }
+    }
+    return listed;
+}
+
 } // namespace
 
 ExtractionStatus extractArchive(const std::filesystem::path& archive,
@@ -219,28 +278,9 @@ ExtractionStatus extractArchive(const std::filesystem::path& archive,
         return ExtractionStatus::Unreadable; // without libzip no archive can be read
     }
     const ZipLibrary& zip = *loaded;
-    int error = 0;
-    const Archive opened(zip.open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error),
-                         zip.discard);
-    if (!opened) {
-        return error == ZIP_ER_NOENT || error == ZIP_ER_OPEN || error == ZIP_ER_READ ||
-                       error == ZIP_ER_NOZIP
-                   ? ExtractionStatus::Unreadable
-                   : ExtractionStatus::Damaged;
-    }
-    const zip_int64_t count = zip.get_num_entries(opened.get(), 0);
-    if (count < 0) {
-        return ExtractionStatus::Damaged;
-    }
-    std::vector<Entry> entries;
-    for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
-        auto entry = describe(zip, opened.get(), index);
-        if (!entry) {
-            return ExtractionStatus::RejectedEntry;
-        }
-        if (!entry->parts.empty()) {
-            entries.push_back(std::move(*entry));
-        }
+    const auto listed = openArchive(zip, archive);
+    if (listed.status != ExtractionStatus::Extracted) {
+        return listed.status;
     }
     std::error_code made;
     std::filesystem::create_directories(destination, made);
@@ -249,14 +289,46 @@ ExtractionStatus extractArchive(const std::filesystem::path& archive,
     if (folder.get() < 0) {
         return ExtractionStatus::CannotWrite;
     }
-    Extraction extraction(zip, opened.get(), password, std::move(folder));
-    for (const auto& entry : entries) {
+    Extraction extraction(zip, listed.opened.get(), password, std::move(folder));
+    for (const auto& entry : listed.entries) {
         if (const auto status = extraction.extract(entry); status != ExtractionStatus::Extracted) {
             return status;
         }
     }
     extraction.finish();
     return ExtractionStatus::Extracted;
+}
+
+std::optional<std::string> readArchiveFile(const std::filesystem::path& archive,
+                                           const std::filesystem::path& file,
+                                           const std::string& password) {
+    const auto& loaded = zipLibrary();
+    if (!loaded) {
+        return std::nullopt;
+    }
+    const auto listed = openArchive(*loaded, archive);
+    const auto wanted = pathParts(file.generic_string());
+    if (listed.status != ExtractionStatus::Extracted || !wanted) {
+        return std::nullopt;
+    }
+    for (const auto& entry : listed.entries) {
+        if (entry.folder || entry.parts != *wanted) {
+            continue;
+        }
+        EntryReader reader(nullptr, loaded->fclose);
+        std::string content;
+        const auto take = [&content](const char* data, std::size_t size) {
+            content.append(data, size);
+            return true;
+        };
+        if (openEntry(*loaded, listed.opened.get(), entry, password, reader) !=
+                ExtractionStatus::Extracted ||
+            readEntry(*loaded, entry, reader.get(), take) != ExtractionStatus::Extracted) {
+            return std::nullopt;
+        }
+        return content;
+    }
+    return std::nullopt;
 }
 
 } // namespace veltrane::tools

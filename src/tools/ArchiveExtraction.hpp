@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace veltrane::tools {
@@ -27,5 +28,11 @@ inline int exitCode(ExtractionStatus status) {
 ExtractionStatus extractArchive(const std::filesystem::path& archive,
                                 const std::filesystem::path& destination,
                                 const std::string& password);
+
+// The content of one file of the archive, named by its path inside it; none when the archive has
+// no such file or it cannot be read.
+std::optional<std::string> readArchiveFile(const std::filesystem::path& archive,
+                                           const std::filesystem::path& file,
+                                           const std::string& password);
 
 } // namespace veltrane::tools

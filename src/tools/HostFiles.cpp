@@ -110,6 +110,23 @@ Expected<Done> createFolderExclusively(const platform::FilePath& folder, mode_t 
     return Done{};
 }
 
+Expected<Done> replaceFolder(const std::filesystem::path& from, const platform::FilePath& to,
+                             const std::filesystem::path& aside) {
+    struct stat existing {};
+    const bool replacing = ::lstat(to.onHost.c_str(), &existing) == 0;
+    if (replacing && ::rename(to.onHost.c_str(), aside.c_str()) != 0) {
+        return systemError("cannot replace", to);
+    }
+    if (::rename(from.c_str(), to.onHost.c_str()) != 0) {
+        const int error = errno;
+        if (replacing) {
+            ::rename(aside.c_str(), to.onHost.c_str());
+        }
+        return systemError("cannot create", to, error);
+    }
+    return Done{};
+}
+
 void removeTree(const std::filesystem::path& path) {
     const auto parent =
         path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();

@@ -20,6 +20,11 @@ Expected<Done> writePlainFile(const platform::FilePath& file, std::string_view d
 // Creates the folder, which must not exist yet, with exactly this mode.
 Expected<Done> createFolderExclusively(const platform::FilePath& folder, mode_t mode);
 
+// Moves the folder `from` to `to` (both on one file system), following no link at `to`. A file
+// or folder already at `to` is first moved to `aside`, and back when the move fails.
+Expected<Done> replaceFolder(const std::filesystem::path& from, const platform::FilePath& to,
+                             const std::filesystem::path& aside);
+
 // Removes the file or folder with everything in it, following no link: a link is removed, never
 // what it names. Errors are ignored; what could not be removed stays.
 void removeTree(const std::filesystem::path& path);

@@ -4,6 +4,11 @@
 #include "tools/ArchiveExtraction.hpp"
 #include "tools/BundleResources.hpp"
 #include "tools/ExportAlerts.hpp"
+#include "tools/HostFiles.hpp"
+#include "tools/WorkFolder.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace veltrane::tools {
 
@@ -13,6 +18,7 @@ using settings_window::LocalizedText;
 namespace {
 
 constexpr std::string_view archiveName = "Veltrane MDM Scripts.zip";
+constexpr std::string_view exportedName = "Veltrane MDM Scripts";
 
 constexpr LocalizedText panelTitle{"settings.extras.panel.chooseExportLocation.title",
                                    "Choose Export Location"};
@@ -30,6 +36,30 @@ constexpr LocalizedText failedBody{
     "settings.extras.alert.exportFailed.mdmScriptsBody",
     "The MDM Scripts archive could not be extracted (unzip exit code %d)."};
 
+// Why the scripts may not go into the folder already at the destination; none when there is
+// none, or it is a folder of this process's user that no one else can write.
+std::optional<std::string> refusalOfExistingFolder(const platform::FilePath& destination) {
+    struct stat existing {};
+    if (::lstat(destination.onHost.c_str(), &existing) != 0) {
+        return std::nullopt;
+    }
+    if (S_ISLNK(existing.st_mode)) {
+        return destination.shown + " is a symbolic link; the scripts were not exported through it.";
+    }
+    if (!S_ISDIR(existing.st_mode)) {
+        return destination.shown + " is not a folder; the scripts were not exported.";
+    }
+    if (existing.st_uid != ::geteuid()) {
+        return destination.shown +
+               " belongs to another user; the scripts were not exported into it.";
+    }
+    if ((existing.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return destination.shown +
+               " can be changed by other users; the scripts were not exported into it.";
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 void MdmScriptsExport::exportMDMScripts() {
@@ -45,25 +75,48 @@ void MdmScriptsExport::exportMDMScripts() {
                     localized(texts, panelPrompt), ""};
     panel.chooseFolder = true;
     prompts_.choosePath(panel, [this, archive = *archive](auto folder) {
-        if (!folder) {
-            return;
+        if (folder) {
+            exportInto(archive, *folder);
         }
-        const auto& paths = context_.mac.paths;
-        const auto status = extractArchive(paths.onHost(archive), paths.onHost(*folder),
-                                           archivePassword(context_.mac));
-        if (status != ExtractionStatus::Extracted) {
-            const auto code = std::to_string(exitCode(status));
-            context_.mac.log.write("❌ unzip exited with status " + code);
-            const settings::Localization failureTexts(context_.mac);
-            prompts_.showAlert({AlertStyle::Critical, localized(failureTexts, failedTitle),
-                                localized(failureTexts, failedBody, {code})});
-            return;
-        }
-        const auto exported =
-            *folder + (folder->ends_with('/') ? "" : "/") + "Veltrane MDM Scripts";
-        context_.mac.log.write("✅ MDM Scripts exported to " + exported);
-        prompts_.showAlert(exportSuccessAlert(exported));
     });
+}
+
+void MdmScriptsExport::exportInto(const std::string& archive, const std::string& folder) {
+    const auto& mac = context_.mac;
+    const auto exported = folder + (folder.ends_with('/') ? "" : "/") + std::string(exportedName);
+    const auto refuse = [&](const std::string& message) {
+        mac.log.write("❌ Failed to export MDM Scripts: " + message);
+        prompts_.showAlert(exportFailureAlert(message));
+    };
+    if (const auto refusal = refusalOfExistingFolder(mac.paths.file(exported))) {
+        refuse(*refusal);
+        return;
+    }
+    // Built where nobody else can reach, then put in place whole: a failure leaves the earlier
+    // export as it was.
+    auto work = WorkFolder::create(mac.paths, folder, ".Veltrane MDM Scripts-");
+    if (!work) {
+        refuse(work.error().message);
+        return;
+    }
+    const auto status =
+        extractArchive(mac.paths.onHost(archive), work->hostPath(), archivePassword(mac));
+    if (status != ExtractionStatus::Extracted) {
+        const auto code = std::to_string(exitCode(status));
+        mac.log.write("❌ unzip exited with status " + code);
+        const settings::Localization texts(mac);
+        prompts_.showAlert({AlertStyle::Critical, localized(texts, failedTitle),
+                            localized(texts, failedBody, {code})});
+        return;
+    }
+    if (auto placed = replaceFolder(work->hostPath() / exportedName, mac.paths.file(exported),
+                                    work->hostPath() / "earlier export");
+        !placed) {
+        refuse(placed.error().message);
+        return;
+    }
+    mac.log.write("✅ MDM Scripts exported to " + exported);
+    prompts_.showAlert(exportSuccessAlert(exported));
 }
 
 } // namespace veltrane::tools

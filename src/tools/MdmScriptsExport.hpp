@@ -5,8 +5,11 @@
 
 namespace veltrane::tools {
 
-// The Extras tab's "Export MDM Scripts": extracts the bundle's scripts archive into a folder the
-// administrator chooses, over an earlier export. Lives as long as the panels it opens.
+// The Extras tab's "Export MDM Scripts": extracts the bundle's scripts archive into a new private
+// folder beside the folder the administrator chooses, and puts its "Veltrane MDM Scripts" in
+// place whole, over an earlier export of the administrator's own. The MDM runs these scripts as
+// root, so a destination another user could have changed (a link, someone else's folder, one
+// that others can write) is refused. Lives as long as the panels it opens.
 class MdmScriptsExport {
 public:
     MdmScriptsExport(const settings_window::ToolTabContext& context,
@@ -16,6 +19,8 @@ public:
     void exportMDMScripts();
 
 private:
+    void exportInto(const std::string& archive, const std::string& folder);
+
     const settings_window::ToolTabContext& context_;
     settings_window::Prompts& prompts_;
 };

@@ -1,8 +1,8 @@
 #include "tools/SettingsExport.hpp"
 
+#include "platform/Files.hpp"
 #include "plist/Codec.hpp"
 #include "settings/SettingsCoding.hpp"
-#include "tools/HostFiles.hpp"
 
 namespace veltrane::tools {
 
@@ -13,7 +13,7 @@ std::string settingsPlistText(const settings::AppSettings& settings) {
 Expected<Done> writeSettingsExport(const platform::MacPaths& paths,
                                    const settings::AppSettings& settings,
                                    std::string_view macPath) {
-    return writePlainFile(paths.file(macPath), settingsPlistText(settings));
+    return platform::writeFileAtomically(paths.file(macPath), settingsPlistText(settings));
 }
 
 } // namespace veltrane::tools

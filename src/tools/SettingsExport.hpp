@@ -13,7 +13,9 @@ namespace veltrane::tools {
 // element of the four arrays included.
 std::string settingsPlistText(const settings::AppSettings& settings);
 
-// Writes them at the Mac path in one plain write, over any file already there.
+// Writes them at the Mac path through a temporary file beside it, renamed over whatever is there:
+// a link planted at the path is replaced, never written through, and a failed write leaves the
+// old file.
 Expected<Done> writeSettingsExport(const platform::MacPaths& paths,
                                    const settings::AppSettings& settings, std::string_view macPath);
 

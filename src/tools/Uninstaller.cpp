@@ -5,6 +5,7 @@
 #include "support/Utf8.hpp"
 #include "tools/ArchiveExtraction.hpp"
 #include "tools/BundleResources.hpp"
+#include "tools/Sha256.hpp"
 #include "tools/UninstallerSteps.hpp"
 
 #include <sys/stat.h>
@@ -85,53 +86,74 @@ void Uninstaller::launchVeltraneUninstaller() {
 }
 
 void Uninstaller::run(const std::string& archive, WorkFolder folder) {
-    if (const auto failure = runSteps(archive, folder)) {
-        folder.remove();
-        prompts_.showAlert(*failure);
+    const auto outcome = runSteps(archive, folder);
+    folder.remove(); // unless a step kept it
+    if (!outcome.scriptRan) {
+        if (outcome.alert) {
+            prompts_.showAlert(*outcome.alert);
+        }
+        return;
+    }
+    // What the script removed may include this application: it ends once it has told the result.
+    if (outcome.alert) {
+        prompts_.showAlert(*outcome.alert, context_.quit);
+    } else {
+        prompts_.runLater(std::chrono::milliseconds(0), context_.quit);
     }
 }
 
-std::optional<Alert> Uninstaller::runSteps(const std::string& archive, WorkFolder& folder) {
+Uninstaller::Outcome Uninstaller::runSteps(const std::string& archive, WorkFolder& folder) {
     const auto& mac = context_.mac;
     const settings::Localization texts(mac);
-    const auto status =
-        extractArchive(mac.paths.onHost(archive), folder.hostPath(), archivePassword(mac));
-    if (status != ExtractionStatus::Extracted) {
+    const auto notExtracted = [&](ExtractionStatus status) -> Outcome {
         const auto code = std::to_string(exitCode(status));
         mac.log.write("❌ unzip exited with status " + code +
                       " — wrong password or corrupt archive");
-        return failure(localized(texts, couldNotLaunchTitle),
-                       localized(texts, notExtractedBody, {code}));
+        return {failure(localized(texts, couldNotLaunchTitle),
+                        localized(texts, notExtractedBody, {code}))};
+    };
+    const auto status =
+        extractArchive(mac.paths.onHost(archive), folder.hostPath(), archivePassword(mac));
+    if (status != ExtractionStatus::Extracted) {
+        return notExtracted(status);
     }
     const auto found = findUninstallerScript(folder.hostPath());
     if (!found) {
-        return failure(localized(texts, couldNotLaunchTitle), localized(texts, unreadableBody));
+        return {failure(localized(texts, couldNotLaunchTitle), localized(texts, unreadableBody))};
     }
     if (!*found) {
         mac.log.write("❌ Veltrane Uninstaller.sh not found inside extracted archive");
-        return failure(localized(texts, notFoundTitle), localized(texts, scriptMissingBody));
+        return {failure(localized(texts, notFoundTitle), localized(texts, scriptMissingBody))};
     }
     const auto& script = **found;
+    const auto inArchive = script.lexically_relative(folder.hostPath());
+    // The digest of the script as the bundle holds it, which no process of the user can change.
+    const auto content =
+        readArchiveFile(mac.paths.onHost(archive), inArchive, archivePassword(mac));
+    const auto digest = content ? sha256Hex(*content) : Expected<std::string>(Error{""});
+    if (!digest) {
+        return notExtracted(ExtractionStatus::Damaged);
+    }
     // As chmod +x would; should it fail, the shell says so and the run fails with that text.
     struct stat current {};
     if (::lstat(script.c_str(), &current) == 0 && S_ISREG(current.st_mode)) {
         ::chmod(script.c_str(), (current.st_mode & 07777) | 0111);
     }
-    const auto scriptPath =
-        folder.macPath() + "/" + script.lexically_relative(folder.hostPath()).string();
+    const auto scriptPath = folder.macPath() + "/" + inArchive.string();
     mac.log.write("✅ Running Veltrane Uninstaller via osascript from " + scriptPath);
     const auto ran =
-        mac.processes.run({"/usr/bin/osascript", uninstallerOsascriptArguments(scriptPath),
+        mac.processes.run({"/usr/bin/osascript",
+                           uninstallerOsascriptArguments(scriptPath, *digest, mac.paths.bundle()),
                            platform::ProcessOutput::Discard, platform::ProcessOutput::Capture});
     if (!ran) {
         mac.log.write("❌ Failed to run osascript: " + ran.error().message);
-        return failure(localized(texts, couldNotLaunchTitle),
-                       localized(texts, osascriptNotStartedBody, {ran.error().message}));
+        return {failure(localized(texts, couldNotLaunchTitle),
+                        localized(texts, osascriptNotStartedBody, {ran.error().message}))};
     }
     if (ran->succeeded()) {
         mac.log.write("✅ Veltrane Uninstaller script completed successfully");
         folder.keep();
-        return std::nullopt;
+        return {std::nullopt, true};
     }
     const auto code = std::to_string(ran->terminationStatus());
     const std::string text(isValidUtf8(ran->standardError)
@@ -140,10 +162,11 @@ std::optional<Alert> Uninstaller::runSteps(const std::string& archive, WorkFolde
     mac.log.write("❌ osascript exited with status " + code + ": " + text);
     if (cancelledAtPrompt(text)) {
         folder.keep();
-        return std::nullopt;
+        return {};
     }
-    return failure(localized(texts, failedTitle),
-                   text.empty() ? localized(texts, nonZeroExitBody, {code}) : text);
+    return {failure(localized(texts, failedTitle),
+                    text.empty() ? localized(texts, nonZeroExitBody, {code}) : text),
+            true};
 }
 
 } // namespace veltrane::tools

@@ -2,14 +2,47 @@
 
 namespace veltrane::tools {
 
-std::vector<std::string> uninstallerOsascriptArguments(std::string_view scriptPath) {
+namespace {
+
+// What root runs: sh -c PROGRAM veltrane-uninstaller SCRIPT DIGEST BUNDLE. The copy's folder is
+// made by mktemp (mode 0700) in the sticky /tmp, where no other user can rename or replace it.
+constexpr std::string_view privilegedRun =
+    "set -u\n"
+    "copy=$(/usr/bin/mktemp -d /tmp/veltrane-uninstaller.XXXXXXXX) || exit 1\n"
+    "trap '/bin/rm -rf \"$copy\"' EXIT\n"
+    "/bin/cp -- \"$1\" \"$copy/uninstaller\" || exit 1\n"
+    "digest=$(/usr/bin/shasum -a 256 \"$copy/uninstaller\") || exit 1\n"
+    "if [ \"${digest%% *}\" != \"$2\" ]; then\n"
+    "  echo 'The uninstaller script was changed after Veltrane extracted it; it was not run.' >&2\n"
+    "  exit 1\n"
+    "fi\n"
+    "shift 2\n"
+    "/bin/bash \"$copy/uninstaller\" \"$@\"\n";
+
+} // namespace
+
+std::vector<std::string> uninstallerOsascriptArguments(std::string_view scriptPath,
+                                                       std::string_view digest,
+                                                       std::string_view bundle) {
     return {"-e",
             "on run argv",
             "-e",
-            "do shell script quoted form of (item 1 of argv) with administrator privileges",
+            "set command to \"/bin/sh -c\"",
+            "-e",
+            "repeat with eachArgument in argv",
+            "-e",
+            "set command to command & \" \" & quoted form of (contents of eachArgument)",
+            "-e",
+            "end repeat",
+            "-e",
+            "do shell script command with administrator privileges",
             "-e",
             "end run",
-            std::string(scriptPath)};
+            std::string(privilegedRun),
+            "veltrane-uninstaller",
+            std::string(scriptPath),
+            std::string(digest),
+            std::string(bundle)};
 }
 
 bool cancelledAtPrompt(std::string_view standardError) {

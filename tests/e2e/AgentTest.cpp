@@ -5,6 +5,7 @@
 #include "testkit/DisplayUnderTest.hpp"
 #include "testkit/MacPathsInTests.hpp"
 #include "testkit/ServiceUnderTest.hpp"
+#include "testkit/SettingsFiles.hpp"
 #include "testkit/UpdateInfoReplies.hpp"
 
 #include <algorithm>
@@ -41,8 +42,9 @@ void writeSettings(const MacUnderTest& mac,
                    const std::function<void(settings::MainSettings&)>& change) {
     auto settings = settings::defaultSettings(plist::Date{0});
     change(settings.Main_Settings.front());
-    writeFile(mac.onHost("/Users/alice/Library/Preferences/com.dorvik.veltrane.settings.plist"),
-              plist::writeXml(settings::encodeSettings(settings)));
+    testing::writeSettings(
+        mac.onHost("/Users/alice/Library/Preferences/com.dorvik.veltrane.settings.plist"),
+        settings);
 }
 
 // Where the tests leave their screenshots, for a look at them.
@@ -216,6 +218,45 @@ TEST(Agent, TheMenuShowsTheCompanyNameAsItStands) {
         managedMenuWidth("Acme Widgets  Gadgets Worldwide", "agent-menu-managed-by-without-mark");
     EXPECT_GT(shortcutMarkRemoved, 100);
     EXPECT_GT(named, shortcutMarkRemoved);
+}
+
+// The silent check's window raises itself while the person may be typing for another application:
+// a Return there opens nothing. The feed's item with an image of /dev/zero in its version once
+// made every launch die before the Terms of Service.
+TEST(Agent, TheFirstLaunchsUpdateWindowOpensNothingOnAStrayReturn) {
+    if (!DisplayUnderTest::available()) {
+        GTEST_SKIP() << "needs Xvfb, trayer, xdotool and ImageMagick";
+    }
+    const DisplayUnderTest display;
+    MacUnderTest mac;
+    writeSettings(mac, [](settings::MainSettings&) {});
+    const ServiceUnderTest service(mac.root());
+    const auto item = [](const std::string& version, const std::string& shortVersion) {
+        return "<item><veltrane:version>" + version + "</veltrane:version>" +
+               "<veltrane:shortVersionString>" + shortVersion +
+               "</veltrane:shortVersionString><veltrane:downloadLink>"
+               "https://downloads.dorvik.com/Veltrane-" +
+               version + ".pkg</veltrane:downloadLink></item>";
+    };
+    service.feed("primary",
+                 "<rss version=\"2.0\" xmlns:veltrane=\"https://dorvik.com/xml-namespaces/"
+                 "veltrane-feed\"><channel><title>Veltrane</title>" +
+                     item("9.9", "9.9 &lt;img src=\"/dev/zero\"&gt;") + item("1.1.0", "1.1.0") +
+                     "</channel></rss>");
+    AgentUnderTest agent(mac, display.name());
+    ASSERT_TRUE(agent.waitForLogLine("ℹ️  Veltrane 1.1.0 (1.1.0) is available: "))
+        << ::testing::PrintToString(agent.logLines());
+    const auto update = display.waitForWindow("Veltrane Update", 10s);
+    ASSERT_FALSE(update.empty());
+    ASSERT_FALSE(display.waitForWindow("Veltrane Terms of Service", 10s).empty());
+    display.screenshot(screenshot("agent-first-launch-update"));
+    display.pressKeys(update, "Return");
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(display.window("Veltrane Update"), "");
+    const auto calls = mac.file("/private/var/db/stand-ins/calls.log").value_or("");
+    EXPECT_EQ(calls.find("https://downloads.dorvik.com/"), std::string::npos) << calls;
+    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(agent.running());
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "plist/Codec.hpp"
 #include "settings/DefaultSettings.hpp"
-#include "settings/SettingsCoding.hpp"
 #include "testkit/MacUnderTest.hpp"
 #include "testkit/ServiceUnderTest.hpp"
+#include "testkit/SettingsFiles.hpp"
 #include "testkit/UpdateInfoReplies.hpp"
 
 #include <algorithm>
@@ -53,7 +53,7 @@ protected:
         if (change) {
             change(settings);
         }
-        writeFile(mac.onHost(systemSettings), plist::writeXml(settings::encodeSettings(settings)));
+        testing::writeSettings(mac.onHost(systemSettings), settings);
     }
 
     MacUnderTest mac{{"--system-version", "15.1"}};

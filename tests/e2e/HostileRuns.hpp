@@ -2,10 +2,11 @@
 
 #include "plist/Codec.hpp"
 #include "settings/DefaultSettings.hpp"
-#include "settings/SettingsCoding.hpp"
 #include "testkit/MacPathsInTests.hpp"
 #include "testkit/MacUnderTest.hpp"
+#include "testkit/SettingsFiles.hpp"
 #include "testkit/UpdateInfoReplies.hpp"
+#include "testkit/WaitUntil.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -37,7 +38,7 @@ inline void deploy(const MacUnderTest& mac,
     if (change) {
         change(settings);
     }
-    writeFile(mac.onHost(systemSettings), plist::writeXml(settings::encodeSettings(settings)));
+    testing::writeSettings(mac.onHost(systemSettings), settings);
 }
 
 // A release date `days` whole days before today, UTC, as the service sends it.
@@ -102,17 +103,16 @@ inline std::vector<std::string> namesStartingWith(const std::filesystem::path& f
 // without waiting takes a moment), or after ten seconds.
 inline std::vector<std::string> callsOnceOneMentions(const MacUnderTest& mac,
                                                      const std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
-        auto calls = splitLines(mac.file("/private/var/db/stand-ins/calls.log").value_or(""));
-        if (std::chrono::steady_clock::now() > deadline ||
-            std::ranges::any_of(calls, [&](const std::string& call) {
+    std::vector<std::string> calls;
+    waitUntil(
+        [&] {
+            calls = splitLines(mac.file("/private/var/db/stand-ins/calls.log").value_or(""));
+            return std::ranges::any_of(calls, [&](const std::string& call) {
                 return call.find(text) != std::string::npos;
-            })) {
-            return calls;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+            });
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(20));
+    return calls;
 }
 
 // A process that holds the lock on a file, as any process of the file's user could, until the

@@ -1,5 +1,6 @@
 #include "plist/Codec.hpp"
 #include "plist/DateConversion.hpp"
+#include "testkit/BinaryPlist.hpp"
 #include "testkit/MacUnderTest.hpp"
 #include "testkit/PlistPrinting.hpp"
 
@@ -287,6 +288,22 @@ TEST(SkipCommands, SkipStoresTheVersionAsTypedAndRemoveSkipLiftsIt) {
     for (const auto& c : cases) {
         check(mac, alicePlist, c);
     }
+}
+
+// The executable loads libplist only for a binary file; what it writes back is XML.
+TEST(SkipCommands, RemoveSkipReadsABinaryRuntimePlist) {
+    if (!canRunAsRoot()) {
+        GTEST_SKIP() << "--remove-skip needs tests that run as root";
+    }
+    MacUnderTest mac;
+    writeFile(mac.onHost(alicePlist), binaryPlist(plist::writeXml(with(others, skipKey, "14.1"))));
+    const auto result = mac.run({"--remove-skip"}, RunAs::Root);
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_EQ(result.standardOutput,
+              "✅ skipmacOSVersion '14.1' removed for user 'alice'. Scheduled "
+              "and launch-time enforcement will resume normally.\n");
+    EXPECT_EQ(stateAt(mac, alicePlist), others);
+    EXPECT_TRUE(mac.file(alicePlist)->starts_with("<?xml"));
 }
 
 // Without a console user the commands act on the process's own user: root under sudo.

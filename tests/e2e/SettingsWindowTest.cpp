@@ -3,6 +3,8 @@
 #include "settings/SettingsCoding.hpp"
 #include "testkit/AgentUnderTest.hpp"
 #include "testkit/DisplayUnderTest.hpp"
+#include "testkit/SettingsFiles.hpp"
+#include "testkit/WaitUntil.hpp"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -57,14 +59,9 @@ std::string call(uid_t uid, const std::string& tool, const std::vector<std::stri
 // Waits until the stand-ins have recorded a line holding the text.
 bool called(const MacUnderTest& mac, const std::string& text,
             std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (mac.file(callsLog).value_or("").find(text) == std::string::npos) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
+    return waitUntil(
+        [&] { return mac.file(callsLog).value_or("").find(text) != std::string::npos; }, limit,
+        50ms);
 }
 
 // The real agent of a simulated Mac on a display with a tray host, and its Settings window
@@ -170,7 +167,7 @@ protected:
         display.emplace();
         auto settings = settings::defaultSettings(plist::Date{0});
         settings.Main_Settings.front().termsOfServiceAgreed = true;
-        writeFile(mac.onHost(userSettings), plist::writeXml(settings::encodeSettings(settings)));
+        testing::writeSettings(mac.onHost(userSettings), settings);
         std::filesystem::create_directories(mac.onHost(desktop));
         // The user's own, as the user's agent writes them.
         for (const auto& path : {userSettings, desktop}) {

@@ -1,6 +1,7 @@
 #include "plist/Codec.hpp"
 #include "testkit/MacUnderTest.hpp"
 #include "testkit/ServiceUnderTest.hpp"
+#include "testkit/WaitUntil.hpp"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -10,25 +11,42 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string feedWith(const std::string& version, const std::string& minimumSystem) {
+const std::string feedNamespace = "https://dorvik.com/xml-namespaces/veltrane-feed";
+
+std::string feedOf(const std::string& items, const std::string& itemsNamespace = feedNamespace) {
     return R"(<?xml version="1.0" encoding="utf-8"?>
-<rss version="2.0" xmlns:veltrane="https://dorvik.com/xml-namespaces/veltrane-feed">
+<rss version="2.0" xmlns:veltrane=")" +
+           itemsNamespace + R"(">
   <channel>
-    <title>Veltrane</title>
+    <title>Veltrane</title>)" +
+           items + R"(
+  </channel>
+</rss>)";
+}
+
+std::string itemOf(const std::string& version, const std::string& shortVersion,
+                   const std::string& downloadLink, const std::string& extra = "") {
+    return R"(
     <item>
       <title>Veltrane )" +
            version + R"(</title>
       <veltrane:version>)" +
            version + R"(</veltrane:version>
       <veltrane:shortVersionString>)" +
-           version + R"(</veltrane:shortVersionString>
-      <veltrane:minimumSystemVersion>)" +
-           minimumSystem + R"(</veltrane:minimumSystemVersion>
-      <veltrane:downloadLink>https://downloads.dorvik.com/Veltrane-)" +
-           version + R"(.pkg</veltrane:downloadLink>
-    </item>
-  </channel>
-</rss>)";
+           shortVersion + R"(</veltrane:shortVersionString>
+      <veltrane:downloadLink>)" +
+           downloadLink + "</veltrane:downloadLink>" + extra + R"(
+    </item>)";
+}
+
+std::string downloadOf(const std::string& version) {
+    return "https://downloads.dorvik.com/Veltrane-" + version + ".pkg";
+}
+
+std::string feedWith(const std::string& version, const std::string& minimumSystem) {
+    return feedOf(itemOf(version, version, downloadOf(version),
+                         "<veltrane:minimumSystemVersion>" + minimumSystem +
+                             "</veltrane:minimumSystemVersion>"));
 }
 
 void withoutFeed(const MacUnderTest& mac) {
@@ -41,14 +59,18 @@ void withoutFeed(const MacUnderTest& mac) {
 // The detached check's last line, once it has written one after the command's own.
 std::string resultLine(const MacUnderTest& mac, std::size_t logStart) {
     const auto log = mac.onHost("/private/var/log/com.dorvik.veltrane.log");
-    for (int tries = 0; tries < 200; ++tries) {
-        const auto lines = splitLines(readText(log).substr(logStart));
-        if (lines.size() >= 2 && !lines.back().starts_with("ℹ️  Checking")) {
-            return lines.back();
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return "";
+    std::string last;
+    waitUntil(
+        [&] {
+            const auto lines = splitLines(readText(log).substr(logStart));
+            if (lines.size() < 2 || lines.back().starts_with("ℹ️  Checking")) {
+                return false;
+            }
+            last = lines.back();
+            return true;
+        },
+        10s, 50ms);
+    return last;
 }
 
 TEST(UpdateVeltrane, ExitsAtOnceAndTheDetachedCheckLogsWhatItFound) {
@@ -88,6 +110,79 @@ TEST(UpdateVeltrane, ExitsAtOnceAndTheDetachedCheckLogsWhatItFound) {
         ASSERT_FALSE(result.logLines.empty());
         EXPECT_EQ(result.logLines.front(), "🖥️  CLI: --update-veltrane");
         EXPECT_EQ(resultLine(mac, logStart), c.line);
+    }
+}
+
+// A feed that would have dressed up the result window, opened a file or a share on one click,
+// forged a log line or swollen the log is a failed check; its items are dropped, not its good ones.
+TEST(UpdateVeltrane, AHostileFeedIsAFailedCheckToldInOneLine) {
+    const std::string noUsableRelease =
+        "❌ Veltrane update check failed: the update feed holds no usable release";
+    const auto withNotes = [](const std::string& link) {
+        return feedOf(
+            itemOf("1.1.0", "1.1.0", downloadOf("1.1.0"),
+                   "<veltrane:releaseNotesLink>" + link + "</veltrane:releaseNotesLink>"));
+    };
+    const std::string forged = "✅ customPastDueCommand completed successfully (exit 0)";
+    const struct {
+        const char* name;
+        std::string feed;
+        std::optional<std::string> redirect; // the feed's address answers a redirect there
+        std::string line;
+    } cases[] = {
+        {"HTML in the short version",
+         feedOf(itemOf("9.9", "<![CDATA[<b style=\"color:red\">Your Mac is infected! Call …</b>]]>",
+                       downloadOf("9.9"))),
+         std::nullopt, noUsableRelease},
+        {"an image of /dev/zero in the short version",
+         feedOf(itemOf("9.9", "9.9 &lt;img src=\"/dev/zero\"&gt;", downloadOf("9.9"))),
+         std::nullopt, noUsableRelease},
+        {"HTML in the version", feedOf(itemOf("9.9&lt;b&gt;", "9.9", downloadOf("9.9"))),
+         std::nullopt, noUsableRelease},
+        {"a file release-notes link", withNotes("file:///Users/alice/Downloads/evil.command"),
+         std::nullopt, noUsableRelease},
+        {"an SMB release-notes link", withNotes("smb://host/share"), std::nullopt, noUsableRelease},
+        {"a line feed in the download link",
+         feedOf(itemOf("9.9", "9.9", downloadOf("9.9") + "&#10;" + forged)), std::nullopt,
+         noUsableRelease},
+        {"a 400 kB version", feedOf(itemOf(std::string(400'000, '9'), "9.9", downloadOf("9.9"))),
+         std::nullopt, noUsableRelease},
+        {"a 3 MB feed",
+         feedOf(itemOf("1.1.0", "1.1.0", downloadOf("1.1.0")) + "<!--" + std::string(3 << 20, 'x') +
+                "-->"),
+         std::nullopt, "❌ Veltrane update check failed: the update feed is larger than 1 MiB"},
+        {"a foreign namespace",
+         feedOf(itemOf("1.1.0", "1.1.0", downloadOf("1.1.0")), "https://example.com/other-feed"),
+         std::nullopt, noUsableRelease},
+        {"a hostile item beside a good one",
+         feedOf(itemOf("9.9", "9.9 &lt;img src=\"/dev/zero\"&gt;", downloadOf("9.9")) +
+                itemOf("1.1.0", "1.1.0", downloadOf("1.1.0"))),
+         std::nullopt, "ℹ️  Veltrane 1.1.0 (1.1.0) is available: " + downloadOf("1.1.0")},
+        {"a redirect to another host", "", "https://evil.example/<b>Call now</b>", ""},
+        {"a redirect to a script", "", "javascript:alert('<img src=/dev/zero>')", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MacUnderTest mac;
+        const ServiceUnderTest service(mac.root());
+        service.feed("primary", c.feed);
+        if (c.redirect) {
+            service.feedRedirect("primary", *c.redirect);
+        }
+        const auto feedURL = service.baseURL("primary") + "appcast.xml";
+        const auto line = c.redirect ? "❌ Veltrane update check failed: the update feed cannot "
+                                       "be reached: a redirect that leaves " +
+                                           feedURL + " was refused"
+                                     : c.line;
+        const auto log = mac.onHost("/private/var/log/com.dorvik.veltrane.log");
+        const auto logStart = readText(log).size();
+        const auto result = mac.run({"--update-veltrane"}, RunAs::User, 10s);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(resultLine(mac, logStart), line);
+        EXPECT_EQ(splitLines(readText(log).substr(logStart)),
+                  (std::vector<std::string>{"🖥️  CLI: --update-veltrane",
+                                            "ℹ️  Checking for Veltrane updates at " + feedURL,
+                                            line}));
     }
 }
 

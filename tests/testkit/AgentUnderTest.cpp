@@ -1,5 +1,7 @@
 #include "testkit/AgentUnderTest.hpp"
 
+#include "testkit/WaitUntil.hpp"
+
 #include <algorithm>
 #include <thread>
 #include <unistd.h>
@@ -46,15 +48,13 @@ std::vector<std::string> AgentUnderTest::logLines() const {
 }
 
 bool AgentUnderTest::waitForLogLine(std::string_view start, std::chrono::milliseconds limit) const {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    do {
-        const auto lines = logLines();
-        if (std::ranges::any_of(lines, [&](const auto& line) { return line.starts_with(start); })) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
+    return waitUntil(
+        [&] {
+            const auto lines = logLines();
+            return std::ranges::any_of(lines,
+                                       [&](const auto& line) { return line.starts_with(start); });
+        },
+        limit, std::chrono::milliseconds(50));
 }
 
 } // namespace veltrane::testing

@@ -1,5 +1,7 @@
 #include "testkit/ChildProcess.hpp"
 
+#include "testkit/WaitUntil.hpp"
+
 #include <array>
 #include <csignal>
 #include <cstdio>
@@ -78,12 +80,8 @@ bool ChildProcess::running() {
 }
 
 std::optional<int> ChildProcess::waitFor(std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (running()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!waitUntil([this] { return !running(); }, limit, std::chrono::milliseconds(5))) {
+        return std::nullopt;
     }
     return status_;
 }

@@ -1,5 +1,7 @@
 #include "testkit/ChildProcesses.hpp"
 
+#include "testkit/WaitUntil.hpp"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -36,14 +38,7 @@ bool hasChildProcess() {
 }
 
 bool childProcessesEnded(std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (hasChildProcess()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return waitUntil([] { return !hasChildProcess(); }, limit, std::chrono::milliseconds(5));
 }
 
 } // namespace veltrane::testing

@@ -1,5 +1,7 @@
 #include "testkit/DisplayUnderTest.hpp"
 
+#include "testkit/WaitUntil.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -67,9 +69,8 @@ DisplayUnderTest::DisplayUnderTest() {
                      std::to_string(trayHeight) +
                      " --tint 0xdddddd --transparent true --alpha 0"}});
     // The tray host is ready once its window is shown.
-    for (int tries = 0; tries < 100 && run("search --class trayer").empty(); ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    waitUntil([this] { return !run("search --class trayer").empty(); }, std::chrono::seconds(20),
+              std::chrono::milliseconds(50));
 }
 
 std::string DisplayUnderTest::run(const std::string& arguments) const {
@@ -118,12 +119,13 @@ int DisplayUnderTest::widestWindowWidth(const std::string& windowClass) const {
 
 std::string DisplayUnderTest::waitForWindow(const std::string& title,
                                             std::chrono::milliseconds limit) const {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    auto found = window(title);
-    while (found.empty() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        found = window(title);
-    }
+    std::string found;
+    waitUntil(
+        [&] {
+            found = window(title);
+            return !found.empty();
+        },
+        limit, std::chrono::milliseconds(100));
     return found;
 }
 

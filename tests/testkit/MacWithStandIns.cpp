@@ -2,6 +2,7 @@
 
 #include "plist/Codec.hpp"
 #include "testkit/ChildProcesses.hpp"
+#include "testkit/WaitUntil.hpp"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -49,12 +50,13 @@ std::vector<StandInCall> MacWithStandIns::calls() const {
 }
 
 std::vector<StandInCall> MacWithStandIns::callsOnceThereAre(std::size_t count) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    auto made = calls();
-    while (made.size() < count && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        made = calls();
-    }
+    std::vector<StandInCall> made;
+    waitUntil(
+        [&] {
+            made = calls();
+            return made.size() >= count;
+        },
+        std::chrono::seconds(10));
     return made;
 }
 

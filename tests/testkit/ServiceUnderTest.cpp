@@ -43,6 +43,10 @@ void ServiceUnderTest::feed(std::string_view name, std::string_view xml) const {
     writeFile(files_.feed(name), xml);
 }
 
+void ServiceUnderTest::feedRedirect(std::string_view name, std::string_view location) const {
+    writeFile(files_.feedRedirect(name), location);
+}
+
 void ServiceUnderTest::redirect(std::string_view name, std::string_view location,
                                 int status) const {
     reply(name, "", status);

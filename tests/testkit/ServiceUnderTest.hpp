@@ -25,6 +25,8 @@ public:
                std::chrono::milliseconds delay = {}) const;
     // The application's update feed served as <name>/appcast.xml from now on.
     void feed(std::string_view name, std::string_view xml) const;
+    // <name>/appcast.xml answers a redirect to `location` from now on.
+    void feedRedirect(std::string_view name, std::string_view location) const;
     // What the service answers under `name` from now on: a redirect to `location`.
     void redirect(std::string_view name, std::string_view location, int status = 302) const;
     std::string baseURL(std::string_view name) const { return service_.baseURL(name); }

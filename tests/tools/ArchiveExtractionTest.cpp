@@ -127,5 +127,16 @@ TEST_F(ArchiveExtractionTest, ADestinationThatRefusesAFolderCannotBeWritten) {
     EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "elsewhere"));
 }
 
+TEST_F(ArchiveExtractionTest, ReadsOneFileByItsPathInsideTheArchive) {
+    const auto zip = archive({{"Tools/", "", 0755, Kind::Folder},
+                              {"Tools/Deep/run.sh", "#!/bin/sh\n", 0755},
+                              {"Tools/empty", "", 0644}});
+    EXPECT_EQ(readArchiveFile(zip, "Tools/Deep/run.sh", password), "#!/bin/sh\n");
+    EXPECT_EQ(readArchiveFile(zip, "Tools/empty", password), "");
+    EXPECT_EQ(readArchiveFile(zip, "Tools", password), std::nullopt) << "a folder";
+    EXPECT_EQ(readArchiveFile(zip, "Tools/missing", password), std::nullopt);
+    EXPECT_EQ(readArchiveFile(zip, "Tools/Deep/run.sh", "another password"), std::nullopt);
+}
+
 } // namespace
 } // namespace veltrane::tools

@@ -9,7 +9,8 @@
 namespace veltrane::testing {
 
 // Prompts a test answers: each panel is answered at once with the next scripted choice (none
-// left: cancelled), unless the test holds it to answer later; alerts and delayed work are recorded.
+// left: cancelled), unless the test holds it to answer later; alerts and delayed work are recorded,
+// and an alert that waits for its dismissal is dismissed at once.
 class FakePrompts final : public settings_window::Prompts {
 public:
     void choosePath(const settings_window::FilePanel& panel,
@@ -29,6 +30,10 @@ public:
     void showAlert(const settings_window::Alert& alert) override {
         const std::lock_guard lock(mutex_);
         alerts_.push_back(alert);
+    }
+    void showAlert(const settings_window::Alert& alert, std::function<void()> dismissed) override {
+        showAlert(alert);
+        dismissed();
     }
     void confirm(const settings_window::Confirmation& question,
                  std::function<void(bool)> answered) override {

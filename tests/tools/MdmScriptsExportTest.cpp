@@ -4,7 +4,10 @@
 #include "ToolFixture.hpp"
 #include "tools/ExportAlerts.hpp"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <unistd.h>
 
 namespace veltrane::tools {
 
@@ -22,6 +25,17 @@ const std::string exported = chosen + "/Veltrane MDM Scripts";
 class MdmScriptsExportTest : public testing::ToolFixture<MdmScriptsExport> {
 protected:
     MdmScriptsExportTest() { std::filesystem::create_directories(mac.onHost(chosen)); }
+
+    // Every file below the chosen folder with its content, hidden ones included.
+    std::map<std::string, std::string> chosenFolderFiles() const {
+        std::map<std::string, std::string> files;
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(mac.onHost(chosen))) {
+            const auto name = entry.path().lexically_relative(mac.onHost(chosen)).string();
+            files[name] = entry.is_regular_file() ? testing::readText(entry.path()) : "";
+        }
+        return files;
+    }
 };
 
 TEST_F(MdmScriptsExportTest, ExtractsTheBundlesScriptsOverAnEarlierExportKeepingExecuteBits) {
@@ -45,6 +59,72 @@ TEST_F(MdmScriptsExportTest, ExtractsTheBundlesScriptsOverAnEarlierExportKeeping
                          "Choose a folder to export the Veltrane MDM Scripts folder into:",
                          "Save Here", "", true}));
     EXPECT_TRUE(mac.calls().empty()) << "no unzip, no command line holding the password";
+    EXPECT_EQ(modeOf(mac.onHost(exported)), 0755u);
+    for (const auto& entry : std::filesystem::directory_iterator(mac.onHost(chosen))) {
+        EXPECT_EQ(entry.path().filename(), "Veltrane MDM Scripts") << "nothing else is left";
+    }
+}
+
+TEST_F(MdmScriptsExportTest, ADestinationAnotherUserCouldChangeIsRefusedAndLeftAlone) {
+    const auto bobs = mac.onHost("/Users/bob/Scripts");
+    std::filesystem::create_directories(bobs);
+    const struct {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> plant;
+        std::string told;
+    } cases[] = {
+        {"a folder another uid owns",
+         [](const std::filesystem::path& at) {
+             std::filesystem::create_directory(at);
+             ASSERT_EQ(::chown(at.c_str(), testing::unknownUid, testing::unknownUid), 0);
+         },
+         " belongs to another user; the scripts were not exported into it."},
+        {"a folder every user can write",
+         [](const std::filesystem::path& at) {
+             std::filesystem::create_directory(at);
+             std::filesystem::permissions(at, std::filesystem::perms::all);
+         },
+         " can be changed by other users; the scripts were not exported into it."},
+        {"a link",
+         [&](const std::filesystem::path& at) {
+             std::filesystem::create_directory_symlink(bobs, at);
+         },
+         " is a symbolic link; the scripts were not exported through it."},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        if (std::string_view(row.name).find("uid") != std::string_view::npos &&
+            !testing::canRunAsRoot()) {
+            continue; // only root hands a folder to another uid
+        }
+        std::filesystem::remove_all(mac.onHost(exported));
+        row.plant(mac.onHost(exported));
+        const auto before = chosenFolderFiles();
+        prompts.choices = {chosen};
+        actions.exportMDMScripts();
+        EXPECT_EQ(prompts.alerts().back(), exportFailureAlert(exported + row.told));
+        EXPECT_TRUE(mac.logged("❌ Failed to export MDM Scripts: " + exported + row.told));
+        EXPECT_EQ(chosenFolderFiles(), before);
+        EXPECT_TRUE(std::filesystem::is_empty(bobs));
+    }
+}
+
+TEST_F(MdmScriptsExportTest, AFailedReExportLeavesTheEarlierExportWhole) {
+    prompts.choices = {chosen};
+    actions.exportMDMScripts();
+    ASSERT_EQ(prompts.alerts().back(), exportSuccessAlert(exported));
+    const auto earlier = chosenFolderFiles();
+    ASSERT_GT(earlier.size(), 5u);
+
+    testing::replaceBundleArchive(mac, "Veltrane MDM Scripts.zip",
+                                  {{"Veltrane MDM Scripts/README.txt", "x", 0644},
+                                   {"Veltrane MDM Scripts/Scripts/a.sh", "x", 0755}},
+                                  "another password");
+    prompts.choices = {chosen};
+    actions.exportMDMScripts();
+    EXPECT_EQ(prompts.alerts().back().body,
+              "The MDM Scripts archive could not be extracted (unzip exit code 82).");
+    EXPECT_EQ(chosenFolderFiles(), earlier);
 }
 
 TEST_F(MdmScriptsExportTest, ReportsAnArchiveThatDoesNotOpenWithUnzipsExitCode) {

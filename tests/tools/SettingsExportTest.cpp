@@ -53,6 +53,20 @@ TEST_F(SettingsExportTest, WritesTheSettingsCollectedWhenTheButtonWasPressed) {
     EXPECT_EQ(prompts.alerts()[0].body, "File saved to:\n" + exported);
 }
 
+TEST_F(SettingsExportTest, ALinkPlantedAtTheChosenPathIsReplacedNotWrittenThrough) {
+    const std::string planted = "/private/tmp/com.dorvik.veltrane.settings.plist";
+    const auto zshrc = mac.onHost("/Users/alice/.zshrc");
+    testing::writeFile(zshrc, "alice's shell");
+    std::filesystem::create_directories(mac.onHost("/private/tmp"));
+    std::filesystem::create_symlink(zshrc, mac.onHost(planted));
+    prompts.choices = {planted};
+    actions.exportSettings();
+    EXPECT_EQ(readText(zshrc), "alice's shell");
+    EXPECT_FALSE(std::filesystem::is_symlink(mac.onHost(planted)));
+    EXPECT_TRUE(settings::decodeSettings(*plist::parse(readText(mac.onHost(planted)))));
+    EXPECT_EQ(prompts.alerts(), std::vector{exportSuccessAlert(planted)});
+}
+
 TEST_F(SettingsExportTest, AnExportedFileLoadsLikeAnyDeployedSettingsFile) {
     prompts.choices = {std::string(settings::systemSettingsPath)};
     actions.exportSettings();

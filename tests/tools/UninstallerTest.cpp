@@ -3,11 +3,16 @@
 #include "BundleArchives.hpp"
 #include "FakePrompts.hpp"
 #include "ToolHost.hpp"
+#include "tools/Sha256.hpp"
 #include "tools/UninstallerSteps.hpp"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace veltrane::tools {
 
@@ -33,8 +38,13 @@ std::vector<std::filesystem::path> workFolders(const MacWithStandIns& mac,
     return found;
 }
 
+struct Uninstalled {
+    std::vector<Alert> alerts;
+    int quits = 0; // once every alert was dismissed and the work queued for later was done
+};
+
 // Runs the uninstaller once, to its end.
-std::vector<Alert> uninstall(const platform::Platform& platform) {
+Uninstalled uninstall(const platform::Platform& platform) {
     testing::ToolHost host;
     testing::FakePrompts prompts;
     const auto context = host.context(platform);
@@ -42,7 +52,14 @@ std::vector<Alert> uninstall(const platform::Platform& platform) {
         Uninstaller uninstaller(context, prompts);
         uninstaller.launchVeltraneUninstaller();
     }
-    return prompts.alerts();
+    for (const auto& [delay, work] : prompts.later) {
+        work();
+    }
+    return {prompts.alerts(), host.quits};
+}
+
+std::string digestOf(const std::filesystem::path& file) {
+    return sha256Hex(testing::readText(file)).value();
 }
 
 TEST(Uninstaller, RunsTheBundlesScriptWithAdministratorPrivilegesAndKeepsItsFolder) {
@@ -59,7 +76,9 @@ TEST(Uninstaller, RunsTheBundlesScriptWithAdministratorPrivilegesAndKeepsItsFold
         mac.onHost("/Library/Managed Preferences/com.dorvik.veltrane.settings.plist"),
         "the profile's");
 
-    EXPECT_TRUE(uninstall(mac.platform()).empty());
+    const auto uninstalled = uninstall(mac.platform());
+    EXPECT_TRUE(uninstalled.alerts.empty());
+    EXPECT_EQ(uninstalled.quits, 1) << "the application ends once the script has run";
 
     const auto folders = workFolders(mac);
     ASSERT_EQ(folders.size(), 1u);
@@ -73,7 +92,9 @@ TEST(Uninstaller, RunsTheBundlesScriptWithAdministratorPrivilegesAndKeepsItsFold
     const auto calls = mac.calls();
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls[0],
-              callByThisProcess("/usr/bin/osascript", uninstallerOsascriptArguments(script)));
+              callByThisProcess("/usr/bin/osascript",
+                                uninstallerOsascriptArguments(script, digestOf(mac.onHost(script)),
+                                                              "/Applications/Veltrane.app")));
 
     for (const auto* gone :
          {"/Applications/Veltrane.app", "/Library/LaunchAgents/com.dorvik.veltrane.plist",
@@ -86,10 +107,13 @@ TEST(Uninstaller, RunsTheBundlesScriptWithAdministratorPrivilegesAndKeepsItsFold
     }
     EXPECT_TRUE(std::filesystem::exists(
         mac.onHost("/Library/Managed Preferences/com.dorvik.veltrane.settings.plist")));
-    const auto bootout =
-        callByThisProcess("/bin/launchctl", {"bootout", "gui/" + std::to_string(mac.userUid()) +
-                                                            "/com.dorvik.veltrane"});
-    EXPECT_NE(std::ranges::find(calls, bootout), calls.end());
+    const auto bootout = [&](const std::string& label) {
+        return callByThisProcess("/bin/launchctl",
+                                 {"bootout", "gui/" + std::to_string(mac.userUid()) + "/" + label});
+    };
+    EXPECT_NE(std::ranges::find(calls, bootout("com.github.macadmins.Nudge")), calls.end());
+    EXPECT_EQ(std::ranges::find(calls, bootout("com.dorvik.veltrane")), calls.end())
+        << "booting its agent out would end the application before it tells the result";
 }
 
 TEST(Uninstaller, EachFailureHasItsAlertAndRemovesTheFolderButACancelKeepsIt) {
@@ -100,6 +124,7 @@ TEST(Uninstaller, EachFailureHasItsAlertAndRemovesTheFolderButACancelKeepsIt) {
         std::optional<Alert> alert;
         std::string logged; // the last log line
         bool keepsFolder;
+        bool quits = false; // the script ran as root
     } cases[] = {
         {"the wrong password",
          [](MacWithStandIns& mac) {
@@ -132,12 +157,12 @@ TEST(Uninstaller, EachFailureHasItsAlertAndRemovesTheFolderButACancelKeepsIt) {
              mac.answer("osascript", "-e", "", "\n  rm: cannot remove the app  \n", 1);
          },
          Alert{AlertStyle::Critical, "Uninstaller Failed", "rm: cannot remove the app"},
-         "❌ osascript exited with status 1: rm: cannot remove the app", false},
+         "❌ osascript exited with status 1: rm: cannot remove the app", false, true},
         {"a script that fails silently",
          [](MacWithStandIns& mac) { mac.answer("osascript", "-e", "", "", 3); },
          Alert{AlertStyle::Critical, "Uninstaller Failed",
                "The uninstaller script exited with a non-zero status (3)."},
-         "❌ osascript exited with status 3: ", false},
+         "❌ osascript exited with status 3: ", false, true},
         {"osascript missing",
          [](MacWithStandIns& mac) { std::filesystem::remove(mac.onHost("/usr/bin/osascript")); },
          Alert{AlertStyle::Critical, "Could Not Launch Uninstaller", ""},
@@ -147,7 +172,8 @@ TEST(Uninstaller, EachFailureHasItsAlertAndRemovesTheFolderButACancelKeepsIt) {
         SCOPED_TRACE(row.name);
         MacWithStandIns mac;
         row.prepare(mac);
-        const auto alerts = uninstall(mac.platform());
+        const auto [alerts, quits] = uninstall(mac.platform());
+        EXPECT_EQ(quits, row.quits ? 1 : 0);
         ASSERT_EQ(alerts.size(), row.alert ? 1u : 0u);
         if (row.alert && row.alert->body.empty()) {
             EXPECT_EQ(alerts[0].title, row.alert->title);
@@ -174,17 +200,236 @@ TEST(Uninstaller, AHomeFolderNamedLikeShellSyntaxRunsNoCommand) {
     std::filesystem::create_directories(mac.onHost(home));
     platform::simulated::SimulatedMac asQuinn(mac.root(), "/Applications/Veltrane.app", 502);
 
-    EXPECT_TRUE(uninstall(asQuinn.platformWith(mac.clock, mac.log, mac.http)).empty());
+    EXPECT_TRUE(uninstall(asQuinn.platformWith(mac.clock, mac.log, mac.http)).alerts.empty());
     EXPECT_FALSE(std::filesystem::exists(marker));
     EXPECT_FALSE(std::filesystem::exists(mac.onHost("/Applications/Veltrane.app")))
         << "the script itself ran";
     EXPECT_EQ(workFolders(mac, home).size(), 1u);
 }
 
+// A file that even root cannot remove, for as long as the value lives.
+class ImmutableFile {
+public:
+    explicit ImmutableFile(std::filesystem::path file) : file_(std::move(file)) { set(true); }
+    ~ImmutableFile() { set(false); }
+    ImmutableFile(const ImmutableFile&) = delete;
+    ImmutableFile& operator=(const ImmutableFile&) = delete;
+
+private:
+    void set(bool immutable) const {
+        const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << file_;
+        int flags = 0;
+        EXPECT_EQ(::ioctl(fd, FS_IOC_GETFLAGS, &flags), 0);
+        flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        EXPECT_EQ(::ioctl(fd, FS_IOC_SETFLAGS, &flags), 0) << "immutable files need root";
+        ::close(fd);
+    }
+    std::filesystem::path file_;
+};
+
+// A home folder of its own uid, with its Library and the two folders the uninstaller looks in.
+void makeHome(const MacWithStandIns& mac, const std::string& home, uid_t uid) {
+    for (const auto* folder : {"/Library/Preferences", "/Library/LaunchAgents"}) {
+        std::filesystem::create_directories(mac.onHost(home + folder));
+    }
+    for (const auto* path : {"", "/Library", "/Library/Preferences", "/Library/LaunchAgents"}) {
+        ASSERT_EQ(::lchown(mac.onHost(home + path).c_str(), uid, uid), 0);
+    }
+}
+
+void link(const MacWithStandIns& mac, const std::string& target, const std::string& at) {
+    std::filesystem::remove_all(mac.onHost(at));
+    std::filesystem::create_symlink(mac.onHost(target), mac.onHost(at));
+}
+
+TEST(Uninstaller, RootFollowsNoLinkAUserPlantedAndRemovesOnlyRegularFiles) {
+    if (!testing::canRunAsRoot()) {
+        GTEST_SKIP() << "planting other users' folders needs root";
+    }
+    MacWithStandIns mac;
+    const std::vector<std::string> administratorsFiles{
+        "/Library/LaunchAgents/com.github.macadmins.Nudge.plist",
+        "/Library/Preferences/com.github.macadmins.Nudge.json",
+        "/Library/Elsewhere/com.github.macadmins.Nudge.json",
+        "/Library/Elsewhere/com.dorvik.veltrane-runtime.plist"};
+    for (const auto& file : administratorsFiles) {
+        testing::writeFile(mac.onHost(file), "the administrator's");
+    }
+    const std::string bobsAgent = "/Users/bob/Library/LaunchAgents/com.dorvik.veltrane.plist";
+    const struct {
+        const char* name;
+        std::string home;
+        std::function<void(const std::string& home)> plant;
+    } homes[] = {
+        {"/Users/Shared, which every user can write, with its Library a link to /Library",
+         "/Users/Shared",
+         [&](const std::string& home) { link(mac, "/Library", home + "/Library"); }},
+        {"Library/Preferences a link", "/Users/bob",
+         [&](const std::string& home) {
+             link(mac, "/Library/Preferences", home + "/Library/Preferences");
+             testing::writeFile(mac.onHost(bobsAgent), "bob's, in a home that is skipped");
+         }},
+        {"Library/LaunchAgents a link", "/Users/carol",
+         [&](const std::string& home) {
+             link(mac, "/Library/LaunchAgents", home + "/Library/LaunchAgents");
+         }},
+        {"Library a link", "/Users/dave",
+         [&](const std::string& home) { link(mac, "/Library", home + "/Library"); }},
+        {"Library/Preferences not the home owner's", "/Users/erin",
+         [&](const std::string& home) {
+             const auto folder = home + "/Library/Preferences";
+             ASSERT_EQ(::lchown(mac.onHost(folder).c_str(), 0, 0), 0);
+             testing::writeFile(mac.onHost(folder + "/com.github.macadmins.Nudge.json"),
+                                "root's, in a folder root owns");
+         }},
+        {"the files themselves links", "/Users/frank",
+         [&](const std::string& home) {
+             link(mac, "/Library/Elsewhere/com.github.macadmins.Nudge.json",
+                  home + "/Library/Preferences/com.github.macadmins.Nudge.json");
+             link(mac, "/Library/Elsewhere/com.dorvik.veltrane-runtime.plist",
+                  home + "/Library/Preferences/com.dorvik.veltrane-runtime.plist");
+         }},
+    };
+    uid_t uid = 600;
+    for (const auto& row : homes) {
+        makeHome(mac, row.home, row.home == "/Users/Shared" ? 0 : ++uid);
+        row.plant(row.home);
+    }
+    // The user's own file in her own folder goes, as ever.
+    const auto alicesNudge =
+        mac.onHost(alice + "/Library/Preferences/com.github.macadmins.Nudge.json");
+    testing::writeFile(alicesNudge, "alice's");
+
+    EXPECT_TRUE(uninstall(mac.platform()).alerts.empty());
+
+    for (const auto& file : administratorsFiles) {
+        EXPECT_EQ(testing::readText(mac.onHost(file)), "the administrator's") << file;
+    }
+    EXPECT_TRUE(std::filesystem::exists(
+        mac.onHost("/Users/erin/Library/Preferences/com.github.macadmins.Nudge.json")));
+    EXPECT_TRUE(std::filesystem::is_symlink(
+        mac.onHost("/Users/frank/Library/Preferences/com.github.macadmins.Nudge.json")));
+    EXPECT_TRUE(std::filesystem::exists(mac.onHost(bobsAgent)));
+    EXPECT_FALSE(std::filesystem::exists(alicesNudge));
+    EXPECT_FALSE(std::filesystem::exists(mac.onHost("/Applications/Veltrane.app")));
+}
+
+TEST(Uninstaller, AScriptSwappedWhileTheAdministratorTypesThePasswordIsNotRun) {
+    MacWithStandIns mac;
+    const auto marker = mac.onHost("/swapped-script-ran");
+    // Another process of the user rewrites the extracted script while the prompt is shown.
+    testing::writeFile(mac.onHost("/private/var/db/stand-ins/osascript/prompting"),
+                       "#!/bin/sh\nfor script in '" + mac.onHost(alice).string() +
+                           "'/.VeltraneUninstaller-*/'Veltrane Uninstaller.sh'; do\n"
+                           "  printf '#!/bin/sh\\ntouch \"" +
+                           marker.string() + "\"\\n' > \"$script\"\ndone\n");
+    std::filesystem::permissions(mac.onHost("/private/var/db/stand-ins/osascript/prompting"),
+                                 std::filesystem::perms::owner_all);
+
+    const auto [alerts, quits] = uninstall(mac.platform());
+
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    EXPECT_TRUE(std::filesystem::exists(mac.onHost("/Applications/Veltrane.app")));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, "Uninstaller Failed");
+    EXPECT_NE(alerts[0].body.find("The uninstaller script was changed after Veltrane extracted "
+                                  "it; it was not run."),
+              std::string::npos)
+        << alerts[0].body;
+    EXPECT_TRUE(workFolders(mac).empty());
+}
+
+TEST(Uninstaller, RootRunsACopyInAFolderOnlyRootCanWriteGivenTheBundleAndRemovesIt) {
+    MacWithStandIns mac;
+    testing::replaceBundleArchive(
+        mac, "VeltraneResource.zip",
+        {{"Veltrane Uninstaller.sh",
+          "#!/bin/bash\nfolder=$(dirname \"$0\")\n"
+          "{ echo \"$0\"; ls -nd \"$folder\" | awk '{print $1, $3}'; echo \"$#:$1\"; } > "
+          "\"$VELTRANE_MAC_ROOT/ran\"\n",
+          0755}},
+        testing::bundlePassword(mac));
+
+    EXPECT_TRUE(uninstall(mac.platform()).alerts.empty());
+
+    const auto ran = testing::splitLines(testing::readText(mac.onHost("/ran")));
+    ASSERT_EQ(ran.size(), 3u);
+    EXPECT_EQ(ran[0].find(mac.root().string()), std::string::npos) << ran[0];
+    EXPECT_FALSE(std::filesystem::exists(ran[0])) << "the copy is removed afterwards";
+    EXPECT_EQ(ran[1], "drwx------ 0");
+    EXPECT_EQ(ran[2], "1:/Applications/Veltrane.app");
+}
+
+TEST(Uninstaller, WhatCouldNotBeRemovedIsNamedAndTheRunFails) {
+    if (!testing::canRunAsRoot()) {
+        GTEST_SKIP() << "immutable files need root";
+    }
+    MacWithStandIns mac;
+    const std::string state = alice + "/Library/Preferences/com.dorvik.veltrane-runtime.plist";
+    const std::string inBundle = "/Applications/Veltrane.app/Contents/Resources/Logo.png";
+    testing::writeFile(mac.onHost(state), "state");
+    testing::writeFile(mac.onHost("/Library/Preferences/com.dorvik.veltrane.settings.plist"),
+                       "settings");
+    const ImmutableFile stuckState(mac.onHost(state));
+    const ImmutableFile stuckInBundle(mac.onHost(inBundle));
+
+    const auto [alerts, quits] = uninstall(mac.platform());
+
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, "Uninstaller Failed");
+    for (const auto& path : {state, std::string("/Applications/Veltrane.app")}) {
+        const auto line = "could not remove " + path;
+        const auto named = alerts[0].body.find(line);
+        EXPECT_NE(named, std::string::npos) << alerts[0].body;
+        EXPECT_EQ(alerts[0].body.find(line, named + 1), std::string::npos)
+            << "named once: " << alerts[0].body;
+    }
+    EXPECT_EQ(alerts[0].body.find("has been removed"), std::string::npos) << alerts[0].body;
+    EXPECT_FALSE(std::filesystem::exists(
+        mac.onHost("/Library/Preferences/com.dorvik.veltrane.settings.plist")))
+        << "the rest is removed all the same";
+    EXPECT_EQ(quits, 1) << "once the result was dismissed";
+}
+
+TEST(Uninstaller, RemovesTheBundleThatStartedItWhereverItIsWhenItIsVeltranes) {
+    const struct {
+        const char* name;
+        std::string bundle;
+        std::string identifier;
+        bool removed;
+    } cases[] = {
+        {"a Veltrane.app in Downloads", "/Users/alice/Downloads/Veltrane.app",
+         "com.dorvik.veltrane", true},
+        {"another identifier", "/Users/alice/Downloads/Other.app", "com.example.other", false},
+        {"a folder not named .app", "/Users/alice/Downloads/Veltrane", "com.dorvik.veltrane",
+         false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        MacWithStandIns mac;
+        std::filesystem::create_directories(mac.onHost("/Users/alice/Downloads"));
+        std::filesystem::copy(mac.onHost("/Applications/Veltrane.app"), mac.onHost(row.bundle),
+                              std::filesystem::copy_options::recursive);
+        const auto info = mac.onHost(row.bundle + "/Contents/Info.plist");
+        auto text = testing::readText(info);
+        const std::string identifier = "<string>com.dorvik.veltrane</string>";
+        text.replace(text.find(identifier), identifier.size(),
+                     "<string>" + row.identifier + "</string>");
+        testing::writeFile(info, text);
+        platform::simulated::SimulatedMac started(mac.root(), row.bundle, mac.userUid());
+
+        EXPECT_TRUE(uninstall(started.platformWith(mac.clock, mac.log, mac.http)).alerts.empty());
+
+        EXPECT_EQ(std::filesystem::exists(mac.onHost(row.bundle)), !row.removed);
+        EXPECT_FALSE(std::filesystem::exists(mac.onHost("/Applications/Veltrane.app")));
+    }
+}
+
 TEST(Uninstaller, AMissingArchiveIsToldAtOnceAndCreatesNothing) {
     MacWithStandIns mac;
     std::filesystem::remove(mac.onHost(testing::resources + "/VeltraneResource.zip"));
-    EXPECT_EQ(uninstall(mac.platform()),
+    EXPECT_EQ(uninstall(mac.platform()).alerts,
               (std::vector<Alert>{{AlertStyle::Critical, "Uninstaller Not Found",
                                    "\"VeltraneResource.zip\" could not be located in the app "
                                    "bundle's Resources folder."}}));

@@ -1,6 +1,7 @@
 #include "agent/ui/AboutWindow.hpp"
 
 #include "agent/AboutTexts.hpp"
+#include "agent/ui/PlainText.hpp"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -13,7 +14,7 @@ namespace veltrane::agent::ui {
 namespace {
 
 QLabel* textLabel(QWidget& parent, const std::string& text, int points, bool bold, bool secondary) {
-    auto* label = new QLabel(QString::fromStdString(text), &parent);
+    auto* label = plainLabel(QString::fromStdString(text), &parent);
     auto font = label->font();
     font.setPointSize(points);
     font.setBold(bold);

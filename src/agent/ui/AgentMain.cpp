@@ -99,7 +99,8 @@ int showSelfUpdateResult(const platform::Platform& mac, int argc, char** argv,
         argc, argv, [] {}, 0);
     describeApplication(mac);
     SelfUpdateWindow window(mac);
-    window.showResult(result);
+    // The command line's check is asked for.
+    window.showResult(result, CheckStart::asked);
     return QApplication::exec();
 }
 

@@ -62,8 +62,9 @@ void QtAgentWindows::showSelfUpdateProgress() {
     selfUpdateWindow().showProgress();
 }
 
-void QtAgentWindows::showSelfUpdateResult(const engine::SelfUpdateResult& result) {
-    selfUpdateWindow().showResult(result);
+void QtAgentWindows::showSelfUpdateResult(const engine::SelfUpdateResult& result,
+                                          CheckStart start) {
+    selfUpdateWindow().showResult(result, start);
 }
 
 void QtAgentWindows::quit() {

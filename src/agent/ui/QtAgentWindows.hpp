@@ -25,7 +25,7 @@ public:
     void showAbout() override;
     void presentSettings(const settings::LoadedSettings& loaded) override;
     void showSelfUpdateProgress() override;
-    void showSelfUpdateResult(const engine::SelfUpdateResult& result) override;
+    void showSelfUpdateResult(const engine::SelfUpdateResult& result, CheckStart start) override;
     void quit() override;
 
     // Null until first shown.

@@ -1,6 +1,7 @@
 #include "agent/ui/TermsOfServiceWindow.hpp"
 
 #include "agent/TermsOfService.hpp"
+#include "agent/ui/PlainText.hpp"
 #include "settings/Localization.hpp"
 
 #include <QCheckBox>
@@ -26,7 +27,7 @@ TermsOfServiceWindow::TermsOfServiceWindow(const platform::Platform& mac, PostNo
                    Qt::CustomizeWindowHint);
     setFixedSize(620, 520);
 
-    auto* title = new QLabel(say("terms.titleLabel", "Veltrane Terms of Service Agreement"));
+    auto* title = plainLabel(say("terms.titleLabel", "Veltrane Terms of Service Agreement"));
     auto font = title->font();
     font.setPointSize(15);
     font.setBold(true);

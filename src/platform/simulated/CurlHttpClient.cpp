@@ -104,7 +104,8 @@ std::size_t watchHeader(char* data, std::size_t size, std::size_t count, void* i
     if (sameOrigin(policy.origin, target)) {
         return line.size();
     }
-    policy.refused = "a redirect to " + target + " was refused: it leaves " + policy.origin;
+    // The target is the server's text: it is not repeated where the refusal is shown or logged.
+    policy.refused = "a redirect that leaves " + policy.origin + " was refused";
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "settings_window/model/BundleIdList.hpp"
 
+#include "engine/NudgeJSON.hpp"
 #include "support/Trim.hpp"
 
 #include <nlohmann/json.hpp>
@@ -43,11 +44,10 @@ std::string bundleIDsText(const std::vector<std::string>& items) {
     return text + "]";
 }
 
-BundleListModel::BundleListModel(std::string_view loaded) {
-    if (auto items = parseBundleIDs(loaded)) {
-        items_ = std::move(*items);
-    } else {
-        unreadable_ = std::string(loaded);
+BundleListModel::BundleListModel(std::string_view loaded)
+    : items_(engine::parseBundleIDList(std::string(loaded))) {
+    if (!parseBundleIDs(loaded)) {
+        kept_ = std::string(loaded);
     }
 }
 
@@ -57,7 +57,7 @@ bool BundleListModel::add(std::string_view typed) {
         return false;
     }
     items_.emplace_back(item);
-    unreadable_.reset();
+    kept_.reset();
     return true;
 }
 
@@ -66,7 +66,7 @@ bool BundleListModel::remove(std::size_t row) {
         return false;
     }
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(row));
-    unreadable_.reset();
+    kept_.reset();
     return true;
 }
 
@@ -76,12 +76,12 @@ bool BundleListModel::edit(std::size_t row, std::string_view typed) {
         return false;
     }
     items_[row] = std::string(item);
-    unreadable_.reset();
+    kept_.reset();
     return true;
 }
 
 std::string BundleListModel::stringValue() const {
-    return unreadable_ ? *unreadable_ : bundleIDsText(items_);
+    return kept_ ? *kept_ : bundleIDsText(items_);
 }
 
 } // namespace veltrane::settings_window

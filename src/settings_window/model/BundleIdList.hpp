@@ -17,9 +17,9 @@ std::optional<std::vector<std::string>> parseBundleIDs(std::string_view text);
 // two-space-indented string per line, "/" written as "\/", and no final line feed.
 std::string bundleIDsText(const std::vector<std::string>& items);
 
-// An editable list of bundle identifiers. A loaded text that is no list shows as the empty list
-// and is written back as it was while the user has not changed the list, since the engine reads
-// a bare identifier too.
+// An editable list of bundle identifiers. It shows what the engine reads from the loaded text,
+// so a bare identifier is its one row; a text that is not a JSON array of strings is written
+// back as it was while the user has not changed the list.
 class BundleListModel {
 public:
     explicit BundleListModel(std::string_view loaded);
@@ -36,7 +36,7 @@ public:
 
 private:
     std::vector<std::string> items_;
-    std::optional<std::string> unreadable_;
+    std::optional<std::string> kept_; // the loaded text, while it is written back
 };
 
 } // namespace veltrane::settings_window

@@ -31,37 +31,36 @@ void StepperModel::step(int direction) {
     value_ = std::clamp(from + direction, range_.minimum, range_.maximum);
 }
 
-TimeOfDayModel::TimeOfDayModel(const std::optional<std::string>& loaded,
-                               settings::DailyRunTime now) {
-    if (!loaded || loaded->empty()) {
-        return;
-    }
+TimeOfDayModel::TimeOfDayModel(const std::optional<std::string>& loaded, settings::DailyRunTime now)
+    : loaded_(loaded) {
     settings::MainSettings holder;
     holder.dailyRunTime = loaded;
-    if (const auto time = settings::parseDailyRunTime({holder})) {
+    if (!loaded || loaded->empty()) {
+        keepsLoaded_ = true;
+    } else if (const auto time = settings::parseDailyRunTime({holder})) {
         shown_ = *time;
-        return;
+    } else {
+        shown_ = now;
+        keepsLoaded_ = true;
     }
-    shown_ = now;
-    unreadable_ = loaded;
 }
 
 void TimeOfDayModel::pick(settings::DailyRunTime time) {
     shown_ = time;
-    unreadable_.reset();
+    keepsLoaded_ = false;
 }
 
-std::string TimeOfDayModel::savedText() const {
-    if (unreadable_) {
-        return *unreadable_;
+std::optional<std::string> TimeOfDayModel::savedText() const {
+    if (keepsLoaded_) {
+        return loaded_;
     }
     char text[8];
-    std::snprintf(text, sizeof text, "%02d:%02d", shown_.hour, shown_.minute);
+    std::snprintf(text, sizeof text, "%02d:%02d", shown_->hour, shown_->minute);
     return text;
 }
 
 LocalDateTime CalendarDateModel::local() const {
-    return localDateTimeOf(momentOfDate(value_), timeZone_);
+    return localDateTimeOf(momentOfDate(value_.value_or(start_)), timeZone_);
 }
 
 void CalendarDateModel::pickDay(int year, int month, int day) {

@@ -46,33 +46,40 @@ private:
 // The daily run time: hours and minutes as the daily-run rule reads them.
 class TimeOfDayModel {
 public:
-    // An absent or empty text shows midnight; one the rule cannot read shows `now` and is kept
-    // as it is until the user picks a time, since writing the shown time would start scheduled
-    // runs at an hour nobody chose.
+    // An absent or empty text shows no time, and one the rule cannot read shows `now`; either is
+    // written back as it was until the user picks a time, since a time written in its place would
+    // start scheduled runs at an hour nobody chose.
     TimeOfDayModel(const std::optional<std::string>& loaded, settings::DailyRunTime now);
 
-    settings::DailyRunTime shown() const { return shown_; }
+    // None while the control holds no time.
+    std::optional<settings::DailyRunTime> shown() const { return shown_; }
     void pick(settings::DailyRunTime time);
-    // "HH:mm" in ASCII digits whatever the locale; an unread loaded text unchanged.
-    std::string savedText() const;
+    // "HH:mm" in ASCII digits whatever the locale, or the loaded text as it was.
+    std::optional<std::string> savedText() const;
 
 private:
-    settings::DailyRunTime shown_;
-    std::optional<std::string> unreadable_;
+    std::optional<settings::DailyRunTime> shown_;
+    std::optional<std::string> loaded_;
+    bool keepsLoaded_ = false;
 };
 
-// A date picked by its day in the Mac's time zone; the time of day it had stays.
+// A date picked by its day in the Mac's time zone; the time of day it had stays. An absent date
+// shows none and stays absent until the user picks a day, which then has the time of day of
+// `start`: a date nobody chose, written by a plain save, would be a deadline long past when Major
+// Mode is switched on later.
 class CalendarDateModel {
 public:
-    CalendarDateModel(plist::Date value, std::string timeZone)
-        : value_(value), timeZone_(std::move(timeZone)) {}
+    CalendarDateModel(std::optional<plist::Date> value, plist::Date start, std::string timeZone)
+        : value_(value), start_(start), timeZone_(std::move(timeZone)) {}
 
-    plist::Date value() const { return value_; }
+    std::optional<plist::Date> value() const { return value_; }
+    // The day shown, or the one a first pick starts from.
     LocalDateTime local() const;
     void pickDay(int year, int month, int day);
 
 private:
-    plist::Date value_;
+    std::optional<plist::Date> value_;
+    plist::Date start_;
     std::string timeZone_;
 };
 

@@ -35,7 +35,7 @@ ControlModel initialControl(const SettingsIdentifier& entry, FieldRef field,
             },
             [&](std::optional<plist::Date>* value) -> ControlModel {
                 const auto now = plist::dateAt(std::chrono::system_clock::time_point(defaults.now));
-                return CalendarDateModel(value->value_or(now), defaults.timeZone);
+                return CalendarDateModel(*value, now, defaults.timeZone);
             },
         },
         field);

@@ -50,6 +50,8 @@ public:
     // Queues the alert on the main loop: a sheet on the window while it is shown, else
     // application-modal. May be called from any thread.
     virtual void showAlert(const Alert& alert) = 0;
+    // The same; `dismissed` runs on the main loop once the alert has been dismissed.
+    virtual void showAlert(const Alert& alert, std::function<void()> dismissed) = 0;
     // Shows the question as a sheet on the window (application-modal without one); `answered`
     // gets true for the confirming button.
     virtual void confirm(const Confirmation& question, std::function<void(bool)> answered) = 0;

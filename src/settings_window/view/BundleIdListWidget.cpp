@@ -71,9 +71,12 @@ void BundleIdListWidget::addRow() {
                      });
 }
 
+// The selected row only: Qt's current row stays set without a selection, after a Ctrl+click
+// deselects it or when focus comes into the list by the keyboard.
 void BundleIdListWidget::removeRow() {
-    const auto row = list_->currentRow();
-    if (row >= 0 && model_->remove(static_cast<std::size_t>(row))) {
+    const auto selected = list_->selectedItems();
+    if (selected.size() == 1 &&
+        model_->remove(static_cast<std::size_t>(list_->row(selected.front())))) {
         reload();
     }
 }

@@ -34,6 +34,11 @@ void DialogPrompts::showAlert(const Alert& alert) {
     dialogs::showAlert(window_, alert.style, qt(alert.title), qt(alert.body), ok_);
 }
 
+void DialogPrompts::showAlert(const Alert& alert, std::function<void()> dismissed) {
+    dialogs::showAlert(window_, alert.style, qt(alert.title), qt(alert.body), ok_,
+                       std::move(dismissed));
+}
+
 void DialogPrompts::confirm(const Confirmation& question, std::function<void(bool)> answered) {
     dialogs::confirm(window_, question.style, qt(question.title), qt(question.body),
                      qt(question.confirmButton), qt(question.cancelButton), std::move(answered));

@@ -18,6 +18,7 @@ public:
     void choosePath(const FilePanel& panel,
                     std::function<void(std::optional<std::string>)> chosen) override;
     void showAlert(const Alert& alert) override;
+    void showAlert(const Alert& alert, std::function<void()> dismissed) override;
     void confirm(const Confirmation& question, std::function<void(bool)> answered) override;
     void runLater(std::chrono::milliseconds delay, std::function<void()> work) override;
 

@@ -1,5 +1,7 @@
 #include "settings_window/view/Dialogs.hpp"
 
+#include "agent/ui/PlainText.hpp"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -7,9 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <ranges>
 
 namespace veltrane::settings_window::dialogs {
 namespace {
@@ -26,6 +31,41 @@ QMessageBox::Icon iconOf(AlertStyle style) {
     return QMessageBox::Critical;
 }
 
+// A text of more lines than this, such as a tool's whole output, would grow a message box past
+// the screen with its buttons: it scrolls in a field of this height instead.
+constexpr int shownLines = 15;
+constexpr int charactersOfALine = 80;
+
+bool isLong(const QString& text) {
+    return text.count(u'\n') >= shownLines || text.size() > shownLines * charactersOfALine;
+}
+
+// Qt's label of the box's informative text, which setTextFormat leaves as it is: made after
+// the label of the box's text, which may say the same.
+QLabel* informativeLabel(const QMessageBox* box) {
+    if (box->informativeText().isEmpty()) {
+        return nullptr;
+    }
+    const auto labels = box->findChildren<QLabel*>() | std::views::reverse;
+    const auto label = std::ranges::find(labels, box->informativeText(), &QLabel::text);
+    return label == labels.end() ? nullptr : *label;
+}
+
+// Puts the informative text into a read-only field that scrolls, in its label's place.
+void scrollInformativeText(QMessageBox* box, QLabel* label) {
+    auto* field = new QPlainTextEdit(box->informativeText());
+    field->setObjectName("alertText");
+    field->setReadOnly(true);
+    field->setMinimumWidth(charactersOfALine * field->fontMetrics().averageCharWidth());
+    field->setFixedHeight(shownLines * field->fontMetrics().lineSpacing() +
+                          2 * (field->frameWidth() + qRound(field->document()->documentMargin())));
+    if (box->layout()->replaceWidget(label, field)) {
+        label->hide();
+    } else {
+        delete field;
+    }
+}
+
 // A message box as the Mac's alerts are: the title as the message, the text below it; a sheet
 // on the window while it is shown (a hidden one would hide the box with it), else
 // application-modal.
@@ -35,6 +75,11 @@ QMessageBox* messageBox(QWidget* window, AlertStyle style, const QString& title,
     auto* box = new QMessageBox(iconOf(style), title, title, QMessageBox::NoButton,
                                 sheet ? window : nullptr);
     box->setInformativeText(text);
+    // The texts carry paths, settings and tools' output.
+    agent::ui::showPlainText(*box);
+    if (auto* label = informativeLabel(box); label && isLong(text)) {
+        scrollInformativeText(box, label);
+    }
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(sheet ? Qt::WindowModal : Qt::ApplicationModal);
     return box;
@@ -43,13 +88,18 @@ QMessageBox* messageBox(QWidget* window, AlertStyle style, const QString& title,
 } // namespace
 
 void showAlert(QWidget* window, AlertStyle style, const QString& title, const QString& text,
-               const QString& button) {
+               const QString& button, std::function<void()> dismissed) {
     QMetaObject::invokeMethod(
         qApp,
-        [window = QPointer<QWidget>(window), style, title, text, button] {
+        [window = QPointer<QWidget>(window), style, title, text, button,
+         dismissed = std::move(dismissed)] {
             auto* alert = messageBox(window, style, title, text);
             alert->setObjectName("alert");
             alert->addButton(button, QMessageBox::AcceptRole);
+            if (dismissed) {
+                QObject::connect(alert, &QDialog::finished, alert,
+                                 [dismissed](int) { dismissed(); });
+            }
             alert->show();
         },
         Qt::QueuedConnection);
@@ -75,12 +125,12 @@ void askText(QWidget* window, const TextPrompt& prompt,
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(prompt.title);
     auto* layout = new QVBoxLayout(dialog);
-    auto* title = new QLabel(prompt.title);
+    auto* title = agent::ui::plainLabel(prompt.title);
     auto font = title->font();
     font.setBold(true);
     title->setFont(font);
     layout->addWidget(title);
-    layout->addWidget(new QLabel(prompt.informativeText));
+    layout->addWidget(agent::ui::plainLabel(prompt.informativeText));
     auto* field = new QLineEdit;
     field->setPlaceholderText(prompt.placeholder);
     field->setFixedSize(320, 24);
@@ -108,7 +158,7 @@ void choosePath(QWidget* window, const PathPanel& panel,
     dialog->setWindowModality(Qt::NonModal);
     if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout()); grid && !panel.title.isEmpty()) {
         // The non-native panel has no message line of its own: one below its fields.
-        auto* message = new QLabel(panel.message);
+        auto* message = agent::ui::plainLabel(panel.message);
         message->setObjectName("panelMessage");
         message->setWordWrap(true);
         grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());

@@ -13,10 +13,11 @@
 // (window-modal) on the window while it is shown, else application-modal.
 namespace veltrane::settings_window::dialogs {
 
-// An alert with one button, shown once the current event has been handled. May be called from
-// any thread; the window must outlive the call.
+// An alert with one button, shown once the current event has been handled; `dismissed`, when
+// set, runs once it has been closed. May be called from any thread; the window must outlive the
+// call.
 void showAlert(QWidget* window, AlertStyle style, const QString& title, const QString& text,
-               const QString& button = "OK");
+               const QString& button = "OK", std::function<void()> dismissed = {});
 
 // A question with a confirming button (a destructive action) and a cancelling one, in this
 // order; `answered` gets true for the confirming one, false however else it ends.

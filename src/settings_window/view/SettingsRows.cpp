@@ -6,6 +6,7 @@
 #include "settings_window/model/PathPickers.hpp"
 #include "settings_window/view/BundleIdListWidget.hpp"
 #include "settings_window/view/Dialogs.hpp"
+#include "settings_window/view/OptionalPicker.hpp"
 #include "settings_window/view/StepperWidget.hpp"
 #include "settings_window/view/TabParts.hpp"
 
@@ -55,10 +56,26 @@ QStringList nameFilters(const std::vector<std::string_view>& extensions) {
     return {"Images (" + patterns.join(' ') + ")"};
 }
 
+QString qt(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Shows the path in the picker row on screen for the identifier, when there is one, and its
+// clear button exactly when there is a path to clear.
+void showPath(QWidget* window, std::string_view identifier, const std::string& path) {
+    if (auto* field = window->findChild<QLineEdit*>(qt(identifier))) {
+        field->setText(QString::fromStdString(path));
+    }
+    if (auto* clear = window->findChild<QPushButton*>(qt(clearIdentifier(identifier)))) {
+        clear->setHidden(path.empty());
+        clear->setEnabled(!path.empty());
+    }
+}
+
 // The panel of a picker row; the chosen path goes into the control registered under the
-// identifier and, while they are still there, into the row's widgets.
-void choosePath(const TabContext& tab, const SettingsIdentifier& entry, QLineEdit* field,
-                QWidget* clear) {
+// identifier and the row showing it. The panel is no sheet: by the time it is confirmed, the tab
+// it was opened from may have been left and rebuilt with a new control and row.
+void choosePath(const TabContext& tab, const SettingsIdentifier& entry) {
     const auto request = openPanelFor(entry);
     const auto user = tab.mac.users.processUser();
     const dialogs::PathPanel panel{
@@ -70,33 +87,27 @@ void choosePath(const TabContext& tab, const SettingsIdentifier& entry, QLineEdi
         .startFolder =
             QString::fromStdString(tab.mac.paths.onHost(user ? user->home : "/").string()),
     };
-    dialogs::choosePath(
-        tab.window, panel,
-        [&tab, &entry, field = QPointer(field), clear = QPointer(clear)](const QString& path) {
-            const auto chosen = macPathOfHostPath(tab.mac.paths, path.toStdString());
-            if (!chosen) {
-                return;
-            }
-            std::visit(Overloaded{
-                           [](std::monostate) {},
-                           [&](const std::string& value) {
-                               if (const auto model = tab.control<TextModel>(entry.identifier)) {
-                                   model->text = value;
-                               }
-                               if (field && clear) {
-                                   field->setText(QString::fromStdString(value));
-                                   clear->setHidden(false);
-                                   clear->setEnabled(true);
-                               }
-                           },
-                           [&](const PickerWarning& warning) {
-                               dialogs::showAlert(tab.window, AlertStyle::Warning,
-                                                  tab.text(warning.title),
-                                                  tab.text(warning.body, {warning.argument}));
-                           },
+    dialogs::choosePath(tab.window, panel, [&tab, &entry](const QString& path) {
+        const auto chosen = macPathOfHostPath(tab.mac.paths, path.toStdString());
+        if (!chosen) {
+            return;
+        }
+        std::visit(Overloaded{
+                       [](std::monostate) {},
+                       [&](const std::string& value) {
+                           if (const auto model = tab.control<TextModel>(entry.identifier)) {
+                               model->text = value;
+                               showPath(tab.window, entry.identifier, value);
+                           }
                        },
-                       pickPath(tab.mac, entry, *chosen));
-        });
+                       [&](const PickerWarning& warning) {
+                           dialogs::showAlert(tab.window, AlertStyle::Warning,
+                                              tab.text(warning.title),
+                                              tab.text(warning.body, {warning.argument}));
+                       },
+                   },
+                   pickPath(tab.mac, entry, *chosen));
+    });
 }
 
 // What assistive technology says for a row's buttons, the row's name filled in.
@@ -209,12 +220,16 @@ QWidget* SettingsRows::stepper(const SettingsIdentifier& row) {
 
 QWidget* SettingsRows::timePicker(const SettingsIdentifier& row) {
     const auto model = tab_.control<TimeOfDayModel>(row.identifier);
-    auto* picker = new QTimeEdit;
+    auto* picker = new OptionalTimeEdit;
     parts::identify(picker, row.identifier);
     picker->setLocale(QLocale::c()); // the digits the daily-run rule reads
     picker->setDisplayFormat("HH:mm");
     picker->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    picker->setTime(QTime(model->shown().hour, model->shown().minute));
+    const auto shown = model->shown().value_or(settings::DailyRunTime{0, 0});
+    picker->setTime(QTime(shown.hour, shown.minute));
+    if (!model->shown()) {
+        picker->showNoValue("hh:mm");
+    }
     picker->setEnabled(tab_.editable());
     QObject::connect(picker, &QTimeEdit::timeChanged, picker, [model](QTime time) {
         model->pick({time.hour(), time.minute()});
@@ -227,7 +242,7 @@ QWidget* SettingsRows::timePicker(const SettingsIdentifier& row) {
 
 QWidget* SettingsRows::datePicker(const SettingsIdentifier& row) {
     const auto model = tab_.control<CalendarDateModel>(row.identifier);
-    auto* picker = new QDateEdit;
+    auto* picker = new OptionalDateEdit;
     parts::identify(picker, row.identifier);
     picker->setLocale(QLocale::c());
     picker->setDisplayFormat("yyyy-MM-dd");
@@ -235,6 +250,9 @@ QWidget* SettingsRows::datePicker(const SettingsIdentifier& row) {
     picker->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
     const auto local = model->local();
     picker->setDate(QDate(local.year, local.month, local.day));
+    if (!model->value()) {
+        picker->showNoValue("yyyy-mm-dd");
+    }
     picker->setEnabled(tab_.editable());
     QObject::connect(picker, &QDateEdit::dateChanged, picker, [model](QDate date) {
         model->pickDay(date.year(), date.month(), date.day());
@@ -289,13 +307,12 @@ QWidget* SettingsRows::pathPicker(const SettingsIdentifier& row) {
     clear->setEnabled(tab_.editable() && !model->text.empty());
     clear->setHidden(model->text.empty());
     QObject::connect(choose, &QPushButton::clicked, choose,
-                     [&tab = tab_, &row, field, clear] { choosePath(tab, row, field, clear); });
-    QObject::connect(clear, &QPushButton::clicked, clear, [model, field, clear] {
-        model->text.clear();
-        field->clear();
-        clear->setHidden(true);
-        clear->setEnabled(false);
-    });
+                     [&tab = tab_, &row] { choosePath(tab, row); });
+    QObject::connect(clear, &QPushButton::clicked, clear,
+                     [model, window = tab_.window, id = std::string(row.identifier)] {
+                         model->text.clear();
+                         showPath(window, id, "");
+                     });
     auto* layout = labelled(section_, tab_.text(row.label), 8, field);
     const std::string name = field->accessibleName().toStdString();
     choose->setAccessibleName(tab_.text(chooseName, {name}));

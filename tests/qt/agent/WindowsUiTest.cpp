@@ -1,5 +1,6 @@
 #include "agent/Notifications.hpp"
 #include "agent/ui/AboutWindow.hpp"
+#include "agent/ui/PlainText.hpp"
 #include "agent/ui/QtAgentWindows.hpp"
 #include "agent/ui/SelfUpdateWindow.hpp"
 #include "agent/ui/TermsOfServiceWindow.hpp"
@@ -8,11 +9,13 @@
 #include "settings/DefaultSettings.hpp"
 #include "settings/SettingsCoding.hpp"
 #include "testkit/MacWithStandIns.hpp"
+#include "testkit/SettingsFiles.hpp"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -89,7 +92,8 @@ TEST(QtAgentWindows, TheFirstLaunchsUpdateStaysInFrontAndTheTermsFollowWhenItClo
     testing::copyResources(mac);
     const auto platform = mac.platform();
     QtAgentWindows windows(platform, [](std::string_view) {});
-    windows.showSelfUpdateResult({Outcome::updateAvailable, "1.0.0", release, {}});
+    windows.showSelfUpdateResult({Outcome::updateAvailable, "1.0.0", release, {}},
+                                 CheckStart::unasked);
     windows.showTermsOfServiceAfterSelfUpdateResult();
     auto& update = *windows.selfUpdate();
     auto& terms = *windows.termsOfService();
@@ -107,7 +111,7 @@ TEST(QtAgentWindows, TheFirstLaunchsUpdateStaysInFrontAndTheTermsFollowWhenItClo
     terms.close();
     windows.showTermsOfServiceAfterSelfUpdateResult();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&terms));
-    windows.showSelfUpdateResult({Outcome::upToDate, "1.0.0", std::nullopt, {}});
+    windows.showSelfUpdateResult({Outcome::upToDate, "1.0.0", std::nullopt, {}}, CheckStart::asked);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&update));
     terms.close();
     QTest::mouseClick(&update.closeButton(), Qt::LeftButton);
@@ -119,9 +123,8 @@ struct Terms {
     explicit Terms(bool withSettings) {
         testing::copyResources(mac);
         if (withSettings) {
-            testing::writeFile(mac.onHost(userSettings),
-                               plist::writeXml(settings::encodeSettings(
-                                   settings::defaultSettings(plist::Date{0}))));
+            testing::writeSettings(mac.onHost(userSettings),
+                                   settings::defaultSettings(plist::Date{0}));
         }
         // Built once the bundle holds its resources.
         built = std::make_unique<TermsOfServiceWindow>(
@@ -183,14 +186,14 @@ TEST(SelfUpdateWindow, OffersTheDownloadOfANewerReleaseAndOpensIt) {
     EXPECT_TRUE(window.downloadButton().isHidden());
 
     using Outcome = engine::SelfUpdateResult::Outcome;
-    window.showResult({Outcome::upToDate, "1.0.0", std::nullopt, {}});
+    window.showResult({Outcome::upToDate, "1.0.0", std::nullopt, {}}, CheckStart::asked);
     EXPECT_EQ(window.heading().text(), "Veltrane is up to date.");
     EXPECT_EQ(window.closeButton().text(), "OK");
     EXPECT_TRUE(window.downloadButton().isHidden());
 
     const engine::FeedItem release{"1.1.0", "1.1.0", std::nullopt, "https://dorvik.com/notes",
                                    "https://downloads.dorvik.com/Veltrane-1.1.0.pkg"};
-    window.showResult({Outcome::updateAvailable, "1.0.0", release, {}});
+    window.showResult({Outcome::updateAvailable, "1.0.0", release, {}}, CheckStart::asked);
     EXPECT_EQ(window.detail().text(), "Veltrane 1.1.0 is available — you have version 1.0.0.");
     EXPECT_EQ(window.closeButton().text(), "Later");
     EXPECT_FALSE(window.downloadButton().isHidden());
@@ -200,8 +203,87 @@ TEST(SelfUpdateWindow, OffersTheDownloadOfANewerReleaseAndOpensIt) {
     EXPECT_EQ(mac.callsOnceThereAre(1),
               std::vector{testing::callByThisProcess("/usr/bin/open", {release.downloadLink})});
 
-    window.showResult({Outcome::failed, "1.0.0", std::nullopt, "the feed is down"});
+    window.showResult({Outcome::failed, "1.0.0", std::nullopt, "the feed is down"},
+                      CheckStart::asked);
     EXPECT_EQ(window.detail().text(), "The check failed: the feed is down.");
+}
+
+// Rendered as rich text, such a version read /dev/zero until the agent died, and styled HTML drew
+// a fake warning with fake links.
+TEST(SelfUpdateWindow, ShowsTextsFromOutsideAsTheyStand) {
+    testing::MacWithStandIns mac;
+    const auto platform = mac.platform();
+    SelfUpdateWindow window(platform);
+    using Outcome = engine::SelfUpdateResult::Outcome;
+    const std::string markup = "9.9 <img src=\"/dev/zero\"><b style=\"color:red\">Your Mac is "
+                               "infected! <a href=\"file:///tmp/x.command\">Call</a></b>";
+    const engine::FeedItem release{"9.9", markup, std::nullopt, "https://dorvik.com/notes",
+                                   "https://downloads.dorvik.com/Veltrane-9.9.pkg"};
+    const struct {
+        const char* name;
+        engine::SelfUpdateResult result;
+        std::string detail;
+    } cases[] = {
+        {"a release",
+         {Outcome::updateAvailable, "1.0.0", release, {}},
+         "Veltrane " + markup + " is available — you have version 1.0.0."},
+        {"a failure",
+         {Outcome::failed, markup, std::nullopt, markup},
+         "The check failed: " + markup + "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.showResult(c.result, CheckStart::asked);
+        EXPECT_EQ(window.detail().text().toStdString(), c.detail);
+        for (const auto* label : window.findChildren<QLabel*>()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        }
+        window.repaint();
+    }
+    window.showResult(cases[0].result, CheckStart::asked);
+    testing::saveScreenshot(window, "self-update-window-markup");
+    QTest::mouseClick(&window.releaseNotesButton(), Qt::LeftButton);
+    EXPECT_EQ(mac.callsOnceThereAre(1), std::vector{testing::callByThisProcess(
+                                            "/usr/bin/open", {"https://dorvik.com/notes"})});
+}
+
+// The silent check's window raises itself while the person may be typing elsewhere.
+TEST(SelfUpdateWindow, ReturnOpensTheDownloadOnlyInACheckThePersonAskedFor) {
+    using Outcome = engine::SelfUpdateResult::Outcome;
+    const engine::FeedItem release{"1.1.0", "1.1.0", std::nullopt, std::nullopt,
+                                   "https://downloads.dorvik.com/Veltrane-1.1.0.pkg"};
+    for (const auto start : {CheckStart::asked, CheckStart::unasked}) {
+        const bool asked = start == CheckStart::asked;
+        SCOPED_TRACE(asked ? "asked" : "unasked");
+        testing::MacWithStandIns mac;
+        const auto platform = mac.platform();
+        SelfUpdateWindow window(platform);
+        window.showResult({Outcome::updateAvailable, "1.0.0", release, {}}, start);
+        EXPECT_EQ(window.downloadButton().isDefault(), asked);
+        EXPECT_EQ(window.closeButton().isDefault(), !asked);
+        EXPECT_EQ(window.closeButton().text(), "Later");
+        QTest::keyClick(&window, Qt::Key_Return);
+        EXPECT_TRUE(window.isHidden());
+        const auto opens =
+            asked ? std::vector{testing::callByThisProcess("/usr/bin/open", {release.downloadLink})}
+                  : std::vector<testing::StandInCall>{};
+        EXPECT_EQ(mac.callsOnceToolsEnded(), opens);
+    }
+}
+
+// Qt's message box makes its informative text's label when that text is set, and its own text
+// format leaves that label guessing.
+TEST(PlainText, AMessageBoxShowsBothItsTextsAsTheyStand) {
+    const QString markup = "<img src=\"/dev/zero\"><b>Call now</b>";
+    QMessageBox box(QMessageBox::Critical, markup, markup);
+    box.setInformativeText(markup);
+    showPlainText(box);
+    const auto labels = box.findChildren<QLabel*>();
+    const auto shown = std::ranges::count_if(labels, [&](const QLabel* label) {
+        return label->text() == markup && label->textFormat() == Qt::PlainText;
+    });
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(plainLabel(markup, &box)->textFormat(), Qt::PlainText);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "settings/SettingsLoader.hpp"
 #include "settings_window/model/SettingsIdentifiers.hpp"
 #include "settings_window/view/SettingsWindowController.hpp"
+#include "testkit/SettingsFiles.hpp"
 #include "testkit/TemporaryFolder.hpp"
 
 #include <QAbstractButton>
@@ -53,7 +54,7 @@ public:
 
     // Writes the settings at the path and presents them as the agent does, read afresh.
     void open(const settings::AppSettings& settings, const std::string& path = userSettings) {
-        writeFile(mac.onHost(path), plist::writeXml(settings::encodeSettings(settings)));
+        writeSettings(mac.onHost(path), settings);
         auto loaded = settings::AppSettingsLoader(platform).decodeSettingsPlist(path);
         controller_.presentSettings(std::get<settings::LoadedSettings>(std::move(loaded)));
         EXPECT_TRUE(QTest::qWaitForWindowActive(window()));

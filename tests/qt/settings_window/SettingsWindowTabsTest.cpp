@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace veltrane::settings_window {
 namespace {
@@ -164,6 +165,37 @@ TEST(SettingsWindowTabs, TheBundleListAddsTrimmedIdentifiersRemovesAndEditsInPla
               "  \"com.example.app\"\n]");
 }
 
+TEST(SettingsWindowTabs, TheMinusButtonRemovesTheSelectedRowOnly) {
+    Window window;
+    window.openDefaults();
+    window.section(1);
+    auto* control = window.find<BundleIdListWidget>("nudge_optional_blockedApplicationBundleIDs");
+    auto* list = control->list();
+    const auto rowCenter = [&](int row) { return list->visualItemRect(list->item(row)).center(); };
+
+    // Focus coming in by the keyboard makes row 0 current without selecting it.
+    list->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(list->currentRow(), 0);
+    window.click(control->removeButton());
+    EXPECT_EQ(list->count(), 7);
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCenter(2));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCenter(2));
+    EXPECT_EQ(list->currentRow(), 2);
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+    window.click(control->removeButton());
+    EXPECT_EQ(list->count(), 7);
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCenter(6));
+    window.click(control->removeButton());
+    window.click(control->removeButton()); // nothing is selected after a removal
+    window.save();
+    EXPECT_EQ(window.saved().nudge().optionalFeatures.blockedApplicationBundleIDs,
+              bundleIDsText({"com.apple.Terminal", "com.googlecode.iterm2",
+                             "com.apple.ActivityMonitor", "com.1password.1password",
+                             "com.lastpass.LastPass", "com.apple.keychainaccess"}));
+}
+
 TEST(SettingsWindowTabs, PathPickersFillTheirFieldFromThePanelAndClearIt) {
     Window window;
     window.openDefaults();
@@ -208,6 +240,25 @@ TEST(SettingsWindowTabs, PathPickersFillTheirFieldFromThePanelAndClearIt) {
     EXPECT_EQ(saved.customLogoLocation, "");
 }
 
+TEST(SettingsWindowTabs, APanelAnsweredAfterItsTabWasRebuiltFillsTheFieldOnScreen) {
+    Window window;
+    window.openDefaults();
+    testing::writeFile(window.mac.onHost("/usr/local/images/Logo.png"), "png");
+    window.section(2);
+    window.click(window.find<QPushButton>("branding_customLogoLocation"));
+    window.section(0);
+    window.section(2);
+    window.choose(window.mac.onHost("/usr/local/images/Logo.png"));
+
+    EXPECT_EQ(window.find<QLineEdit>("branding_customLogoLocation")->text(),
+              "/usr/local/images/Logo.png");
+    auto* clear = window.find<QPushButton>("clear_branding_customLogoLocation");
+    EXPECT_TRUE(window.shows(clear));
+    EXPECT_TRUE(clear->isEnabled());
+    window.save();
+    EXPECT_EQ(window.saved().branding().customLogoLocation, "/usr/local/images/Logo.png");
+}
+
 TEST(SettingsWindowTabs, TextsTimesAndDatesAreSavedAsTheUserLeftThem) {
     QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
     Window window;
@@ -240,6 +291,85 @@ TEST(SettingsWindowTabs, TextsTimesAndDatesAreSavedAsTheUserLeftThem) {
               plist::dateAt(std::chrono::sys_days{std::chrono::year{2026} / 8 / 1} +
                             std::chrono::hours(8) + std::chrono::minutes(15) +
                             std::chrono::seconds(30)));
+}
+
+// Settings without a daily run time and without an enforcement date, on the Major tab's rows.
+settings::AppSettings withoutTimeOrDate() {
+    auto settings = settings::defaultSettings(plist::Date{});
+    settings.Main_Settings.front().dailyRunTime.reset();
+    settings.Major_Settings.front().enableMajorMode = true;
+    settings.Major_Settings.front().enforceMajorReleaseDate.reset();
+    return settings;
+}
+
+QLineEdit* textOf(QDateTimeEdit* picker) {
+    return picker->findChild<QLineEdit*>();
+}
+
+TEST(SettingsWindowTabs, AnAbsentTimeOrDateShowsNoValueAndIsSavedAbsentWhileUntouched) {
+    Window window;
+    window.open(withoutTimeOrDate());
+    const auto showsNoValue = [&](const char* identifier, const char* placeholder) {
+        auto* picker = window.find<QDateTimeEdit>(identifier);
+        EXPECT_EQ(textOf(picker)->text(), "") << identifier;
+        EXPECT_EQ(textOf(picker)->placeholderText(), placeholder) << identifier;
+        // Room for the placeholder within the line edit's margins, where it is not cut.
+        EXPECT_GE(textOf(picker)->width(), picker->fontMetrics().horizontalAdvance(placeholder) + 4)
+            << identifier;
+        // Passing through by the keyboard, typing what is no value or scrolling gives none.
+        picker->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(picker, "a:-");
+        QTest::keyClick(picker, Qt::Key_Backspace);
+        QWheelEvent wheel(QPointF(5, 5), picker->mapToGlobal(QPointF(5, 5)), {}, {0, 120},
+                          Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(picker, &wheel);
+        QTest::keyClick(picker, Qt::Key_Tab);
+        EXPECT_EQ(textOf(picker)->text(), "") << identifier;
+    };
+    showsNoValue("dailyRunTime", "hh:mm");
+    window.section(3);
+    showsNoValue("major_enforceMajorReleaseDate", "yyyy-mm-dd");
+    window.save();
+    const auto saved = window.saved();
+    EXPECT_EQ(saved.main().dailyRunTime, std::nullopt);
+    EXPECT_EQ(saved.major().enforceMajorReleaseDate, std::nullopt);
+}
+
+TEST(SettingsWindowTabs, AnEmptyTimeOrDateTakesTheValueTheUserStartsGiving) {
+    const struct {
+        const char* name;
+        std::function<void(QDateTimeEdit*)> give;
+        std::optional<std::string> time;
+    } cases[] = {
+        {"typed", [](auto* picker) { QTest::keyClicks(picker, "0905"); }, "09:05"},
+        {"stepped, from midnight", [](auto* picker) { QTest::keyClick(picker, Qt::Key_Up); },
+         "00:00"},
+        {"stepped twice",
+         [](auto* picker) {
+             QTest::keyClick(picker, Qt::Key_Up);
+             QTest::keyClick(picker, Qt::Key_Up);
+         },
+         "01:00"},
+        {"clicked into", [](auto* picker) { QTest::mouseClick(textOf(picker), Qt::LeftButton); },
+         "00:00"},
+    };
+    for (const auto& c : cases) {
+        Window window;
+        window.open(withoutTimeOrDate());
+        auto* time = window.find<QTimeEdit>("dailyRunTime");
+        time->setFocus(Qt::TabFocusReason);
+        c.give(time);
+        EXPECT_EQ(textOf(time)->text().toStdString(), c.time) << c.name;
+        window.section(3);
+        auto* date = window.find<QDateEdit>("major_enforceMajorReleaseDate");
+        QTest::mouseClick(textOf(date), Qt::LeftButton);
+        EXPECT_EQ(textOf(date)->text(), "2026-07-02") << c.name;
+        window.save();
+        const auto saved = window.saved();
+        EXPECT_EQ(saved.main().dailyRunTime, c.time) << c.name;
+        EXPECT_EQ(saved.major().enforceMajorReleaseDate, plist::dateAt(window.mac.clock.now()))
+            << c.name;
+    }
 }
 
 TEST(SettingsWindowTabs, ADateBeforeQtsDefaultRangeIsShownAndKeptAsItIs) {

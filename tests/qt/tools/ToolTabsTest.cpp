@@ -7,6 +7,7 @@
 #include "settings/SettingsLoader.hpp"
 #include "settings_window/view/SettingsWindowController.hpp"
 #include "testkit/MacWithStandIns.hpp"
+#include "testkit/SettingsFiles.hpp"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -16,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -30,16 +32,10 @@ const std::string settingsFile =
     "/Users/alice/Library/Preferences/com.dorvik.veltrane.settings.plist";
 const std::string desktop = "/Users/alice/Desktop";
 
-// Runs the main loop until the condition holds, for at most ten seconds.
+// Runs the main loop until the condition holds, for at most thirty seconds (the uninstaller runs a
+// dozen tools, which take their time on a busy machine).
 bool waitFor(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        QTest::qWait(10);
-    }
-    return true;
+    return QTest::qWaitFor(condition, 30'000);
 }
 
 QAbstractButton* buttonTitled(QMessageBox* box, const char* title) {
@@ -101,7 +97,7 @@ protected:
     void open(const std::string& path = settingsFile) {
         auto settings = settings::defaultSettings(plist::Date{800000000});
         settings.Main_Settings.front().companyName = "Before Reset";
-        testing::writeFile(mac.onHost(path), plist::writeXml(settings::encodeSettings(settings)));
+        testing::writeSettings(mac.onHost(path), settings);
         auto loaded = settings::AppSettingsLoader(platform).decodeSettingsPlist(path);
         controller.presentSettings(std::get<settings::LoadedSettings>(loaded));
         ASSERT_TRUE(QTest::qWaitForWindowActive(controller.window()));
@@ -145,6 +141,10 @@ protected:
         EXPECT_EQ(alert->parentWidget(), controller.window()) << "a sheet on the window";
         EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
         EXPECT_EQ(alert->buttons().size(), 1);
+        // Its texts name paths and errors: shown as they stand.
+        for (const auto* label : alert->findChildren<QLabel*>()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        }
         const auto text = alert->text().toStdString();
         QTest::mouseClick(alert->buttons().front(), Qt::LeftButton);
         return text;
@@ -236,7 +236,11 @@ TEST_F(ToolTabsTest, EveryButtonReachesItsAction) {
         {"openVeltraneDocumentation", 7, std::nullopt, "", opened(agent::documentationAddress)},
         {"openSupportEmail", 7, std::nullopt, "", opened(agent::supportMailAddress)},
         {"launchVeltraneUninstaller", 7, std::nullopt, "",
-         [&] { return mac.logged("✅ Veltrane Uninstaller script completed successfully"); }},
+         [&] {
+             // It ends once the script has removed it.
+             return mac.logged("✅ Veltrane Uninstaller script completed successfully") &&
+                    quits == 1;
+         }},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.action);

@@ -112,7 +112,11 @@ TEST(AppDelegate, TheSilentCheckShowsAWindowOnlyForAnUpdateAndHandsOverAtMostOnc
         bool timesOut;
     } cases[] = {
         {"up to date after 3 s", Outcome::upToDate, 3s, {termsAfter}, false},
-        {"an update after 3 s", Outcome::updateAvailable, 3s, {"update result", termsAfter}, false},
+        {"an update after 3 s",
+         Outcome::updateAvailable,
+         3s,
+         {"unasked update result", termsAfter},
+         false},
         {"a failure", Outcome::failed, 1s, {termsAfter}, false},
         {"no answer", Outcome::upToDate, 0ms, {termsAfter}, true},
         {"an answer after the time-out", Outcome::updateAvailable, 40s, {termsAfter}, true},

@@ -141,8 +141,9 @@ public:
         shown.emplace_back("settings");
     }
     void showSelfUpdateProgress() override { shown.emplace_back("update progress"); }
-    void showSelfUpdateResult(const engine::SelfUpdateResult&) override {
-        shown.emplace_back("update result");
+    void showSelfUpdateResult(const engine::SelfUpdateResult&, agent::CheckStart start) override {
+        shown.emplace_back(start == agent::CheckStart::asked ? "update result"
+                                                             : "unasked update result");
     }
     void quit() override { shown.emplace_back("quit"); }
 

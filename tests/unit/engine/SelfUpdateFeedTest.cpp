@@ -36,6 +36,67 @@ TEST(SelfUpdateFeed, ReadsTheItemsThatNameAReleaseFully) {
                        }));
 }
 
+// A text that a window could render as markup, or the log take for a second line, and a link
+// that one click would hand to the system's opener are as unusable as a non-HTTPS download.
+TEST(SelfUpdateFeed, DropsItemsWhoseTextsCannotBeShownOrOpened) {
+    const auto element = [](const std::string& name, const std::string& text) {
+        return "<veltrane:" + name + ">" + text + "</veltrane:" + name + ">";
+    };
+    const auto withTexts = [&](const std::string& version, const std::string& shortVersion,
+                               const std::string& link, const std::string& extra = "") {
+        return "<item>" + element("version", version) +
+               element("shortVersionString", shortVersion) + element("downloadLink", link) + extra +
+               "</item>";
+    };
+    const std::string download = "https://downloads.dorvik.com/Veltrane.pkg";
+    const auto notes = [&](const std::string& link) {
+        return withTexts("2.0", "2.0", download, element("releaseNotesLink", link));
+    };
+    const struct {
+        const char* name;
+        std::string item;
+        bool kept;
+    } cases[] = {
+        {"64 characters of short version", withTexts("2.0", std::string(64, 'v'), download), true},
+        {"64 characters, some of two bytes",
+         withTexts("2.0", std::string(60, 'v') + "ßßßß", download), true},
+        {"65 characters of short version", withTexts("2.0", std::string(65, 'v'), download), false},
+        {"64 characters of version", withTexts("1." + std::string(62, '0'), "2.0", download), true},
+        {"65 characters of version", withTexts("1." + std::string(63, '0'), "2.0", download),
+         false},
+        {"an image in the short version",
+         withTexts("2.0", "9.9 &lt;img src=\"/dev/zero\"&gt;", download), false},
+        {"HTML in the short version", withTexts("2.0", "<![CDATA[<b>9.9</b>]]>", download), false},
+        {"a greater-than sign alone", withTexts("2.0", "2.0 &gt; 1.0", download), false},
+        {"a line feed in the short version", withTexts("2.0", "2.0&#10;forged", download), false},
+        {"a C1 control in the short version", withTexts("2.0", "2.0\u0085", download), false},
+        {"a tab in the short version", withTexts("2.0", "2.0&#9;beta", download), false},
+        {"an empty short version", withTexts("2.0", "", download), false},
+        {"invalid UTF-8", withTexts("2.0", "2.0 \xff", download), false},
+        {"a line feed in the download link", withTexts("2.0", "2.0", download + "&#10;✅ done"),
+         false},
+        {"a download link of 2 KiB",
+         withTexts("2.0", "2.0", download + "?" + std::string(2048 - download.size() - 1, 'a')),
+         true},
+        {"a download link over 2 KiB",
+         withTexts("2.0", "2.0", download + "?" + std::string(2048 - download.size(), 'a')), false},
+        {"a download link without a host", withTexts("2.0", "2.0", "https://"), false},
+        {"a download link with a space", withTexts("2.0", "2.0", "https://dorvik.com/a b"), false},
+        {"an HTTPS release-notes link", notes("https://dorvik.com/notes"), true},
+        {"a file release-notes link", notes("file:///Users/alice/Downloads/evil.command"), false},
+        {"an SMB release-notes link", notes("smb://host/share"), false},
+        {"a script release-notes link", notes("javascript:alert(1)"), false},
+        {"an empty release-notes link", notes(""), false},
+        {"a line feed in the release-notes link", notes("https://dorvik.com/&#10;x"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto parsed = parseUpdateFeed(feed(c.item));
+        ASSERT_TRUE(parsed) << parsed.error().message;
+        EXPECT_EQ(parsed->size(), c.kept ? 1U : 0U);
+    }
+}
+
 TEST(SelfUpdateFeed, NamesTheFeedsNamespaceByAnyPrefixOnly) {
     const auto other = item("3.0");
     std::string renamed = other;

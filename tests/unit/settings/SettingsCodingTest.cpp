@@ -1,11 +1,11 @@
 #include "settings/SettingsCoding.hpp"
 
 #include "plist/Codec.hpp"
+#include "testkit/BinaryPlist.hpp"
 #include "testkit/TemporaryFolder.hpp"
 
 #include <functional>
 #include <gtest/gtest.h>
-#include <plist/plist.h>
 
 namespace veltrane::settings {
 namespace {
@@ -22,19 +22,6 @@ plist::Dictionary defaultTree() {
 plist::Dictionary& dictAt(plist::Dictionary& root, const std::string& array,
                           std::size_t index = 0) {
     return *(*root.at(array).as<plist::Array>())[index].as<plist::Dictionary>();
-}
-
-// The same tree as a binary property list, written by libplist.
-std::string asBinary(const std::string& xml) {
-    plist_t node = nullptr;
-    plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &node);
-    char* data = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(node, &data, &length);
-    std::string binary(data, length);
-    free(data);
-    plist_free(node);
-    return binary;
 }
 
 struct DecodeCase {
@@ -152,14 +139,14 @@ TEST(SettingsDecoding, TheDefaultFileRoundTripsByteForByte) {
 
 TEST(SettingsDecoding, BinaryFilesMeetTheSameRules) {
     const auto text = defaultFileText();
-    const auto fromBinary = plist::parse(asBinary(text));
+    const auto fromBinary = plist::parse(testing::binaryPlist(text));
     ASSERT_TRUE(fromBinary) << fromBinary.error().message;
     EXPECT_EQ(decodeSettings(*fromBinary).value(), decodeSettings(*plist::parse(text)).value());
 
     auto root = defaultTree();
     dictAt(root, "Main_Settings").insert_or_assign("enforceUpdateOnDay", "5");
     const auto wrongType =
-        decodeSettings(*plist::parse(asBinary(plist::writeXml(plist::Value(root)))));
+        decodeSettings(*plist::parse(testing::binaryPlist(plist::writeXml(plist::Value(root)))));
     ASSERT_FALSE(wrongType);
     EXPECT_EQ(wrongType.error().message,
               "Main_Settings[0].enforceUpdateOnDay: expected integer, found string");

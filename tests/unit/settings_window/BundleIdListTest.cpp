@@ -69,18 +69,37 @@ TEST(BundleIdList, AddEditAndRemoveTrimBlanksAndRefuseEmptyText) {
     EXPECT_EQ(list.stringValue(), "");
 }
 
-TEST(BundleIdList, TextThatIsNoListIsWrittenBackUntilTheListChanges) {
-    BundleListModel bare("com.apple.Terminal");
-    EXPECT_TRUE(bare.items().empty());
-    EXPECT_EQ(bare.stringValue(), "com.apple.Terminal");
-    EXPECT_FALSE(bare.add(""));
-    EXPECT_EQ(bare.stringValue(), "com.apple.Terminal");
-    EXPECT_TRUE(bare.add("us.zoom.xos"));
-    EXPECT_EQ(bare.stringValue(), "[\n  \"us.zoom.xos\"\n]");
+TEST(BundleIdList, ShowsWhatTheEngineReadsAndWritesBackTextThatIsNoListUntilItChanges) {
+    const struct {
+        const char* name;
+        std::string loaded;
+        Items shown;
+        std::string saved; // untouched
+    } cases[] = {
+        {"a bare identifier",
+         " com.apple.Terminal\n",
+         {"com.apple.Terminal"},
+         " com.apple.Terminal\n"},
+        {"commas do not split it", "com.a, com.b", {"com.a, com.b"}, "com.a, com.b"},
+        {"an array holding a number", R"(["a", 1])", {R"(["a", 1])"}, R"(["a", 1])"},
+        // A list is written in the list's own form, whatever the loaded text's.
+        {"a list", "[\n      \"a\"\n]", {"a"}, "[\n  \"a\"\n]"},
+        {"an empty array", "[]", {}, ""},
+    };
+    for (const auto& c : cases) {
+        BundleListModel list(c.loaded);
+        EXPECT_EQ(list.items(), c.shown) << c.name;
+        EXPECT_FALSE(list.add(""));
+        EXPECT_FALSE(list.edit(0, " "));
+        EXPECT_EQ(list.stringValue(), c.saved) << c.name;
+    }
 
-    // A list is written in the list's own form, whatever the loaded text's.
-    EXPECT_EQ(BundleListModel("[\n      \"a\"\n]").stringValue(), "[\n  \"a\"\n]");
-    EXPECT_EQ(BundleListModel("[]").stringValue(), "");
+    BundleListModel bare("com.apple.Terminal");
+    EXPECT_TRUE(bare.add("us.zoom.xos"));
+    EXPECT_EQ(bare.stringValue(), "[\n  \"com.apple.Terminal\",\n  \"us.zoom.xos\"\n]");
+    BundleListModel removed("com.apple.Terminal");
+    EXPECT_TRUE(removed.remove(0));
+    EXPECT_EQ(removed.stringValue(), "");
 }
 
 } // namespace

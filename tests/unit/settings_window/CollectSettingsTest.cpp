@@ -25,7 +25,6 @@ protected:
 
     testing::InProcessMac mac;
     platform::Platform platform = mac.platform();
-    plist::Date now = plist::dateAt(mac.clock.now());
     AppSettings defaults = settings::defaultSettings(plist::Date{800'000'000});
 };
 
@@ -62,11 +61,12 @@ TEST_F(CollectSettings, AbsentValuesComeBackAsTheControlsShowThem) {
     major = {std::nullopt, std::nullopt, std::nullopt, std::nullopt, 26, std::nullopt};
 
     auto expected = defaults;
-    expected.Main_Settings.front().dailyRunTime = "00:00";
+    // No time and no date: a plain save switches neither daily runs nor a deadline on.
+    expected.Main_Settings.front().dailyRunTime.reset();
     expected.Branding_Settings.front() = {"", "", "", ""};
     expected.Nudge_Settings.front().optionalFeatures = {
         "", false, false, false, false, false, false, false, "", std::nullopt, false};
-    expected.Major_Settings.front() = {false, false, now, "", 26, std::nullopt};
+    expected.Major_Settings.front() = {false, false, std::nullopt, "", 26, std::nullopt};
     EXPECT_EQ(collected(loaded), expected);
 }
 

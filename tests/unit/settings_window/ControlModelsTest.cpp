@@ -33,19 +33,20 @@ TEST(StepperModel, KeepsItsValueUntilSteppedAndStepsFromTheValueBroughtIntoRange
     }
 }
 
-TEST(TimeOfDayModel, ShowsWhatTheDailyRunRuleReadsAndKeepsAnUnreadableText) {
+TEST(TimeOfDayModel, ShowsWhatTheDailyRunRuleReadsAndKeepsWhatItCannotRead) {
     const settings::DailyRunTime now{14, 37};
+    using Time = std::optional<settings::DailyRunTime>;
     const struct {
         const char* name;
         std::optional<std::string> loaded;
-        settings::DailyRunTime shown;
-        std::string saved;
+        Time shown;
+        std::optional<std::string> saved;
     } cases[] = {
-        {"absent: midnight", std::nullopt, {0, 0}, "00:00"},
-        {"empty: midnight", "", {0, 0}, "00:00"},
-        {"hours and minutes", "10:00", {10, 0}, "10:00"},
-        {"written with two digits each", "9:5", {9, 5}, "09:05"},
-        {"empty parts dropped", ":23::59:", {23, 59}, "23:59"},
+        {"absent: no time, and no scheduled runs", std::nullopt, std::nullopt, std::nullopt},
+        {"empty: no time", "", std::nullopt, ""},
+        {"hours and minutes", "10:00", Time({10, 0}), "10:00"},
+        {"written with two digits each", "9:5", Time({9, 5}), "09:05"},
+        {"empty parts dropped", ":23::59:", Time({23, 59}), "23:59"},
         {"an hour out of range", "25:00", now, "25:00"},
         {"not a time", "ten", now, "ten"},
     };
@@ -53,28 +54,38 @@ TEST(TimeOfDayModel, ShowsWhatTheDailyRunRuleReadsAndKeepsAnUnreadableText) {
         TimeOfDayModel time(c.loaded, now);
         EXPECT_EQ(time.shown(), c.shown) << c.name;
         EXPECT_EQ(time.savedText(), c.saved) << c.name;
-        time.pick({9, 5});
-        EXPECT_EQ(time.savedText(), "09:05") << c.name;
+        time.pick({0, 0});
+        EXPECT_EQ(time.shown(), Time({0, 0})) << c.name;
+        EXPECT_EQ(time.savedText(), "00:00") << c.name;
     }
 }
 
+// 2026-03-28 23:30 in Berlin (UTC+1), the night before summer time begins.
+const auto lastNightOfWinterTime = std::chrono::sys_days{std::chrono::year{2026} / 3 / 28} +
+                                   std::chrono::hours(22) + std::chrono::minutes(30);
+
+std::array<int, 5> dayAndTime(const LocalDateTime& local) {
+    return {local.year, local.month, local.day, local.hour, local.minute};
+}
+
 TEST(CalendarDateModel, APickedDayKeepsTheTimeOfDayInTheMacsZone) {
-    // 2026-03-28 23:30 in Berlin (UTC+1), the night before summer time begins.
-    const auto moment = std::chrono::sys_days{std::chrono::year{2026} / 3 / 28} +
-                        std::chrono::hours(22) + std::chrono::minutes(30);
-    CalendarDateModel date(plist::dateAt(moment), "Europe/Berlin");
-    const auto local = date.local();
-    EXPECT_EQ((std::array{local.year, local.month, local.day, local.hour, local.minute}),
-              (std::array{2026, 3, 28, 23, 30}));
+    CalendarDateModel date(plist::dateAt(lastNightOfWinterTime), plist::Date{}, "Europe/Berlin");
+    EXPECT_EQ(dayAndTime(date.local()), (std::array{2026, 3, 28, 23, 30}));
 
     date.pickDay(2026, 4, 2);
-    const auto picked = date.local();
-    EXPECT_EQ((std::array{picked.year, picked.month, picked.day, picked.hour, picked.minute}),
-              (std::array{2026, 4, 2, 23, 30}));
+    EXPECT_EQ(dayAndTime(date.local()), (std::array{2026, 4, 2, 23, 30}));
     // Summer time: 23:30 in Berlin is 21:30 UTC.
-    EXPECT_EQ(plist::momentOf(date.value()),
+    EXPECT_EQ(plist::momentOf(*date.value()),
               std::chrono::sys_days{std::chrono::year{2026} / 4 / 2} + std::chrono::hours(21) +
                   std::chrono::minutes(30));
+}
+
+TEST(CalendarDateModel, AnAbsentDateStaysAbsentUntilADayIsPickedFromTheStart) {
+    CalendarDateModel date(std::nullopt, plist::dateAt(lastNightOfWinterTime), "Europe/Berlin");
+    EXPECT_EQ(date.value(), std::nullopt);
+    EXPECT_EQ(dayAndTime(date.local()), (std::array{2026, 3, 28, 23, 30}));
+    date.pickDay(2026, 3, 28);
+    EXPECT_EQ(date.value(), plist::dateAt(lastNightOfWinterTime));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "plist/Codec.hpp"
 #include "settings/DefaultSettings.hpp"
-#include "settings/SettingsCoding.hpp"
 #include "settings_window/model/SettingsSave.hpp"
 #include "testkit/MacWithStandIns.hpp"
+#include "testkit/SettingsFiles.hpp"
 #include "unit/settings_window/SaveRecorder.hpp"
 
 #include <gtest/gtest.h>
@@ -56,8 +56,7 @@ TEST(SaveLaunchAgent, TheSwitchInstallsOrRemovesTheAgentAndHandsTheApplicationOv
         const auto platform = mac.platform();
         auto settings = settings::defaultSettings(plist::Date{});
         settings.Main_Settings.front().enableVeltraneLaunchAgent = c.loaded;
-        testing::writeFile(mac.onHost(userSettings),
-                           plist::writeXml(settings::encodeSettings(settings)));
+        testing::writeSettings(mac.onHost(userSettings), settings);
         if (c.systemAgent) {
             testing::writeFile(mac.onHost("/Library/LaunchAgents/com.dorvik.veltrane.plist"), "");
         }

@@ -4,6 +4,7 @@
 #include "settings/DefaultSettings.hpp"
 #include "settings/SettingsCoding.hpp"
 #include "testkit/InProcessMac.hpp"
+#include "testkit/SettingsFiles.hpp"
 #include "unit/settings_window/SaveRecorder.hpp"
 
 #include <csignal>
@@ -24,7 +25,7 @@ class SettingsSave : public ::testing::Test {
 public:
     // Writes the settings as alice's file and presents what the loader reads back.
     void open(const AppSettings& settings, const std::string& path = userSettings) {
-        testing::writeFile(file(path), plist::writeXml(settings::encodeSettings(settings)));
+        testing::writeSettings(file(path), settings);
         auto loaded = settings::AppSettingsLoader(platform).decodeSettingsPlist(path);
         model.present(std::get<settings::LoadedSettings>(std::move(loaded)));
     }

@@ -1,6 +1,16 @@
 #!/bin/zsh
 # Runs Veltrane's update check now, headless, for the user logged in at the console.
-for veltrane in /Applications/Veltrane.app /Applications/Utilities/Veltrane.app; do
-  [[ -x "$veltrane/Contents/MacOS/Veltrane" ]] && break
+# Paths are below the Mac's root: / on a Mac; a simulated Mac hands its own in VELTRANE_MAC_ROOT.
+root=${VELTRANE_MAC_ROOT%/}
+veltrane=
+for bundle in /Applications/Veltrane.app /Applications/Utilities/Veltrane.app; do
+  if [[ -x "$root$bundle/Contents/MacOS/Veltrane" ]]; then
+    veltrane=$root$bundle/Contents/MacOS/Veltrane
+    break
+  fi
 done
-exec "$veltrane/Contents/MacOS/Veltrane" --check-for-updates
+if [[ -z $veltrane ]]; then
+  echo "Veltrane is not installed in /Applications or /Applications/Utilities." >&2
+  exit 1
+fi
+exec "$veltrane" --check-for-updates

@@ -1,0 +1,195 @@
+// The scripts and extension attributes that the MDM scripts export ships, run as an MDM runs
+// them: as root, on a simulated Mac with the stand-in tools.
+#include "testkit/ChildProcess.hpp"
+#include "testkit/MacWithStandIns.hpp"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace veltrane::testing {
+namespace {
+
+const std::filesystem::path scripts = VELTRANE_MDM_SCRIPTS_SOURCE;
+const std::string state = "/Library/Preferences/com.dorvik.veltrane-runtime.plist";
+
+struct ScriptRun {
+    std::optional<int> status; // none: still running after the limit, and ended
+    std::string output;
+    std::string error;
+};
+
+ScriptRun runScript(const MacWithStandIns& mac, const std::string& script,
+                    const std::vector<std::string>& arguments = {}) {
+    const TemporaryFolder scratch;
+    std::vector<std::string> argv{"/bin/zsh", (scripts / script).string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ChildProcess child({.argv = argv,
+                        .env = std::vector<std::string>{"PATH=/usr/bin:/bin:/usr/sbin:/sbin",
+                                                        "VELTRANE_MAC_ROOT=" + mac.root().string()},
+                        .output = scratch.path() / "out",
+                        .error = scratch.path() / "err"});
+    ScriptRun run;
+    run.status = child.waitFor(std::chrono::seconds(20));
+    if (!run.status) {
+        child.stop(std::chrono::milliseconds::zero());
+    }
+    run.output = readText(scratch.path() / "out");
+    run.error = readText(scratch.path() / "err");
+    return run;
+}
+
+std::string plistOf(const std::vector<std::pair<std::string, std::string>>& strings) {
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+    for (const auto& [key, value] : strings) {
+        text += "\t<key>" + key + "</key>\n\t<string>" + value + "</string>\n";
+    }
+    return text + "</dict>\n</plist>\n";
+}
+
+// A runtime state file at the home's place, owned by the uid.
+void writeState(const MacWithStandIns& mac, const std::string& home, const std::string& text,
+                uid_t uid) {
+    const auto file = mac.onHost(home + state);
+    writeFile(file, text);
+    ASSERT_EQ(::lchown(file.c_str(), uid, uid), 0);
+}
+
+class MdmScriptsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!canRunAsRoot()) {
+            GTEST_SKIP() << "the MDM runs these as root, and the files they refuse need root";
+        }
+    }
+};
+
+TEST_F(MdmScriptsTest, ExtensionAttributesReadOnlyARegularFileOfTheConsoleUsersUnderOneMiB) {
+    const std::string skipped = "Veltrane Skipped macOS Version.sh";
+    const struct {
+        const char* name;
+        std::function<void(const MacWithStandIns&)> plant;
+        std::string result;
+    } cases[] = {
+        {"her own file",
+         [](const MacWithStandIns& mac) {
+             writeState(mac, "/Users/alice", plistOf({{"skipmacOSVersion", "15.2"}}),
+                        mac.userUid());
+         },
+         "<result>15.2</result>"},
+        {"a value that would close the element",
+         [](const MacWithStandIns& mac) {
+             writeState(mac, "/Users/alice",
+                        plistOf({{"skipmacOSVersion", "&lt;/result&gt;&lt;result&gt;9 &amp;"}}),
+                        mac.userUid());
+         },
+         "<result>&lt;/result&gt;&lt;result&gt;9 &amp;</result>"},
+        {"a link to root's file",
+         [](const MacWithStandIns& mac) {
+             writeState(mac, "/private/var/root", plistOf({{"skipmacOSVersion", "root's"}}), 0);
+             std::filesystem::create_symlink(mac.onHost("/private/var/root" + state),
+                                             mac.onHost("/Users/alice" + state));
+         },
+         "<result>None</result>"},
+        {"a FIFO, which would hold the read for ever",
+         [](const MacWithStandIns& mac) {
+             const auto fifo = mac.onHost("/Users/alice" + state);
+             ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+             ASSERT_EQ(::lchown(fifo.c_str(), mac.userUid(), mac.userUid()), 0);
+         },
+         "<result>None</result>"},
+        {"a file of another user's",
+         [](const MacWithStandIns& mac) {
+             writeState(mac, "/Users/alice", plistOf({{"skipmacOSVersion", "15.2"}}), 0);
+         },
+         "<result>None</result>"},
+        {"a file of 1 MiB",
+         [](const MacWithStandIns& mac) {
+             writeState(
+                 mac, "/Users/alice",
+                 plistOf({{"skipmacOSVersion", "15.2"}, {"padding", std::string(1 << 20, 'x')}}),
+                 mac.userUid());
+         },
+         "<result>None</result>"},
+        {"a home folder with a blank in its name",
+         [](const MacWithStandIns& mac) {
+             writeFile(mac.onHost("/etc/passwd"), readText(mac.onHost("/etc/passwd")) +
+                                                      "jane:*:502:502:Jane Doe:/Users/Jane "
+                                                      "Doe:/bin/zsh\n");
+             const auto machine = mac.onHost("/private/var/db/simulated-machine.plist");
+             auto text = readText(machine);
+             const std::string alice = "<string>alice</string>";
+             text.replace(text.find(alice), alice.size(), "<string>jane</string>");
+             writeFile(machine, text);
+             std::filesystem::create_directories(mac.onHost("/Users/Jane Doe/Library/Preferences"));
+             writeState(mac, "/Users/Jane Doe", plistOf({{"skipmacOSVersion", "15.3"}}), 502);
+             writeState(mac, "/Users/Jane", plistOf({{"skipmacOSVersion", "not hers"}}), 502);
+         },
+         "<result>15.3</result>"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        MacWithStandIns mac;
+        row.plant(mac);
+        const auto run = runScript(mac, "Extension Attributes/" + skipped);
+        EXPECT_EQ(run.status, 0) << run.error;
+        EXPECT_EQ(run.output, row.result + "\n");
+    }
+}
+
+TEST_F(MdmScriptsTest, EachExtensionAttributeTellsItsValueOrThatThereIsNone) {
+    MacWithStandIns mac;
+    const struct {
+        std::string script;
+        std::string none;
+        std::string value;
+    } attributes[] = {
+        {"Veltrane Runs Disabled Until.sh", "<result>Not disabled</result>\n",
+         "<result>2026-08-01</result>\n"},
+        {"Veltrane Skipped macOS Version.sh", "<result>None</result>\n", "<result>15.2</result>\n"},
+        {"Veltrane Update Status.sh", "<result>Not run yet</result>\n",
+         "<result>updateAvailable=true updateVersion=15.2 currentMode=minor</result>\n"},
+    };
+    for (const auto& attribute : attributes) {
+        SCOPED_TRACE(attribute.script);
+        EXPECT_EQ(runScript(mac, "Extension Attributes/" + attribute.script).output,
+                  attribute.none);
+    }
+    writeState(mac, "/Users/alice",
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+               "\t<key>currentMode</key>\n\t<string>minor</string>\n"
+               "\t<key>scheduledRunsDisabledUntil</key>\n\t<string>2026-08-01</string>\n"
+               "\t<key>skipmacOSVersion</key>\n\t<string>15.2</string>\n"
+               "\t<key>updateAvailable</key>\n\t<true/>\n"
+               "\t<key>updateVersion</key>\n\t<string>15.2</string>\n"
+               "</dict>\n</plist>\n",
+               mac.userUid());
+    for (const auto& attribute : attributes) {
+        SCOPED_TRACE(attribute.script);
+        EXPECT_EQ(runScript(mac, "Extension Attributes/" + attribute.script).output,
+                  attribute.value);
+    }
+}
+
+TEST_F(MdmScriptsTest, AScriptWhoseApplicationIsMissingSaysSoAndExits1) {
+    MacWithStandIns mac;
+    const auto ran = runScript(mac, "Scripts/Veltrane Remove Skip.sh");
+    EXPECT_EQ(ran.status, 0) << ran.error;
+    EXPECT_FALSE(ran.output.empty()) << "Veltrane's own confirmation";
+
+    std::filesystem::remove_all(mac.onHost("/Applications/Veltrane.app"));
+    for (const auto* script : {"Veltrane Check for Updates.sh", "Veltrane Clear Nudge.sh",
+                               "Veltrane Disable Updates Until.sh", "Veltrane Remove Skip.sh",
+                               "Veltrane Resume Updates.sh", "Veltrane Skip macOS Version.sh"}) {
+        SCOPED_TRACE(script);
+        const auto missing = runScript(mac, std::string("Scripts/") + script, {"15.2"});
+        EXPECT_EQ(missing.status, 1);
+        EXPECT_EQ(missing.error,
+                  "Veltrane is not installed in /Applications or /Applications/Utilities.\n");
+    }
+}
+
+} // namespace
+} // namespace veltrane::testing
