@@ -1,5 +1,6 @@
 #include "settings_window/view/Segments.hpp"
 
+#include "settings_window/view/SegmentsAccessible.hpp"
 #include "settings_window/view/TabParts.hpp"
 
 #include <QTabBar>
@@ -9,6 +10,7 @@ namespace veltrane::settings_window {
 QTabBar* segmentedControl(std::string_view identifier, const QString& name,
                           const QStringList& labels, std::vector<QWidget*> sections) {
     auto* bar = new QTabBar;
+    hearAsSegmentedControl(bar);
     parts::identify(bar, identifier);
     bar->setAccessibleName(name);
     bar->setDrawBase(false);

@@ -11,8 +11,7 @@ namespace veltrane::settings_window {
 
 // A segmented control: a tab bar without pages whose segments show one of the sections, the
 // first at the start. The sections keep their controls while hidden.
-// `name`, what the control switches, is its accessible name; Qt's tab-bar interface still
-// announces the current segment as the bar's.
+// `name`, what the control switches, is what assistive technology hears for it.
 QTabBar* segmentedControl(std::string_view identifier, const QString& name,
                           const QStringList& labels, std::vector<QWidget*> sections);
 

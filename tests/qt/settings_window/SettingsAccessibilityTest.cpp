@@ -62,6 +62,9 @@ TEST(SettingsAccessibility, EveryControlIsHeardByItsVisibleLabelAndNoTwoAlike) {
             EXPECT_FALSE(name.isEmpty()) << what;
             EXPECT_TRUE(names.insert(name).second) << name.toStdString() << " twice";
             EXPECT_NE(name, control->objectName()) << "the identifier is no name to hear";
+            if (!control->accessibleName().isEmpty()) {
+                EXPECT_EQ(name, control->accessibleName()) << what;
+            }
             if (auto* box = qobject_cast<QCheckBox*>(control)) {
                 EXPECT_EQ(name, box->text());
             } else if (labels.contains(control)) {
@@ -100,10 +103,67 @@ TEST(SettingsAccessibility, ButtonsOfARowAreNamedForItsLabelAndArrowsAreNoTabSto
     }
 
     window.section(1);
-    EXPECT_EQ(window.find("nudgeSegments")->accessibleName(), "Nudge Settings Section");
     auto* list = window.find<BundleIdListWidget>("nudge_optional_blockedApplicationBundleIDs");
     EXPECT_EQ(heard(list->list()), "Blocked App Bundle IDs");
     EXPECT_EQ(heard(list->addButton()), "Add to Blocked App Bundle IDs…");
+}
+
+// A segmented control is heard for what it switches, whichever segment is current; its segments
+// are its children, and pressing one does what a click does.
+TEST(SettingsAccessibility, ASegmentedControlIsHeardForWhatItSwitches) {
+    const struct {
+        int section;
+        const char* bar;
+        QString name;
+        QStringList segments;
+    } controls[] = {
+        {1,
+         "nudgeSegments",
+         "Nudge Settings Section",
+         {"Optional Features", "OS Version", "Update Elements", "User Experience",
+          "User Interface"}},
+        {3,
+         "majorSegments",
+         "Major Settings Section",
+         {"General", "Nudge Major Update Elements", "Nudge Major Button Action"}},
+    };
+    Window window;
+    auto settings = settings::defaultSettings(plist::Date{800'000'000});
+    settings.Major_Settings.front().enableMajorMode = true;
+    window.open(settings);
+    for (const auto& control : controls) {
+        window.section(control.section);
+        auto* bar = window.find<QTabBar>(control.bar);
+        auto* heardBar = QAccessible::queryAccessibleInterface(bar);
+        const auto last = static_cast<int>(control.segments.size()) - 1;
+        window.segment(control.bar, last);
+        EXPECT_EQ(heardBar->text(QAccessible::Name), control.name);
+        EXPECT_EQ(heardBar->role(), QAccessible::PageTabList);
+        ASSERT_GE(heardBar->childCount(), control.segments.size());
+        for (int index = 0; index < heardBar->childCount(); ++index) {
+            auto* child = heardBar->child(index);
+            EXPECT_EQ(child->parent(), heardBar);
+            EXPECT_EQ(heardBar->indexOfChild(child), index);
+        }
+        for (int index = 0; index <= last; ++index) {
+            auto* segment = heardBar->child(index);
+            EXPECT_EQ(segment->text(QAccessible::Name), control.segments[index]);
+            EXPECT_EQ(segment->role(), QAccessible::PageTab);
+            EXPECT_EQ(segment->state().selected, index == last) << index;
+            const auto middle = segment->rect().center();
+            EXPECT_EQ(heardBar->childAt(middle.x(), middle.y()), segment);
+        }
+        heardBar->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(bar->currentIndex(), 0);
+        EXPECT_EQ(heardBar->text(QAccessible::Name), control.name);
+    }
+
+    // A segment that a click cannot choose, pressing does not either.
+    window.click(window.find<QCheckBox>("major_enableMajorMode"));
+    auto* major = QAccessible::queryAccessibleInterface(window.find("majorSegments"));
+    EXPECT_TRUE(major->child(1)->state().disabled);
+    major->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(window.find<QTabBar>("majorSegments")->currentIndex(), 0);
 }
 
 // Tab goes from the sidebar through the tab's controls from the top, and ends at Save.
