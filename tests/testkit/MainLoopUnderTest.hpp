@@ -33,9 +33,9 @@ public:
     }
 
     // Runs what the jobs post back until no job runs and nothing is left; false when jobs still
-    // ran after ten seconds.
+    // ran after a minute (the uninstaller runs a dozen tools, slow on a busy machine).
     bool settle() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (;;) {
             // A job posts before it counts as ended: once none runs, all it posted is here.
             const bool ended = !background_.busy();

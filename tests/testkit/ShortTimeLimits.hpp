@@ -24,6 +24,9 @@ public:
         return runner_.start(request);
     }
 
+    // From now on, children run for at most `cap`.
+    void lower(std::chrono::milliseconds cap) { cap_ = cap; }
+
     // The Mac with this runner in place of its own.
     platform::Platform on(const platform::Platform& mac) {
         return {mac.paths, mac.users, mac.machine, *this, mac.http, mac.log, mac.clock};

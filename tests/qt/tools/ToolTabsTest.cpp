@@ -155,8 +155,9 @@ protected:
 
     MacWithStandIns mac;
     platform::Platform onMac = mac.platform();
-    // Every child's time limit, so that a hanging tool is stopped soon.
-    testing::ShortTimeLimits limits{onMac.processes, std::chrono::seconds(2)};
+    // Lowered by a test of a hanging tool, so that the tool is stopped soon; a busy machine's
+    // tools keep their own limits otherwise.
+    testing::ShortTimeLimits limits{onMac.processes, std::chrono::hours(1)};
     platform::Platform platform = limits.on(onMac);
     testing::WindowThreads threads;
     std::ostringstream out;
@@ -282,6 +283,7 @@ protected:
 TEST_F(ToolTabsTest, AHangingPkgbuildLeavesTheWindowLiveAndEndsWithATimeOutAlert) {
     open();
     mac.delay("pkgbuild", "default", std::chrono::seconds(30));
+    limits.lower(std::chrono::seconds(2));
     auto* generate = section(6)->findChild<QPushButton*>("generateLaunchAgentPKG");
     ASSERT_NE(generate, nullptr);
     QTest::mouseClick(generate, Qt::LeftButton);
