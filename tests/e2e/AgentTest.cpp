@@ -7,6 +7,7 @@
 #include "testkit/ServiceUnderTest.hpp"
 #include "testkit/SettingsFiles.hpp"
 #include "testkit/UpdateInfoReplies.hpp"
+#include "testkit/WaitUntil.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -169,9 +170,17 @@ std::string iconAfterTheLaunchCheck(std::optional<std::chrono::milliseconds> del
     // The wave and the up-to-date check mark have ended by then.
     std::this_thread::sleep_for(4s);
     const auto png = screenshot(name);
-    display.screenshot(png);
     const int tray = DisplayUnderTest::trayHeight;
-    return DisplayUnderTest::signature(png, DisplayUnderTest::width - tray, 0, tray, tray);
+    const int x = DisplayUnderTest::width - tray;
+    // A busy machine's tray host may dock the icon late.
+    EXPECT_TRUE(testing::waitUntil(
+        [&] {
+            display.screenshot(png);
+            return DisplayUnderTest::drawsSomething(png, x, 0, tray, tray);
+        },
+        20s, 250ms))
+        << "the icon is docked";
+    return DisplayUnderTest::signature(png, x, 0, tray, tray);
 }
 
 TEST(Agent, ACheckThatOutlastsTheWelcomeWaveEndsOnTheWelcomeHand) {
