@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <ranges>
 
 namespace veltrane::settings_window::dialogs {
 namespace {
@@ -46,9 +45,11 @@ QLabel* informativeLabel(const QMessageBox* box) {
     if (box->informativeText().isEmpty()) {
         return nullptr;
     }
-    const auto labels = box->findChildren<QLabel*>() | std::views::reverse;
-    const auto label = std::ranges::find(labels, box->informativeText(), &QLabel::text);
-    return label == labels.end() ? nullptr : *label;
+    const auto labels = box->findChildren<QLabel*>();
+    const auto label = std::find_if(labels.rbegin(), labels.rend(), [box](const QLabel* each) {
+        return each->text() == box->informativeText();
+    });
+    return label == labels.rend() ? nullptr : *label;
 }
 
 // Puts the informative text into a read-only field that scrolls, in its label's place.
