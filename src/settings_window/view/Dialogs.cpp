@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 namespace veltrane::settings_window::dialogs {
 namespace {
@@ -60,7 +61,8 @@ void scrollInformativeText(QMessageBox* box, QLabel* label) {
     field->setMinimumWidth(charactersOfALine * field->fontMetrics().averageCharWidth());
     field->setFixedHeight(shownLines * field->fontMetrics().lineSpacing() +
                           2 * (field->frameWidth() + qRound(field->document()->documentMargin())));
-    if (box->layout()->replaceWidget(label, field)) {
+    // The layout hands back the label's item, which the caller owns.
+    if (std::unique_ptr<QLayoutItem> replaced{box->layout()->replaceWidget(label, field)}) {
         label->hide();
     } else {
         delete field;
