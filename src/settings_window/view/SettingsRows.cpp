@@ -43,21 +43,20 @@ std::string rawText(const QPlainTextEdit* view) {
     return text.toStdString();
 }
 
+QString qt(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 QStringList nameFilters(const std::vector<std::string_view>& extensions) {
     if (extensions.empty()) {
         return {};
     }
     QStringList patterns;
     for (const auto extension : extensions) {
-        const auto name =
-            QString::fromUtf8(extension.data(), static_cast<qsizetype>(extension.size()));
+        const auto name = qt(extension);
         patterns << "*." + name << "*." + name.toUpper();
     }
     return {"Images (" + patterns.join(' ') + ")"};
-}
-
-QString qt(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // Shows the path in the picker row on screen for the identifier, when there is one, and its
@@ -180,8 +179,7 @@ QWidget* SettingsRows::textField(const SettingsIdentifier& row) {
     field->setMaxLength(std::numeric_limits<int>::max());
     field->setText(QString::fromStdString(model->text));
     field->setFixedWidth(row.size);
-    field->setPlaceholderText(
-        QString::fromUtf8(row.placeholder.data(), static_cast<qsizetype>(row.placeholder.size())));
+    field->setPlaceholderText(qt(row.placeholder));
     if (!tab_.editable()) {
         parts::showOnly(field);
     }
