@@ -8,7 +8,7 @@
 namespace veltrane::cli {
 namespace {
 
-Expected<std::string> targetOf(const platform::Platform& mac) {
+Expected<platform::User> targetOf(const platform::Platform& mac) {
     auto user = consoleUser(mac);
     if (!user) {
         user = mac.users.processUser();
@@ -17,7 +17,7 @@ Expected<std::string> targetOf(const platform::Platform& mac) {
         return Error{"❌ Nobody is logged in and the process's user is not in the user database: "
                      "no runtime plist to change."};
     }
-    return user->name;
+    return *user;
 }
 
 // The Mac path that the messages name; looked up only for them.
@@ -47,10 +47,10 @@ CommandOutcome setRuntimeKey(const platform::Platform& mac, std::string_view key
             state.insert_or_assign(std::string(key), std::move(value));
         });
     if (!written) {
-        return writeFailure(mac, *user, written.error(),
+        return writeFailure(mac, user->name, written.error(),
                             "Check that the directory exists and is writable.");
     }
-    return success(*user);
+    return success(user->name);
 }
 
 CommandOutcome removeRuntimeKey(const platform::Platform& mac, const RuntimeKeyRemoval& removal) {
@@ -61,17 +61,17 @@ CommandOutcome removeRuntimeKey(const platform::Platform& mac, const RuntimeKeyR
     const settings::RuntimeStateStore store(mac);
     const auto loaded = store.load(*user);
     if (!loaded) {
-        return Error{"❌ Failed to read runtime plist at " + pathOf(mac, *user) + ": " +
+        return Error{"❌ Failed to read runtime plist at " + pathOf(mac, user->name) + ": " +
                      loaded.error().cause + "."};
     }
     const auto& state = *loaded;
     if (!state) {
-        return "ℹ️  No runtime plist found at " + pathOf(mac, *user) + " — nothing to " +
+        return "ℹ️  No runtime plist found at " + pathOf(mac, user->name) + " — nothing to " +
                std::string(removal.nothingToDo) + ".";
     }
     const auto stored = state->find(removal.key);
     if (stored == state->end() || !removal.isSet(stored->second)) {
-        return removal.notSet(*user);
+        return removal.notSet(user->name);
     }
     const auto written = store.update(*user, [&](plist::Dictionary& current) {
         const auto found = current.find(removal.key);
@@ -80,9 +80,9 @@ CommandOutcome removeRuntimeKey(const platform::Platform& mac, const RuntimeKeyR
         }
     });
     if (!written) {
-        return writeFailure(mac, *user, written.error(), "Check that the file is writable.");
+        return writeFailure(mac, user->name, written.error(), "Check that the file is writable.");
     }
-    return removal.removed(stored->second, *user);
+    return removal.removed(stored->second, user->name);
 }
 
 } // namespace veltrane::cli

@@ -22,7 +22,7 @@ bool writeLaunchAgentFile(const platform::Platform& mac, std::string_view user,
     // launchd refuses an agent that others may write.
     const auto written = platform::writeFileAtomically(
         mac.paths.file(path), text,
-        platform::AtomicWrite{.replaceExisting = true, .guard = guard, .mode = mode_t{0644}});
+        platform::AtomicWrite{.replaceExisting = true, .mode = mode_t{0644}}, guard);
     if (!written) {
         mac.log.write(lines.writeFailed(written.error()));
         return false;

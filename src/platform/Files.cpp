@@ -47,10 +47,10 @@ std::optional<std::string> refusalOf(const struct stat& found, const WriteGuard&
     return std::nullopt;
 }
 
-// The folder that holds the file, opened so that, under a guard, no link on the way is followed.
-// `creating` makes the folders that are missing on the way.
+// The folder, opened so that, under a guard, no link on the way is followed. `creating` makes the
+// folders that are missing on the way.
 Expected<FileDescriptor> openFolder(const FilePath& folder, const std::optional<WriteGuard>& guard,
-                                    bool creating = false) {
+                                    bool creating) {
     if (!guard) {
         FileDescriptor fd(::open(folder.onHost.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (fd.get() < 0) {
@@ -129,25 +129,46 @@ bool writeAll(int fd, std::string_view data) {
     return true;
 }
 
-// Opened without following a link; the caller reads it only when the guard accepts it (a named
-// pipe the user planted would otherwise block the process, a hard link carry another file's
-// contents). O_NONBLOCK changes nothing for a regular file.
-Expected<FileDescriptor> openGuarded(const FilePath& file, const WriteGuard& guard) {
-    auto folder = openFolder(file.parent(), guard);
-    if (!folder) {
-        return folder.error();
-    }
-    FileDescriptor fd(::openat(folder->get(), file.onHost.filename().c_str(),
-                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0) {
-        return guardedOpenError("cannot open", file);
-    }
-    return fd;
-}
-
 Error tooLarge(const FilePath& file, std::size_t maxBytes) {
     return failure("cannot read", file, "it is larger than " + std::to_string(maxBytes) + " bytes",
                    EFBIG);
+}
+
+// The whole of an opened file; under a guard only when the guard accepts it.
+Expected<std::string> readOpened(const FileDescriptor& fd, const FilePath& file,
+                                 const std::optional<WriteGuard>& guard, std::size_t maxBytes) {
+    struct stat opened {};
+    const bool known = ::fstat(fd.get(), &opened) == 0;
+    if (guard) {
+        if (!known) {
+            return systemError("cannot read", file);
+        }
+        if (const auto refused = refusalOf(opened, *guard)) {
+            return failure("cannot read", file, *refused, EPERM);
+        }
+    }
+    if (known && S_ISREG(opened.st_mode) &&
+        static_cast<std::uintmax_t>(opened.st_size) > maxBytes) {
+        return tooLarge(file, maxBytes);
+    }
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n == 0) {
+            return content;
+        }
+        if (n < 0 && errno != EINTR) {
+            return systemError("cannot read", file);
+        }
+        if (n > 0) {
+            // A file that grows while it is read, or one without an end, stops at the limit too.
+            if (static_cast<std::size_t>(n) > maxBytes - content.size()) {
+                return tooLarge(file, maxBytes);
+            }
+            content.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
 }
 
 } // namespace
@@ -169,7 +190,7 @@ Expected<Done> createFolders(const FilePath& folder, const std::optional<WriteGu
         }
         return Done{};
     }
-    auto opened = openFolder(folder, guard, true);
+    auto opened = Folder::open(folder, guard, true);
     if (!opened) {
         return opened.error();
     }
@@ -177,71 +198,107 @@ Expected<Done> createFolders(const FilePath& folder, const std::optional<WriteGu
 }
 
 Expected<std::string> readFile(const FilePath& file, const FileRead& how) {
-    FileDescriptor fd;
     if (how.guard) {
-        auto opened = openGuarded(file, *how.guard);
-        if (!opened) {
-            return opened.error();
+        auto folder = Folder::open(file.parent(), how.guard);
+        if (!folder) {
+            return folder.error();
         }
-        fd = std::move(*opened);
-    } else {
-        fd = FileDescriptor(::open(file.onHost.c_str(), O_RDONLY | O_CLOEXEC));
-        if (fd.get() < 0) {
-            return systemError("cannot open", file);
-        }
+        return folder->read(file.onHost.filename().string(), how.maxBytes);
     }
-    struct stat opened {};
-    const bool known = ::fstat(fd.get(), &opened) == 0;
-    if (how.guard) {
-        if (!known) {
-            return systemError("cannot read", file);
-        }
-        if (const auto refused = refusalOf(opened, *how.guard)) {
-            return failure("cannot read", file, *refused, EPERM);
-        }
+    const FileDescriptor fd(::open(file.onHost.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        return systemError("cannot open", file);
     }
-    if (known && S_ISREG(opened.st_mode) &&
-        static_cast<std::uintmax_t>(opened.st_size) > how.maxBytes) {
-        return tooLarge(file, how.maxBytes);
-    }
-    std::string content;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n == 0) {
-            return content;
-        }
-        if (n < 0 && errno != EINTR) {
-            return systemError("cannot read", file);
-        }
-        if (n > 0) {
-            // A file that grows while it is read, or one without an end, stops at the limit too.
-            if (static_cast<std::size_t>(n) > how.maxBytes - content.size()) {
-                return tooLarge(file, how.maxBytes);
-            }
-            content.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
+    return readOpened(fd, file, std::nullopt, how.maxBytes);
 }
 
 Expected<Done> writeFileAtomically(const FilePath& file, std::string_view data,
-                                   const AtomicWrite& how) {
-    auto folder = openFolder(file.parent(), how.guard);
+                                   const AtomicWrite& how, const std::optional<WriteGuard>& guard) {
+    auto folder = Folder::open(file.parent(), guard);
     if (!folder) {
         return folder.error();
     }
-    const int dir = folder->get();
-    const auto name = file.onHost.filename().string();
+    return folder->writeAtomically(file.onHost.filename().string(), data, how);
+}
+
+void removeStaleTemporaries(const FilePath& file, const std::optional<WriteGuard>& guard) {
+    if (auto folder = Folder::open(file.parent(), guard)) {
+        folder->removeStaleTemporaries(file.onHost.filename().string());
+    }
+}
+
+Expected<FilePath> moveAside(const FilePath& file, const std::string& name,
+                             const std::optional<WriteGuard>& guard) {
+    auto folder = Folder::open(file.parent(), guard);
+    if (!folder) {
+        return folder.error();
+    }
+    return folder->moveAside(file.onHost.filename().string(), name);
+}
+
+FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FileLock::~FileLock() {
+    if (fd_ >= 0) {
+        ::close(fd_); // closing releases the lock
+    }
+}
+
+Expected<FileLock> FileLock::acquire(const FilePath& lockFile,
+                                     const std::optional<WriteGuard>& guard,
+                                     std::chrono::milliseconds wait) {
+    auto folder = Folder::open(lockFile.parent(), guard);
+    if (!folder) {
+        return folder.error();
+    }
+    return folder->lock(lockFile.onHost.filename().string(), wait);
+}
+
+Folder::Folder(FilePath path, FileDescriptor fd, std::optional<WriteGuard> guard)
+    : path_(std::move(path)), fd_(std::move(fd)), guard_(std::move(guard)) {}
+
+Expected<Folder> Folder::open(const FilePath& folder, const std::optional<WriteGuard>& guard,
+                              bool creating) {
+    auto fd = openFolder(folder, guard, creating);
+    if (!fd) {
+        return fd.error();
+    }
+    return Folder(folder, std::move(*fd), guard);
+}
+
+FilePath Folder::file(std::string_view name) const {
+    return {path_.onHost / name, (std::filesystem::path(path_.shown) / name).string()};
+}
+
+// Under a guard opened without following a link, and read only when the guard accepts it (a named
+// pipe the user planted would otherwise block the process, a hard link carry another file's
+// contents). O_NONBLOCK changes nothing for a regular file.
+Expected<std::string> Folder::read(std::string_view name, std::size_t maxBytes) const {
+    const auto file = this->file(name);
+    const int flags =
+        guard_ ? O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC : O_RDONLY | O_CLOEXEC;
+    const FileDescriptor fd(::openat(fd_.get(), std::string(name).c_str(), flags));
+    if (fd.get() < 0) {
+        return guard_ ? guardedOpenError("cannot open", file) : systemError("cannot open", file);
+    }
+    return readOpened(fd, file, guard_, maxBytes);
+}
+
+Expected<Done> Folder::writeAtomically(std::string_view name, std::string_view data,
+                                       const AtomicWrite& how) const {
+    const int dir = fd_.get();
+    const std::string target(name);
+    const auto file = this->file(name);
 
     struct stat existing {};
-    const bool exists = ::fstatat(dir, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool exists = ::fstatat(dir, target.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && !how.replaceExisting) {
         return systemError("cannot write", file, EEXIST);
     }
     // Under a guard only a file the guarded read would read is replaced: a link, a pipe or a
     // hard link in its place is the user's doing.
-    if (exists && how.guard) {
-        if (const auto refused = refusalOf(existing, *how.guard)) {
+    if (exists && guard_) {
+        if (const auto refused = refusalOf(existing, *guard_)) {
             return failure("cannot replace", file, *refused, EPERM);
         }
     }
@@ -249,7 +306,7 @@ Expected<Done> writeFileAtomically(const FilePath& file, std::string_view data,
     std::string temporary;
     FileDescriptor fd;
     for (int attempt = 0; fd.get() < 0; ++attempt) {
-        temporary = temporaryName(name);
+        temporary = temporaryName(target);
         // 0666 lets the process's umask decide, as for a plain write.
         fd = FileDescriptor(::openat(dir, temporary.c_str(),
                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
@@ -268,19 +325,19 @@ Expected<Done> writeFileAtomically(const FilePath& file, std::string_view data,
     if (const auto mode = how.mode ? how.mode : keptMode; mode && ::fchmod(fd.get(), *mode) != 0) {
         return discard("cannot set the mode of");
     }
-    if (how.guard && ::fchown(fd.get(), how.guard->ownerUid, how.guard->ownerGid) != 0) {
+    if (guard_ && ::fchown(fd.get(), guard_->ownerUid, guard_->ownerGid) != 0) {
         return discard("cannot hand over");
     }
     if (!writeAll(fd.get(), data) || ::fsync(fd.get()) != 0) {
         return discard("cannot write");
     }
     if (how.replaceExisting) {
-        if (::renameat(dir, temporary.c_str(), dir, name.c_str()) != 0) {
+        if (::renameat(dir, temporary.c_str(), dir, target.c_str()) != 0) {
             return discard("cannot replace");
         }
     } else {
         // A link, unlike a rename, never replaces a file that appeared since the test above.
-        if (::linkat(dir, temporary.c_str(), dir, name.c_str(), 0) != 0) {
+        if (::linkat(dir, temporary.c_str(), dir, target.c_str(), 0) != 0) {
             return discard("cannot write");
         }
         ::unlinkat(dir, temporary.c_str(), 0);
@@ -291,12 +348,8 @@ Expected<Done> writeFileAtomically(const FilePath& file, std::string_view data,
     return Done{};
 }
 
-void removeStaleTemporaries(const FilePath& file, const std::optional<WriteGuard>& guard) {
-    auto folder = openFolder(file.parent(), guard);
-    if (!folder) {
-        return;
-    }
-    const int listed = ::dup(folder->get());
+void Folder::removeStaleTemporaries(std::string_view name) const {
+    const int listed = ::dup(fd_.get());
     DIR* entries = listed < 0 ? nullptr : ::fdopendir(listed);
     if (entries == nullptr) {
         if (listed >= 0) {
@@ -304,74 +357,55 @@ void removeStaleTemporaries(const FilePath& file, const std::optional<WriteGuard
         }
         return;
     }
-    const auto name = file.onHost.filename().string();
+    const std::string target(name);
     while (const dirent* entry = ::readdir(entries)) {
-        if (isTemporaryOf(entry->d_name, name)) {
-            ::unlinkat(folder->get(), entry->d_name, 0);
+        if (isTemporaryOf(entry->d_name, target)) {
+            ::unlinkat(fd_.get(), entry->d_name, 0);
         }
     }
     ::closedir(entries);
 }
 
-Expected<FilePath> moveAside(const FilePath& file, const std::string& name,
-                             const std::optional<WriteGuard>& guard) {
-    auto folder = openFolder(file.parent(), guard);
-    if (!folder) {
-        return folder.error();
-    }
-    const int dir = folder->get();
-    const auto current = file.onHost.filename().string();
+Expected<FilePath> Folder::moveAside(std::string_view name, const std::string& newName) const {
+    const int dir = fd_.get();
+    const std::string current(name);
     for (int attempt = 1; attempt <= 100; ++attempt) {
-        const auto candidate = attempt == 1 ? name : name + "-" + std::to_string(attempt);
+        const auto candidate = attempt == 1 ? newName : newName + "-" + std::to_string(attempt);
         struct stat taken {};
         if (::fstatat(dir, candidate.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
             continue;
         }
         if (::renameat(dir, current.c_str(), dir, candidate.c_str()) != 0) {
-            return systemError("cannot move aside", file);
+            return systemError("cannot move aside", file(name));
         }
-        const auto parent = file.parent();
-        return FilePath{parent.onHost / candidate, parent.shown + "/" + candidate};
+        return file(candidate);
     }
-    return systemError("cannot move aside", file, EEXIST);
+    return systemError("cannot move aside", file(name), EEXIST);
 }
 
-FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-FileLock::~FileLock() {
-    if (fd_ >= 0) {
-        ::close(fd_); // closing releases the lock
-    }
-}
-
-Expected<FileLock> FileLock::acquire(const FilePath& lockFile,
-                                     const std::optional<WriteGuard>& guard,
-                                     std::chrono::milliseconds wait) {
-    auto folder = openFolder(lockFile.parent(), guard);
-    if (!folder) {
-        return folder.error();
-    }
-    const auto name = lockFile.onHost.filename().string();
+Expected<FileLock> Folder::lock(std::string_view name, std::chrono::milliseconds wait) const {
+    const auto lockFile = file(name);
+    const std::string target(name);
     // O_NONBLOCK: opening a named pipe in place of the lock file must not block.
     constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    FileDescriptor fd(::openat(folder->get(), name.c_str(), flags));
+    FileDescriptor fd(::openat(fd_.get(), target.c_str(), flags));
     if (fd.get() < 0 && errno == ENOENT) {
-        fd = FileDescriptor(::openat(folder->get(), name.c_str(), flags | O_CREAT, 0666));
-        if (fd.get() >= 0 && guard) {
+        fd = FileDescriptor(::openat(fd_.get(), target.c_str(), flags | O_CREAT, 0666));
+        if (fd.get() >= 0 && guard_) {
             // A lock file root keeps locks all the same.
-            ignoreResult(::fchown(fd.get(), guard->ownerUid, guard->ownerGid));
+            ignoreResult(::fchown(fd.get(), guard_->ownerUid, guard_->ownerGid));
         }
     }
     if (fd.get() < 0) {
-        return guard ? guardedOpenError("cannot open the lock file", lockFile)
-                     : systemError("cannot open the lock file", lockFile);
+        return guard_ ? guardedOpenError("cannot open the lock file", lockFile)
+                      : systemError("cannot open the lock file", lockFile);
     }
-    if (guard) {
+    if (guard_) {
         struct stat opened {};
         if (::fstat(fd.get(), &opened) != 0) {
             return systemError("cannot lock", lockFile);
         }
-        if (const auto refused = refusalOf(opened, *guard)) {
+        if (const auto refused = refusalOf(opened, *guard_)) {
             return failure("cannot lock", lockFile, *refused, EPERM);
         }
     }

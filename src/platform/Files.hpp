@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileDescriptor.hpp"
 #include "support/Expected.hpp"
 
 #include <chrono>
@@ -54,7 +55,6 @@ Expected<std::string> readFile(const FilePath& file, const FileRead& how = {});
 struct AtomicWrite {
     // false: the write fails when a file is already there, even one that appeared meanwhile.
     bool replaceExisting = true;
-    std::optional<WriteGuard> guard;
     // The file's mode; none: a new file gets the mode a plain write would give it, and a replaced
     // one keeps its mode.
     std::optional<mode_t> mode;
@@ -63,7 +63,8 @@ struct AtomicWrite {
 // Writes the file whole or not at all: the data goes to a new temporary file in the same folder,
 // which then takes the file's place, and the folder is synced. Missing folders are not created.
 Expected<Done> writeFileAtomically(const FilePath& file, std::string_view data,
-                                   const AtomicWrite& how = {});
+                                   const AtomicWrite& how = {},
+                                   const std::optional<WriteGuard>& guard = std::nullopt);
 
 // Removes the temporary files that writers of `file` that were killed left behind. Only for a
 // caller that holds the file's lock, which every writer of the file takes.
@@ -93,8 +94,42 @@ public:
                                       std::chrono::milliseconds wait = std::chrono::seconds(10));
 
 private:
+    friend class Folder;
     explicit FileLock(int fd) : fd_(fd) {}
     int fd_;
+};
+
+// A folder opened once, for a caller that does several things in it: each of them is done in the
+// folder that was opened, whatever takes its place on the way later, and under a guard the walk
+// that opened it followed no link. The functions above do the same as the ones of this class for
+// the folder of their file, opened for that one call.
+class Folder {
+public:
+    // Under a guard the walk starts at `from` and follows no link; `creating` makes the folders
+    // that are missing on the way, handed to the guard's owner.
+    static Expected<Folder> open(const FilePath& folder,
+                                 const std::optional<WriteGuard>& guard = std::nullopt,
+                                 bool creating = false);
+
+    // The file of that name in this folder, as messages name it.
+    FilePath file(std::string_view name) const;
+
+    Expected<std::string>
+    read(std::string_view name,
+         std::size_t maxBytes = std::numeric_limits<std::size_t>::max()) const;
+    Expected<Done> writeAtomically(std::string_view name, std::string_view data,
+                                   const AtomicWrite& how = {}) const;
+    void removeStaleTemporaries(std::string_view name) const;
+    Expected<FilePath> moveAside(std::string_view name, const std::string& newName) const;
+    Expected<FileLock> lock(std::string_view name,
+                            std::chrono::milliseconds wait = std::chrono::seconds(10)) const;
+
+private:
+    Folder(FilePath path, FileDescriptor fd, std::optional<WriteGuard> guard);
+
+    FilePath path_;
+    FileDescriptor fd_;
+    std::optional<WriteGuard> guard_;
 };
 
 } // namespace veltrane::platform

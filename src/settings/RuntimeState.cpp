@@ -23,9 +23,7 @@ struct StateFile {
     std::optional<plist::Dictionary> state;
 };
 
-Expected<StateFile> readStateFile(const platform::FilePath& file,
-                                  const std::optional<platform::WriteGuard>& guard) {
-    const auto data = platform::readFile(file, {guard, maxRuntimeStateBytes});
+Expected<StateFile> stateFileOf(const Expected<std::string>& data) {
     if (!data && data.error().code == ENOENT) {
         return StateFile{};
     }
@@ -53,7 +51,11 @@ std::string RuntimeStateStore::runtimePlistPath(std::string_view userName) const
 }
 
 RuntimeStateStore::UserFile RuntimeStateStore::fileOf(std::string_view userName) const {
-    const auto user = mac_.users.byName(userName);
+    return fileOf(mac_.users.byName(userName), userName);
+}
+
+RuntimeStateStore::UserFile RuntimeStateStore::fileOf(const std::optional<platform::User>& user,
+                                                      std::string_view userName) const {
     return {
         mac_.paths.file(platform::homeFolderOf(user, userName) + std::string(runtimePlistInHome)),
         platform::writeGuardFor(mac_, user)};
@@ -70,8 +72,17 @@ std::string RuntimeStateStore::runtimePlistPathForCurrentUser() const {
 
 Expected<std::optional<plist::Dictionary>>
 RuntimeStateStore::load(std::string_view userName) const {
-    const auto [file, guard] = fileOf(userName);
-    auto found = readStateFile(file, guard);
+    return load(fileOf(userName));
+}
+
+Expected<std::optional<plist::Dictionary>>
+RuntimeStateStore::load(const platform::User& user) const {
+    return load(fileOf(user, user.name));
+}
+
+Expected<std::optional<plist::Dictionary>> RuntimeStateStore::load(const UserFile& userFile) const {
+    const auto& [file, guard] = userFile;
+    auto found = stateFileOf(platform::readFile(file, {guard, maxRuntimeStateBytes}));
     if (!found) {
         return found.error();
     }
@@ -88,9 +99,8 @@ plist::Dictionary RuntimeStateStore::read(std::string_view userName) const {
 }
 
 Expected<std::optional<plist::Dictionary>>
-RuntimeStateStore::loadForUpdate(const platform::FilePath& file,
-                                 const std::optional<platform::WriteGuard>& guard) const {
-    auto found = readStateFile(file, guard);
+RuntimeStateStore::loadForUpdate(const platform::Folder& folder, const std::string& name) const {
+    auto found = stateFileOf(folder.read(name, maxRuntimeStateBytes));
     if (!found) {
         return found.error();
     }
@@ -98,34 +108,50 @@ RuntimeStateStore::loadForUpdate(const platform::FilePath& file,
         return std::move(found->state);
     }
     // The old bytes stay for the administrator; the state starts anew beside them.
-    auto aside = platform::moveAside(
-        file, file.onHost.filename().string() + ".unreadable-" + compactUtcText(mac_.clock.now()),
-        guard);
+    auto aside = folder.moveAside(name, name + ".unreadable-" + compactUtcText(mac_.clock.now()));
     if (!aside) {
         return aside.error();
     }
-    mac_.log.write("⚠️  Moved the unreadable runtime plist " + file.shown + " aside to " +
-                   aside->shown + "; the state starts empty");
+    mac_.log.write("⚠️  Moved the unreadable runtime plist " + folder.file(name).shown +
+                   " aside to " + aside->shown + "; the state starts empty");
     return std::optional<plist::Dictionary>();
 }
 
+// The folder is opened once: the lock, the clean-up, the read and the write are all done in the
+// folder the guard's walk reached.
 Expected<Done>
 RuntimeStateStore::update(std::string_view userName,
                           const std::function<void(plist::Dictionary&)>& change) const {
-    const auto [file, guard] = fileOf(userName);
-    auto lock = platform::FileLock::acquire(file.withSuffix(".lock"), guard);
+    return update(fileOf(userName), change);
+}
+
+Expected<Done>
+RuntimeStateStore::update(const platform::User& user,
+                          const std::function<void(plist::Dictionary&)>& change) const {
+    return update(fileOf(user, user.name), change);
+}
+
+Expected<Done>
+RuntimeStateStore::update(const UserFile& userFile,
+                          const std::function<void(plist::Dictionary&)>& change) const {
+    const auto& [file, guard] = userFile;
+    const auto folder = platform::Folder::open(file.parent(), guard);
+    if (!folder) {
+        return folder.error();
+    }
+    const auto name = file.onHost.filename().string();
+    auto lock = folder->lock(name + ".lock");
     if (!lock) {
         return lock.error();
     }
-    platform::removeStaleTemporaries(file, guard);
-    auto loaded = loadForUpdate(file, guard);
+    folder->removeStaleTemporaries(name);
+    auto loaded = loadForUpdate(*folder, name);
     if (!loaded) {
         return loaded.error();
     }
     auto state = std::move(*loaded).value_or(plist::Dictionary{});
     change(state);
-    return platform::writeFileAtomically(file, plist::writeXml(plist::Value(std::move(state))),
-                                         platform::AtomicWrite{true, guard, std::nullopt});
+    return folder->writeAtomically(name, plist::writeXml(plist::Value(std::move(state))));
 }
 
 bool RuntimeStateStore::record(std::string_view userName, const std::vector<std::string_view>& keys,

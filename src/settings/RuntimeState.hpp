@@ -64,6 +64,11 @@ public:
     Expected<Done> update(std::string_view userName,
                           const std::function<void(plist::Dictionary&)>& change) const;
 
+    // The same two for a user the caller has already looked up in the database.
+    Expected<std::optional<plist::Dictionary>> load(const platform::User& user) const;
+    Expected<Done> update(const platform::User& user,
+                          const std::function<void(plist::Dictionary&)>& change) const;
+
     // The same for a writer whose outcome is logged: `written` (when not empty) once the keys are
     // in the file, or "❌ Failed to write <keys> to <path>: <cause>" (with the tag after the
     // marker). Whether they were written.
@@ -90,11 +95,14 @@ private:
         std::optional<platform::WriteGuard> guard;
     };
     UserFile fileOf(std::string_view userName) const;
+    UserFile fileOf(const std::optional<platform::User>& user, std::string_view userName) const;
+    Expected<std::optional<plist::Dictionary>> load(const UserFile& file) const;
+    Expected<Done> update(const UserFile& file,
+                          const std::function<void(plist::Dictionary&)>& change) const;
     std::string processUserName() const;
     // The state of a file that may be moved aside; none when it is to start empty.
-    Expected<std::optional<plist::Dictionary>>
-    loadForUpdate(const platform::FilePath& file,
-                  const std::optional<platform::WriteGuard>& guard) const;
+    Expected<std::optional<plist::Dictionary>> loadForUpdate(const platform::Folder& folder,
+                                                             const std::string& name) const;
 
     const platform::Platform& mac_;
 };

@@ -59,8 +59,7 @@ std::optional<std::string> AppSettingsLoader::writeDefaultSettingsPlistIfMissing
         plist::writeXml(encodeSettings(defaultSettings(plist::dateAt(mac_.clock.now()))));
     const auto written = platform::writeFileAtomically(
         mac_.paths.file(path), data,
-        platform::AtomicWrite{
-            .replaceExisting = false, .guard = std::nullopt, .mode = std::nullopt});
+        platform::AtomicWrite{.replaceExisting = false, .mode = std::nullopt});
     if (!written) {
         mac_.log.write("❌ Failed to write default plist: " + written.error().message);
         return std::nullopt;

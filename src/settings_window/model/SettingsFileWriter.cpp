@@ -28,15 +28,14 @@ Expected<Done> writeSettingsFile(const platform::Platform& mac, std::string_view
     if (::access(file.onHost.c_str(), W_OK) != 0 && errno != ENOENT) {
         return Error{"cannot write " + std::string(path) + ": " + std::strerror(errno)};
     }
-    platform::AtomicWrite how;
+    std::optional<platform::WriteGuard> guard;
     struct stat existing {};
     // The new file is the process's own; hand it on only when the old one was someone else's.
     if (::stat(file.onHost.c_str(), &existing) == 0 &&
         (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())) {
-        how.guard =
-            platform::WriteGuard{file.onHost.parent_path(), existing.st_uid, existing.st_gid};
+        guard = platform::WriteGuard{file.onHost.parent_path(), existing.st_uid, existing.st_gid};
     }
-    return platform::writeFileAtomically(file, data, how);
+    return platform::writeFileAtomically(file, data, {}, guard);
 }
 
 } // namespace veltrane::settings_window

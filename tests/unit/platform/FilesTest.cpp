@@ -100,8 +100,7 @@ TEST(WriteFileAtomically, WithoutReplacingNothingThatIsThereIsTouched) {
         const auto content = fs::is_symlink(file) ? "" : readText(file);
 
         EXPECT_FALSE(writeFileAtomically(
-            file, "new",
-            AtomicWrite{.replaceExisting = false, .guard = std::nullopt, .mode = std::nullopt}));
+            file, "new", AtomicWrite{.replaceExisting = false, .mode = std::nullopt}));
         EXPECT_EQ(fs::symlink_status(file).type(), kind);
         EXPECT_EQ(namesIn(folder.path()), before) << "no temporary file stays behind";
         if (kind == fs::file_type::regular) {
@@ -109,9 +108,8 @@ TEST(WriteFileAtomically, WithoutReplacingNothingThatIsThereIsTouched) {
         }
     }
     const TemporaryFolder folder;
-    ASSERT_TRUE(writeFileAtomically(
-        folder.path() / "file", "new",
-        AtomicWrite{.replaceExisting = false, .guard = std::nullopt, .mode = std::nullopt}));
+    ASSERT_TRUE(writeFileAtomically(folder.path() / "file", "new",
+                                    AtomicWrite{.replaceExisting = false, .mode = std::nullopt}));
     EXPECT_EQ(readText(folder.path() / "file"), "new");
 }
 
@@ -154,11 +152,9 @@ TEST(WriteFileAtomically, UnderAGuardOnlyTheFolderBelowFromIsWritten) {
         fs::create_directory_symlink(root / "home", root / "link-to-home");
         fs::create_directory_symlink(root / "other", root / "home/link-to-other");
 
-        const auto result =
-            writeFileAtomically(root / file, "new",
-                                AtomicWrite{.replaceExisting = true,
-                                            .guard = WriteGuard{root / from, 501, 20},
-                                            .mode = std::nullopt});
+        const auto result = writeFileAtomically(
+            root / file, "new", AtomicWrite{.replaceExisting = true, .mode = std::nullopt},
+            WriteGuard{root / from, 501, 20});
         EXPECT_EQ(result.hasValue(), written) << (result ? "" : result.error().message);
         EXPECT_EQ(fs::exists(root / reached), written);
         if (written) {
@@ -178,8 +174,8 @@ TEST(WriteFileAtomically, AModeGivenIsTheFilesWhateverWasThere) {
             writeFile(file, "old");
             fs::permissions(file, fs::perms(0666));
         }
-        ASSERT_TRUE(writeFileAtomically(
-            file, "new", {.replaceExisting = true, .guard = std::nullopt, .mode = mode_t{0644}}));
+        ASSERT_TRUE(
+            writeFileAtomically(file, "new", {.replaceExisting = true, .mode = mode_t{0644}}));
         EXPECT_EQ(modeOf(file), 0644u);
     }
 }
@@ -250,7 +246,7 @@ TEST(ReadFile, UnderAGuardOnlyTheUsersOwnSingleLinkedFileIsRead) {
         const WriteGuard guard{home, 501, 20};
         const auto data = readFile(file, {.guard = guard, .maxBytes = FileRead{}.maxBytes});
         const auto written = writeFileAtomically(
-            file, "new", {.replaceExisting = true, .guard = guard, .mode = std::nullopt});
+            file, "new", {.replaceExisting = true, .mode = std::nullopt}, guard);
         const auto lock = FileLock::acquire(file, guard);
         EXPECT_EQ(data.hasValue(), !refusal);
         EXPECT_EQ(written.hasValue(), !refusal);
@@ -262,6 +258,32 @@ TEST(ReadFile, UnderAGuardOnlyTheUsersOwnSingleLinkedFileIsRead) {
             EXPECT_EQ(readText(file), "content");
         }
     }
+}
+
+// The user swaps the folder for a link after root's walk reached it: what root does next stays
+// in the folder the walk reached, and a new walk refuses the link.
+TEST(Folder, ALinkPlantedAfterTheWalkIsNeverWrittenThrough) {
+    const TemporaryFolder folder;
+    const auto& root = folder.path();
+    fs::create_directories(root / "home/Library/Preferences");
+    fs::create_directories(root / "root-only");
+    writeFile(root / "home/Library/Preferences/file", "old");
+    const WriteGuard guard{root / "home", 501, 20};
+    const auto opened = Folder::open(root / "home/Library/Preferences", guard);
+    ASSERT_TRUE(opened) << opened.error().message;
+
+    fs::rename(root / "home/Library/Preferences", root / "home/Library/Moved");
+    fs::create_directory_symlink(root / "root-only", root / "home/Library/Preferences");
+    ASSERT_TRUE(opened->lock("file.lock"));
+    const auto read = opened->read("file");
+    ASSERT_TRUE(opened->writeAtomically("file", "new"));
+
+    EXPECT_EQ(read.hasValue() ? *read : read.error().message, "old");
+    EXPECT_EQ(readText(root / "home/Library/Moved/file"), "new");
+    EXPECT_EQ(namesIn(root / "home/Library/Moved"),
+              (std::vector<std::string>{"file", "file.lock"}));
+    EXPECT_TRUE(namesIn(root / "root-only").empty());
+    EXPECT_FALSE(Folder::open(root / "home/Library/Preferences", guard));
 }
 
 // A helper process holds the lock, as a user's own process could for ever.
