@@ -17,7 +17,7 @@ namespace {
 constexpr std::string_view titleMarker = "Title: ";
 constexpr std::string_view versionMarker = ", Version: ";
 constexpr std::string_view releasePrefix = "macOS ";
-const std::string softwareupdate = "/usr/sbin/softwareupdate";
+constexpr const char* softwareupdate = "/usr/sbin/softwareupdate";
 
 std::optional<InstallerEntry> entryOf(std::string_view line, std::int64_t targetMajor) {
     line = trimmed(line, blanksAndTabs);

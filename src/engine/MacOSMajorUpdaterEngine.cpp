@@ -24,9 +24,9 @@ namespace {
 
 constexpr LogTag tag = majorTag;
 constexpr std::string_view complete = "✅ [Major] runOnce_Major complete";
-const std::string softwareupdate = "/usr/sbin/softwareupdate";
+constexpr const char* softwareupdate = "/usr/sbin/softwareupdate";
 
-const GracePeriodWording majorGracePeriodWording{
+constexpr GracePeriodWording majorGracePeriodWording{
     .tag = majorTag,
     .disabled = "ℹ️  [Major] Enrollment grace period disabled – skipping",
     .enabled = "ℹ️  [Major] Enrollment grace period enabled (",

@@ -13,12 +13,16 @@ namespace veltrane::settings {
 namespace {
 
 constexpr std::size_t previewBytes = 1000;
-const platform::FileRead bounded{.guard = std::nullopt, .maxBytes = maxSettingsBytes};
+
+// A settings file over the limit is refused unread.
+Expected<std::string> readBounded(const platform::FilePath& file) {
+    return platform::readFile(file, {.guard = std::nullopt, .maxBytes = maxSettingsBytes});
+}
 
 } // namespace
 
 Expected<AppSettings> readSettingsFile(const platform::FilePath& file) {
-    const auto data = platform::readFile(file, bounded);
+    const auto data = readBounded(file);
     if (!data) {
         return data.error();
     }
@@ -78,7 +82,7 @@ SettingsLoadResult AppSettingsLoader::decodeSettingsPlist(const std::string& pat
     const auto& error = settings.error();
     mac_.log.write("❌ Decode error at " + path + ": " +
                    (error.cause.empty() ? error.message : error.cause));
-    if (const auto again = platform::readFile(file, bounded)) {
+    if (const auto again = readBounded(file)) {
         const auto preview = std::string_view(*again).substr(0, previewBytes);
         if (isValidUtf8(preview)) {
             mac_.log.write("📄 Plist preview:\n" + std::string(preview));
