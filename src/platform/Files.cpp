@@ -177,10 +177,6 @@ FilePath FilePath::parent() const {
     return {onHost.parent_path(), std::filesystem::path(shown).parent_path().string()};
 }
 
-FilePath FilePath::withSuffix(std::string_view suffix) const {
-    return {onHost.string() + std::string(suffix), shown + std::string(suffix)};
-}
-
 Expected<Done> createFolders(const FilePath& folder, const std::optional<WriteGuard>& guard) {
     if (!guard) {
         std::error_code error;

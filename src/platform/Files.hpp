@@ -22,8 +22,6 @@ struct FilePath {
         : onHost(std::move(host)), shown(std::move(mac)) {}
 
     FilePath parent() const;
-    // The file beside this one whose name has `suffix` added: "x.plist" and ".lock".
-    FilePath withSuffix(std::string_view suffix) const;
 
     std::filesystem::path onHost;
     std::string shown;

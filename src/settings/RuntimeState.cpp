@@ -117,8 +117,6 @@ RuntimeStateStore::loadForUpdate(const platform::Folder& folder, const std::stri
     return std::optional<plist::Dictionary>();
 }
 
-// The folder is opened once: the lock, the clean-up, the read and the write are all done in the
-// folder the guard's walk reached.
 Expected<Done>
 RuntimeStateStore::update(std::string_view userName,
                           const std::function<void(plist::Dictionary&)>& change) const {
@@ -131,6 +129,8 @@ RuntimeStateStore::update(const platform::User& user,
     return update(fileOf(user, user.name), change);
 }
 
+// The folder is opened once: the lock, the clean-up, the read and the write are all done in the
+// folder the guard's walk reached.
 Expected<Done>
 RuntimeStateStore::update(const UserFile& userFile,
                           const std::function<void(plist::Dictionary&)>& change) const {
