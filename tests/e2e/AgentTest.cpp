@@ -59,7 +59,7 @@ TEST(Agent, StartsWhenNoKnownOptionIsGiven) {
     for (const auto& arguments :
          {Lines{}, Lines{"--check-for-update", "-psn_0_12345"}, Lines{"--HELP"}}) {
         SCOPED_TRACE(::testing::PrintToString(arguments));
-        AgentUnderTest agent(mac, "", arguments);
+        AgentUnderTest agent(mac, arguments);
         EXPECT_TRUE(agent.waitForLogLine(notifierOpened)) << agent.output();
         EXPECT_TRUE(agent.running());
     }
@@ -99,7 +99,7 @@ TEST(Agent, FirstLaunchOnATrayHost) {
     const DisplayUnderTest display;
     MacUnderTest mac;
     writeSettings(mac, [](settings::MainSettings& main) { main.enableVeltraneLaunchAgent = true; });
-    AgentUnderTest agent(mac, display.name());
+    AgentUnderTest agent(mac, display);
     ASSERT_TRUE(agent.waitForLogLine(firstLaunchAnchor)) << agent.output();
     // Nothing serves this Mac's feed.
     ASSERT_TRUE(agent.waitForLogLine("❌ Veltrane update check failed: the update feed cannot be "
@@ -163,7 +163,7 @@ std::string iconAfterTheLaunchCheck(std::optional<std::chrono::milliseconds> del
                                                    std::chrono::system_clock::now()))),
                        200, *delay);
     }
-    AgentUnderTest agent(mac, display.name());
+    AgentUnderTest agent(mac, display);
     EXPECT_TRUE(
         agent.waitForLogLine(delay ? "Mac already has the latest macOS version." : "❌ All ", 30s))
         << ::testing::PrintToString(agent.logLines());
@@ -206,7 +206,7 @@ int managedMenuWidth(const std::string& companyName, const std::string& name) {
     main.enableEnrollmentGracePeriod = false;
     writeFile(mac.onHost("/Library/Preferences/com.dorvik.veltrane.settings.plist"),
               plist::writeXml(settings::encodeSettings(settings)));
-    AgentUnderTest agent(mac, display.name());
+    AgentUnderTest agent(mac, display);
     // Nothing serves this Mac: the launch's check ends at once, and the menu is attached again.
     EXPECT_TRUE(agent.waitForLogLine("❌ All ")) << ::testing::PrintToString(agent.logLines());
     std::this_thread::sleep_for(1s);
@@ -252,7 +252,7 @@ TEST(Agent, TheFirstLaunchsUpdateWindowOpensNothingOnAStrayReturn) {
                  "veltrane-feed\"><channel><title>Veltrane</title>" +
                      item("9.9", "9.9 &lt;img src=\"/dev/zero\"&gt;") + item("1.1.0", "1.1.0") +
                      "</channel></rss>");
-    AgentUnderTest agent(mac, display.name());
+    AgentUnderTest agent(mac, display);
     ASSERT_TRUE(agent.waitForLogLine("ℹ️  Veltrane 1.1.0 (1.1.0) is available: "))
         << ::testing::PrintToString(agent.logLines());
     const auto update = display.waitForWindow("Veltrane Update", 10s);
