@@ -1,3 +1,4 @@
+#include "e2e/Screenshots.hpp"
 #include "plist/Codec.hpp"
 #include "settings/DefaultSettings.hpp"
 #include "settings/SettingsCoding.hpp"
@@ -48,12 +49,6 @@ void writeSettings(const MacUnderTest& mac,
         settings);
 }
 
-// Where the tests leave their screenshots, for a look at them.
-std::filesystem::path screenshot(const std::string& name) {
-    std::filesystem::create_directories(VELTRANE_SCREENSHOTS);
-    return std::filesystem::path(VELTRANE_SCREENSHOTS) / (name + ".png");
-}
-
 TEST(Agent, StartsWhenNoKnownOptionIsGiven) {
     MacUnderTest mac;
     for (const auto& arguments :
@@ -94,7 +89,7 @@ TEST(Agent, ADisplayThatCannotBeReachedIsToldLikeAMissingOne) {
 
 TEST(Agent, FirstLaunchOnATrayHost) {
     if (!DisplayUnderTest::available()) {
-        GTEST_SKIP() << "needs Xvfb, trayer, xdotool and ImageMagick";
+        GTEST_SKIP() << DisplayUnderTest::tools;
     }
     const DisplayUnderTest display;
     MacUnderTest mac;
@@ -185,7 +180,7 @@ std::string iconAfterTheLaunchCheck(std::optional<std::chrono::milliseconds> del
 
 TEST(Agent, ACheckThatOutlastsTheWelcomeWaveEndsOnTheWelcomeHand) {
     if (!DisplayUnderTest::available()) {
-        GTEST_SKIP() << "needs Xvfb, trayer, xdotool and ImageMagick";
+        GTEST_SKIP() << DisplayUnderTest::tools;
     }
     // A check that ends within the wave leaves the hand where the wave leaves it.
     const auto hand = iconAfterTheLaunchCheck(std::nullopt, "agent-icon-after-a-short-check");
@@ -218,7 +213,7 @@ int managedMenuWidth(const std::string& companyName, const std::string& name) {
 
 TEST(Agent, TheMenuShowsTheCompanyNameAsItStands) {
     if (!DisplayUnderTest::available()) {
-        GTEST_SKIP() << "needs Xvfb, trayer, xdotool and ImageMagick";
+        GTEST_SKIP() << DisplayUnderTest::tools;
     }
     // As a shortcut mark, the ampersand would take no room: the name drawn without it.
     const auto named =
@@ -234,7 +229,7 @@ TEST(Agent, TheMenuShowsTheCompanyNameAsItStands) {
 // made every launch die before the Terms of Service.
 TEST(Agent, TheFirstLaunchsUpdateWindowOpensNothingOnAStrayReturn) {
     if (!DisplayUnderTest::available()) {
-        GTEST_SKIP() << "needs Xvfb, trayer, xdotool and ImageMagick";
+        GTEST_SKIP() << DisplayUnderTest::tools;
     }
     const DisplayUnderTest display;
     MacUnderTest mac;

@@ -1,3 +1,4 @@
+#include "e2e/Screenshots.hpp"
 #include "plist/Codec.hpp"
 #include "settings/DefaultSettings.hpp"
 #include "settings/SettingsCoding.hpp"
@@ -37,12 +38,6 @@ const Control exportPkg{"Export Settings", "push button", "Export as .pkg…"};
 const Control exportFullProfile{"Extras", "push button", "Export Full Profile"};
 const Control exportStandardPkg{"Extras", "push button", "Export Standard .pkg"};
 const Control exportMdmScripts{"Extras", "push button", "Export MDM Scripts"};
-
-// Where the tests leave their screenshots, for a look at them.
-std::filesystem::path screenshot(const std::string& name) {
-    std::filesystem::create_directories(VELTRANE_SCREENSHOTS);
-    return std::filesystem::path(VELTRANE_SCREENSHOTS) / (name + ".png");
-}
 
 std::optional<settings::AppSettings> decodedSettings(const MacUnderTest& mac,
                                                      const std::string& path) {
@@ -188,8 +183,7 @@ class SettingsWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!DisplayUnderTest::available()) {
-            GTEST_SKIP() << "needs Xvfb, trayer, xdotool, ImageMagick, dbus-daemon, at-spi2-core "
-                            "and Python's AT-SPI binding";
+            GTEST_SKIP() << DisplayUnderTest::tools;
         }
         display.emplace();
         auto settings = settings::defaultSettings(plist::Date{0});

@@ -22,8 +22,11 @@ public:
     static constexpr int trayHeight = 28;
 
     // Whether Xvfb, trayer, xdotool, ImageMagick's import, the message bus, the AT-SPI registry
-    // and its Python binding are installed.
+    // and its Python binding are installed; what a test says when they are not.
     static bool available();
+    static constexpr const char* tools =
+        "needs Xvfb, trayer, xdotool, ImageMagick, dbus-daemon, at-spi2-core and Python's AT-SPI "
+        "binding";
     DisplayUnderTest();
 
     const std::string& name() const { return name_; } // ":N"
