@@ -142,9 +142,8 @@ public:
         return true;
     }
     // Dismisses the alert of that title; false when none came.
-    bool dismissAlert(const std::string& title,
-                      std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-        const auto alert = display_.waitForWindow(title, limit);
+    bool dismissAlert(const std::string& title) {
+        const auto alert = display_.waitForWindow(title, 10s);
         if (alert.empty()) {
             return false;
         }

@@ -82,20 +82,22 @@ DisplayUnderTest::DisplayUnderTest() {
     startAccessibilitySession();
 }
 
-// The session's bus listens in a folder that the agent's user may enter but not list.
+// The session's bus listens in a folder that the agent's user may enter but not list, and the
+// socket's name is printed only into a folder of the test's own.
 void DisplayUnderTest::startAccessibilitySession() {
-    std::filesystem::permissions(session_.path(), std::filesystem::perms::owner_all |
-                                                      std::filesystem::perms::group_exec |
-                                                      std::filesystem::perms::others_exec);
+    std::filesystem::permissions(bus_.path(), std::filesystem::perms::owner_all |
+                                                  std::filesystem::perms::group_exec |
+                                                  std::filesystem::perms::others_exec);
     const auto address = session_.path() / "address";
     accessibility_ = std::make_unique<ChildProcess>(
         ChildProcess::Start{.argv = {VELTRANE_TESTKIT_ACCESSIBILITY "/accessibility-session", name_,
-                                     session_.path().string()},
+                                     bus_.path().string()},
                             .output = address,
                             .error = session_.path() / "errors"});
     waitUntil([&] { return readText(address).find('\n') != std::string::npos; },
               std::chrono::seconds(20), std::chrono::milliseconds(50));
-    busAddress_ = readText(address).substr(0, readText(address).find('\n'));
+    const auto printed = readText(address);
+    busAddress_ = printed.substr(0, printed.find('\n'));
     if (busAddress_.empty()) {
         throw std::runtime_error("no accessibility session: " +
                                  readText(session_.path() / "errors"));

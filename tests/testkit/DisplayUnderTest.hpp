@@ -65,7 +65,8 @@ private:
     std::string name_;
     std::unique_ptr<ChildProcess> server_;
     std::unique_ptr<ChildProcess> tray_;
-    TemporaryFolder session_;
+    TemporaryFolder bus_;     // the session bus's socket only
+    TemporaryFolder session_; // what the session prints
     std::unique_ptr<ChildProcess> accessibility_;
     std::string busAddress_;
 };
