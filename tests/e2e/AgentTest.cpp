@@ -1,6 +1,5 @@
 #include "plist/Codec.hpp"
 #include "settings/DefaultSettings.hpp"
-#include "settings/SettingsCoding.hpp"
 #include "testkit/AgentUnderTest.hpp"
 #include "testkit/DisplayUnderTest.hpp"
 #include "testkit/MacPathsInTests.hpp"
@@ -205,8 +204,8 @@ int managedMenuWidth(const std::string& companyName, const std::string& name) {
     main.companyName = companyName;
     main.termsOfServiceAgreed = true;
     main.enableEnrollmentGracePeriod = false;
-    writeFile(mac.onHost("/Library/Preferences/com.dorvik.veltrane.settings.plist"),
-              plist::writeXml(settings::encodeSettings(settings)));
+    testing::writeSettings(mac.onHost("/Library/Preferences/com.dorvik.veltrane.settings.plist"),
+                           settings);
     AgentUnderTest agent(mac, display.name());
     // Nothing serves this Mac: the launch's check ends at once, and the menu is attached again.
     EXPECT_TRUE(agent.waitForLogLine("❌ All ")) << ::testing::PrintToString(agent.logLines());
