@@ -94,7 +94,15 @@ void AppDelegate::corruptPlistRetryFired() {
 }
 
 void AppDelegate::syncVeltraneLaunchAgent() {
-    agent::syncVeltraneLaunchAgent(mac_, launchAgent_);
+    // launchctl may take its whole time limit, which the menu must not wait for; a sync still
+    // running when the timer fires again is not doubled.
+    if (launchAgentSyncRunning_.exchange(true)) {
+        return;
+    }
+    ports_.background.run([&mac = mac_, &agent = launchAgent_, &running = launchAgentSyncRunning_] {
+        agent::syncVeltraneLaunchAgent(mac, agent);
+        running = false;
+    });
 }
 
 void AppDelegate::rebuildStatusMenu() {

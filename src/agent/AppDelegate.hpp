@@ -12,6 +12,7 @@
 #include "agent/UserLaunchAgent.hpp"
 #include "platform/Platform.hpp"
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -36,7 +37,8 @@ inline constexpr std::chrono::milliseconds firstLaunchCheckDelay{500};
 
 // The menu-bar agent's coordinator: the launch sequence, the settings load and its timers, the
 // status item's state and the menu's actions. It owns the scheduler, the animations, the
-// LaunchAgent synchronisation and the self-update check. Main thread only.
+// LaunchAgent synchronisation and the self-update check. Main thread only; what waits runs on
+// the background.
 class AppDelegate {
 public:
     AppDelegate(const platform::Platform& mac, AgentPorts ports, NotificationCenter& notifications,
@@ -81,6 +83,7 @@ private:
     std::unique_ptr<Timer> corruptPlistRetryTimer_;
     std::unique_ptr<Timer> firstLaunchDelay_;
     std::unique_ptr<FirstLaunchUpdateChecker> firstLaunchUpdateChecker_;
+    std::atomic<bool> launchAgentSyncRunning_{false};
 };
 
 } // namespace veltrane::agent

@@ -2,6 +2,8 @@
 
 #include "settings/SettingsLoader.hpp"
 
+#include <mutex>
+
 namespace veltrane::agent {
 
 void syncVeltraneLaunchAgent(const platform::Platform& mac, const UserLaunchAgent& agent) {
@@ -15,6 +17,10 @@ void syncVeltraneLaunchAgent(const platform::Platform& mac, const UserLaunchAgen
 
 bool syncVeltraneLaunchAgent(const platform::Platform& mac, const UserLaunchAgent& agent,
                              bool enabled) {
+    // The agent's timer and a Save may sync at once; two installs would both bootstrap, and the
+    // loser would remove the file the winner bootstrapped.
+    static std::mutex oneAtATime;
+    const std::lock_guard lock(oneAtATime);
     if (systemLaunchAgentExists(mac)) {
         mac.log.write(
             "⚠️  System-level LaunchAgent detected — force-removing user-level agent "

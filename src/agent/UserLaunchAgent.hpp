@@ -13,7 +13,7 @@ namespace veltrane::agent {
 bool systemLaunchAgentExists(const platform::Platform& mac);
 
 // The LaunchAgent in the home folder of the user the process runs as, in that user's GUI domain.
-// Every step's outcome is logged; a failure ends the operation. Used on one thread only.
+// Every step's outcome is logged; a failure ends the operation. Used by one thread at a time.
 class UserLaunchAgent {
 public:
     explicit UserLaunchAgent(const platform::Platform& mac) : mac_(mac) {}

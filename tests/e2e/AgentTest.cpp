@@ -105,11 +105,15 @@ TEST(Agent, FirstLaunchOnATrayHost) {
     ASSERT_TRUE(agent.waitForLogLine("❌ Veltrane update check failed: the update feed cannot be "
                                      "reached: Failed to connect to 127.0.0.1 port 8443"))
         << ::testing::PrintToString(agent.logLines());
+    // The LaunchAgent is synced on the background, beside the launch's own steps.
+    ASSERT_TRUE(agent.waitForLogLine("✅ Veltrane LaunchAgent bootstrapped"));
+    EXPECT_TRUE(
+        holdsInOrder(agent.logLines(), {"✅ Wrote Veltrane LaunchAgent plist to " + userAgent,
+                                        "✅ Veltrane LaunchAgent bootstrapped"}))
+        << ::testing::PrintToString(agent.logLines());
     EXPECT_TRUE(holdsInOrder(
         agent.logLines(),
-        {"✅ Wrote Veltrane LaunchAgent plist to " + userAgent,
-         "✅ Veltrane LaunchAgent bootstrapped",
-         "📅 Scheduled anchor: setting LastScheduledRun to today @ 10:00", firstLaunchAnchor,
+        {"📅 Scheduled anchor: setting LastScheduledRun to today @ 10:00", firstLaunchAnchor,
          notifierOpened, "ℹ️  Major mode disabled – skipping runOnce_Major",
          "ℹ️  Checking for Veltrane updates at https://127.0.0.1:8443/primary/appcast.xml"}))
         << ::testing::PrintToString(agent.logLines());

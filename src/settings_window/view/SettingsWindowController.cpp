@@ -160,6 +160,7 @@ void SettingsWindowController::buildWindow() {
     footer->setContentsMargins(0, 10, 0, 10);
     saveButton_ = new QPushButton("Save Settings");
     parts::identify(saveButton_, "saveSettings");
+    followInProgress(saveButton_);
     QObject::connect(saveButton_, &QPushButton::clicked, saveButton_, [this] { saveSettings(); });
     footer->addWidget(saveButton_, 0, Qt::AlignHCenter);
     root->addLayout(footer);

@@ -46,6 +46,7 @@ QPushButton* button(const QString& title, const char* action, std::function<void
 QPushButton* button(const QString& title, const char* action,
                     std::function<void(settings_window::InProgress)> pressed) {
     auto* made = button(title, action, std::function<void()>());
+    settings_window::followInProgress(made);
     QObject::connect(made, &QPushButton::clicked, made, [made, pressed = std::move(pressed)] {
         pressed(settings_window::disableWhileInProgress(made));
     });

@@ -21,6 +21,8 @@ using Outcome = engine::SelfUpdateResult::Outcome;
 const std::string settingsPlist = testing::agent_files::settingsPlist;
 const std::string firstLaunchLine =
     "📅 First launch: wrote initial LastScheduledRun anchor to suppress same-day engine run";
+const std::string nothingToRemove =
+    "ℹ️  Veltrane LaunchAgent plist not present — nothing to remove";
 const std::string timeoutLine = "⚠️ FirstLaunchUpdateChecker: the update check did not report "
                                 "within 30.0 s — proceeding to the Terms of Service";
 
@@ -44,6 +46,13 @@ struct Agent {
     }
     // The menu's first line, which tells its state.
     std::string menuState() const { return view.menu ? view.menu->front().title : "detached"; }
+    // Launches with settings that load: the LaunchAgent sync is the launch's first background job,
+    // and runs here.
+    void launch() {
+        delegate.applicationDidFinishLaunching();
+        ASSERT_FALSE(background.jobs.empty());
+        background.runNext();
+    }
     // Runs the background's jobs in order, each handing its result back to the main loop.
     void runBackground() {
         while (!background.jobs.empty()) {
@@ -69,15 +78,14 @@ struct Agent {
 
 TEST(AppDelegate, FirstLaunchOnAFreshMacEndsWithTheTermsOfServiceAfterTheSilentCheck) {
     Agent agent;
-    agent.delegate.applicationDidFinishLaunching();
+    agent.launch();
     const auto entries = agent.mac.log.entries();
     const Lines launch = {
         "✅ Wrote default user plist at " + settingsPlist,
-        "ℹ️  Veltrane LaunchAgent plist not present — nothing to remove",
-        "📅 Scheduled anchor: setting LastScheduledRun to today @ 10:00",
-        firstLaunchLine,
+        "📅 Scheduled anchor: setting LastScheduledRun to today @ 10:00", firstLaunchLine,
         // This Mac's bundle has no notifier.
         "⚠️ warmLaunchNotifier: could not resolve .app bundle from  — skipping",
+        nothingToRemove, // from the background
     };
     auto at = entries.begin();
     for (const auto& line : launch) {
@@ -125,7 +133,7 @@ TEST(AppDelegate, TheSilentCheckShowsAWindowOnlyForAnUpdateAndHandsOverAtMostOnc
         SCOPED_TRACE(c.name);
         Agent agent;
         agent.outcome = c.outcome;
-        agent.delegate.applicationDidFinishLaunching();
+        agent.launch();
         agent.loop.advance();
         agent.runBackground(); // the launch's check
         agent.loop.advance(500ms);
@@ -154,7 +162,7 @@ TEST(AppDelegate, ACheckThatOutlastsTheWelcomeWaveEndsOnTheWelcomeHand) {
                                plist::writeXml(plist::Value(plist::Dictionary{
                                    {"updateAvailable", false}, {"updateVersion", "none"}})));
         }
-        agent.delegate.applicationDidFinishLaunching();
+        agent.launch();
         agent.loop.advance(3s); // the wave ends while the launch's check runs
         ASSERT_FALSE(agent.background.jobs.empty());
         EXPECT_EQ(agent.view.buttons.back().image->symbol, "arrow.clockwise");
@@ -169,11 +177,31 @@ TEST(AppDelegate, ACheckThatOutlastsTheWelcomeWaveEndsOnTheWelcomeHand) {
     }
 }
 
+// launchctl may take its whole time limit; the menu must not wait for it.
+TEST(AppDelegate, TheLaunchAgentSyncRunsOnTheBackgroundAndIsNotDoubled) {
+    Agent agent;
+    agent.writeSettings(
+        [](settings::AppSettings& s) { s.Main_Settings.front().termsOfServiceAgreed = true; });
+    agent.delegate.applicationDidFinishLaunching();
+    EXPECT_FALSE(agent.logged(nothingToRemove));
+    EXPECT_EQ(agent.menuState(), "macOS is Up to Date.");
+    ASSERT_EQ(agent.background.jobs.size(), 1U);
+
+    agent.loop.advance(60s);                     // the timer fires while the first sync still waits
+    ASSERT_EQ(agent.background.jobs.size(), 2U); // the sync and the launch's check
+    agent.runBackground();
+    EXPECT_EQ(std::ranges::count(agent.mac.log.entries(), nothingToRemove), 1);
+
+    agent.loop.advance(60s);
+    agent.runBackground();
+    EXPECT_EQ(std::ranges::count(agent.mac.log.entries(), nothingToRemove), 2);
+}
+
 TEST(AppDelegate, NoFirstLaunchPathOnceAgreedOrWhenTheSettingsDoNotDecode) {
     Agent agreed;
     agreed.writeSettings(
         [](settings::AppSettings& s) { s.Main_Settings.front().termsOfServiceAgreed = true; });
-    agreed.delegate.applicationDidFinishLaunching();
+    agreed.launch();
     EXPECT_EQ(agreed.timers(), (std::vector<std::chrono::milliseconds>{60s, 60s}));
     EXPECT_EQ(agreed.menuState(), "macOS is Up to Date.");
 
@@ -206,7 +234,9 @@ TEST(AppDelegate, ARetryEvery600SecondsResumesTheScheduleOnceTheFileDecodes) {
     EXPECT_TRUE(agent.logged("🔁 Corrupt-plist retry: re-attempting loadSettingsAndSchedule()"));
     EXPECT_TRUE(agent.logged("✅ Corrupt-plist retry succeeded — normal scheduling resumed"));
     EXPECT_EQ(agent.timers(), (std::vector<std::chrono::milliseconds>{60s, 60s}));
-    EXPECT_EQ(agent.background.jobs.size(), 1U); // the launch-time check
+    ASSERT_EQ(agent.background.jobs.size(), 2U); // the LaunchAgent sync and the launch-time check
+    agent.background.runNext();
+    EXPECT_TRUE(agent.logged(nothingToRemove));
     EXPECT_TRUE(std::holds_alternative<plist_status::Ok>(agent.delegate.plistStatus()));
 }
 
@@ -216,7 +246,7 @@ TEST(AppDelegate, AValidAnchorIsKeptAndTheAgreementReloadsTheSettings) {
     testing::writeFile(agent.mac.onHost(testing::mac_path::aliceRuntimePlist),
                        plist::writeXml(plist::Value(plist::Dictionary{
                            {"LastScheduledRun", std::string("2026-07-02T06:00:00Z")}})));
-    agent.delegate.applicationDidFinishLaunching();
+    agent.launch();
     EXPECT_FALSE(agent.logged(firstLaunchLine));
 
     // Settings that cannot be loaded keep the ones loaded before; the menu is rebuilt all the same.
@@ -237,7 +267,7 @@ TEST(AppDelegate, TheFirstLaunchLineFollowsOnlyAnAnchorThatWasWritten) {
     // A folder in the file's place: the anchor cannot be written.
     std::filesystem::create_directories(
         agent.mac.onHost(testing::mac_path::aliceRuntimePlist + "/taken"));
-    agent.delegate.applicationDidFinishLaunching();
+    agent.launch();
     const auto entries = agent.mac.log.entries();
     EXPECT_EQ(std::ranges::count_if(entries,
                                     [](const std::string& line) {
@@ -251,7 +281,7 @@ TEST(AppDelegate, TheFirstLaunchLineFollowsOnlyAnAnchorThatWasWritten) {
 
 TEST(AppDelegate, MenuActionsReachTheirWindowsAndTheScheduler) {
     Agent agent;
-    agent.delegate.applicationDidFinishLaunching();
+    agent.launch();
     agent.loop.advance();
     agent.runBackground();
     for (const auto action : {MenuAction::openAbout, MenuAction::openTermsOfService,
