@@ -6,32 +6,43 @@
 
 namespace veltrane::agent {
 
-std::optional<Moment> todayAt(Moment now, settings::DailyRunTime runTime,
-                              std::string_view timeZone) {
+Expected<std::optional<Moment>> todayAt(Moment now, settings::DailyRunTime runTime,
+                                        std::string_view timeZone) {
     auto local = localDateTimeOf(now, timeZone);
-    local.hour = runTime.hour;
-    local.minute = runTime.minute;
-    local.second = 0;
-    return momentOfLocalTime(local, timeZone);
+    if (!local) {
+        return local.error();
+    }
+    local->hour = runTime.hour;
+    local->minute = runTime.minute;
+    local->second = 0;
+    return momentOfLocalTime(*local, timeZone);
 }
 
-std::optional<DailyRunReason> dailyRunDue(Moment now, settings::DailyRunTime runTime,
-                                          std::optional<Moment> lastScheduledRun,
-                                          std::string_view timeZone) {
+Expected<std::optional<DailyRunReason>> dailyRunDue(Moment now, settings::DailyRunTime runTime,
+                                                    std::optional<Moment> lastScheduledRun,
+                                                    std::string_view timeZone) {
     const auto scheduled = todayAt(now, runTime, timeZone);
-    if (!scheduled || now < *scheduled) {
-        return std::nullopt;
+    if (!scheduled) {
+        return scheduled.error();
+    }
+    if (!*scheduled || now < **scheduled) {
+        return std::optional<DailyRunReason>();
     }
     if (lastScheduledRun) {
         const std::chrono::duration<double> since = now - *lastScheduledRun;
         if (since.count() / 3600.0 >= 24.0) {
-            return "⏰ 24h fallback triggered";
+            return std::optional<DailyRunReason>("⏰ 24h fallback triggered");
         }
-        if (startOfLocalDay(*lastScheduledRun, timeZone) == startOfLocalDay(now, timeZone)) {
-            return std::nullopt;
+        const auto lastDay = startOfLocalDay(*lastScheduledRun, timeZone);
+        const auto today = startOfLocalDay(now, timeZone);
+        if (!lastDay || !today) {
+            return (lastDay ? today : lastDay).error();
+        }
+        if (*lastDay == *today) {
+            return std::optional<DailyRunReason>();
         }
     }
-    return "🚀 Running daily scheduled task";
+    return std::optional<DailyRunReason>("🚀 Running daily scheduled task");
 }
 
 } // namespace veltrane::agent

@@ -53,9 +53,13 @@ void RunScheduler::runScheduledIfDue(bool isLaunch) {
         !runTime) {
         return;
     }
-    const auto reason =
-        dailyRunDue(std::chrono::floor<std::chrono::milliseconds>(mac_.clock.now()), *runTime,
-                    state_.readLastScheduledRun(), mac_.machine.timeZone());
+    const auto due = dailyRunDue(std::chrono::floor<std::chrono::milliseconds>(mac_.clock.now()),
+                                 *runTime, state_.readLastScheduledRun(), mac_.machine.timeZone());
+    if (!due) {
+        mac_.log.write("❌ Skipping scheduled run — " + due.error().message);
+        return;
+    }
+    const auto& reason = *due;
     if (!reason) {
         return;
     }

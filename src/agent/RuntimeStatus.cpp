@@ -25,7 +25,7 @@ std::optional<std::string> suppressionText(const platform::Platform& mac,
     if (moment <= std::chrono::floor<std::chrono::milliseconds>(mac.clock.now())) {
         return std::nullopt;
     }
-    return longDateText(moment, mac.machine.timeZone(), mac.machine.languages().front());
+    return longDateTextOrUtc(moment, mac.machine.timeZone(), mac.machine.languages().front());
 }
 
 } // namespace

@@ -30,7 +30,15 @@ std::string ScheduleState::userName() const {
 
 std::optional<Moment> ScheduleState::readDate(std::string_view key) const {
     const auto text = plist::valueOf<std::string>(store_.read(userName()), key);
-    return text ? parseInternetDateTime(*text, false) : std::nullopt;
+    if (!text) {
+        return std::nullopt;
+    }
+    const auto parsed = parseInternetDateTime(*text, false);
+    if (!parsed) {
+        mac_.log.write("❌ Could not read " + std::string(key) + ": " + parsed.error().message);
+        return std::nullopt;
+    }
+    return *parsed;
 }
 
 std::optional<Moment> ScheduleState::readLastRun() const {
@@ -45,7 +53,12 @@ bool ScheduleState::writeLastScheduledRun(std::optional<settings::DailyRunTime> 
     const auto now = nowOf(mac_.clock);
     auto date = now;
     if (runTime) {
-        date = todayAt(now, *runTime, mac_.machine.timeZone()).value_or(now);
+        const auto today = todayAt(now, *runTime, mac_.machine.timeZone());
+        if (!today) {
+            mac_.log.write("❌ LastScheduledRun not updated: " + today.error().message);
+            return false;
+        }
+        date = today->value_or(now);
         std::array<char, 3> minute{};
         std::snprintf(minute.data(), minute.size(), "%02d", runTime->minute);
         mac_.log.write("📅 Scheduled anchor: setting LastScheduledRun to today @ " +
@@ -71,7 +84,7 @@ bool ScheduleState::areScheduledRunsSuppressed() const {
     if (moment > nowOf(mac_.clock)) {
         mac_.log.write(
             "⏸️  Scheduled runs suppressed until " +
-            longDateText(moment, mac_.machine.timeZone(), mac_.machine.languages().front()));
+            longDateTextOrUtc(moment, mac_.machine.timeZone(), mac_.machine.languages().front()));
         return true;
     }
     mac_.log.write("✅ scheduledRunsDisabledUntil has passed — removing key and resuming runs");

@@ -57,8 +57,8 @@ std::string loadTermsText(const platform::Platform& mac) {
                std::string(supportMailbox) + ".";
     }
     replaceAll(*text, "{{EFFECTIVE_DATE}}",
-               longDateText(std::chrono::floor<std::chrono::milliseconds>(mac.clock.now()),
-                            mac.machine.timeZone(), mac.machine.languages().front()));
+               longDateTextOrUtc(std::chrono::floor<std::chrono::milliseconds>(mac.clock.now()),
+                                 mac.machine.timeZone(), mac.machine.languages().front()));
     return std::move(*text);
 }
 

@@ -41,7 +41,13 @@ std::optional<GraceHold> enrollmentGraceHold(const CommandContext& context,
     const auto now = std::chrono::floor<std::chrono::milliseconds>(context.mac.clock.now());
     const auto start =
         engine::recordedEnrollmentStart(context.mac, user->name, now, startLines, minorTag);
-    const auto decision = engine::decideEnrollmentGrace(main, start, now);
+    const auto decided = engine::decideEnrollmentGrace(main, start, now);
+    if (!decided) {
+        log.write("⚠️  CLI checkForUpdates: " + decided.error().message +
+                  " – skipping grace period gate");
+        return std::nullopt;
+    }
+    const auto& decision = *decided;
     if (decision.state == engine::GraceState::unparseable) {
         log.write("⚠️  CLI checkForUpdates: could not parse EnrollmentDate '" + *start +
                   "' – skipping grace period gate");

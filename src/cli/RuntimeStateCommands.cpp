@@ -13,7 +13,11 @@ namespace {
 namespace key = settings::runtime_key;
 
 CommandOutcome writeScheduledRunsDisabledUntil(const platform::Platform& mac, Moment date) {
-    const auto shown = fullDateText(date, mac.machine.timeZone(), mac.machine.languages().front());
+    const auto formed = fullDateText(date, mac.machine.timeZone(), mac.machine.languages().front());
+    if (!formed) {
+        return Error{"❌ " + formed.error().message};
+    }
+    const auto& shown = *formed;
     return setRuntimeKey(
         mac, key::scheduledRunsDisabledUntil, plist::dateAt(date), [&](const std::string& user) {
             return "✅ Scheduled update runs disabled until " + shown + " for user '" + user + "'.";
@@ -33,7 +37,11 @@ CommandOutcome disableUpdatesUntil(const platform::Platform& mac, const std::str
     if (const auto root = requireRoot(mac, "--disable-updates-until"); !root) {
         return root.error();
     }
-    const auto date = parseSuppressionDate(text, mac.machine.timeZone());
+    const auto parsed = parseSuppressionDate(text, mac.machine.timeZone());
+    if (!parsed) {
+        return Error{"❌ " + parsed.error().message};
+    }
+    const auto& date = *parsed;
     if (!date) {
         return Error{"❌ Could not parse date '" + text +
                      "'. Use M/d/yy, MM/dd/yy, M/d/yyyy, or MM/dd/yyyy (e.g. 7/2/26 or "

@@ -13,23 +13,30 @@ std::int64_t wholeDaysBetween(Moment from, Moment to) {
     return (to - from).count() / millisecondsPerDay;
 }
 
-std::optional<Moment> parseReleaseDate(std::string_view text) {
-    thread_local const UtcDateFormat releaseDateFormatter(u"yyyy-MM-dd");
-    return releaseDateFormatter.parse(text);
+Expected<std::optional<Moment>> parseReleaseDate(std::string_view text) {
+    thread_local const auto releaseDateFormatter = UtcDateFormat::open(u"yyyy-MM-dd");
+    if (!releaseDateFormatter) {
+        return releaseDateFormatter.error();
+    }
+    return releaseDateFormatter->parse(text);
 }
 
-Enforcement computeEnforcement(std::string_view releaseDate, std::int64_t enforceUpdateOnDay,
-                               Moment now) {
-    const auto release = parseReleaseDate(releaseDate);
+Expected<Enforcement> computeEnforcement(std::string_view releaseDate,
+                                         std::int64_t enforceUpdateOnDay, Moment now) {
+    const auto parsed = parseReleaseDate(releaseDate);
+    if (!parsed) {
+        return parsed.error();
+    }
+    const auto& release = *parsed;
     // Beyond this many days no deadline has a four-digit year, and the instant could overflow.
     constexpr std::int64_t longestReach = 3'700'000;
     if (!release || enforceUpdateOnDay > longestReach || enforceUpdateOnDay < -longestReach) {
-        return {};
+        return Enforcement{};
     }
     const auto deadline =
         *release + std::chrono::milliseconds(enforceUpdateOnDay * millisecondsPerDay);
     if (!hasFourDigitYear(deadline)) {
-        return {};
+        return Enforcement{};
     }
     return Enforcement{
         .count = wholeDaysBetween(*release, now) - enforceUpdateOnDay,

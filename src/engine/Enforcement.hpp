@@ -12,8 +12,9 @@ namespace veltrane::engine {
 // Whole days from `from` to `to`, truncated toward zero: a fraction of a day either way is 0.
 std::int64_t wholeDaysBetween(Moment from, Moment to);
 
-// The service's "yyyy-MM-dd" as midnight UTC of that day.
-std::optional<Moment> parseReleaseDate(std::string_view text);
+// The service's "yyyy-MM-dd" as midnight UTC of that day; none for a text that does not read, an
+// Error when ICU cannot be used.
+Expected<std::optional<Moment>> parseReleaseDate(std::string_view text);
 
 struct Enforcement {
     // Whole days since the release minus the configured days: below 0 the days left, 0 the
@@ -24,7 +25,7 @@ struct Enforcement {
     std::optional<std::string> enforcementDate;
 };
 
-Enforcement computeEnforcement(std::string_view releaseDate, std::int64_t enforceUpdateOnDay,
-                               Moment now);
+Expected<Enforcement> computeEnforcement(std::string_view releaseDate,
+                                         std::int64_t enforceUpdateOnDay, Moment now);
 
 } // namespace veltrane::engine

@@ -24,27 +24,32 @@ bool recordStart(const settings::RuntimeStateStore& store, std::string_view user
 
 } // namespace
 
-GraceDecision decideEnrollmentGrace(const settings::MainSettings& main,
-                                    const std::optional<std::string>& recordedStart, Moment now) {
+Expected<GraceDecision> decideEnrollmentGrace(const settings::MainSettings& main,
+                                              const std::optional<std::string>& recordedStart,
+                                              Moment now) {
     if (!main.enableEnrollmentGracePeriod) {
-        return {GraceState::notEnabled};
+        return GraceDecision{GraceState::notEnabled};
     }
     if (!recordedStart) {
-        return {GraceState::over};
+        return GraceDecision{GraceState::over};
+    }
+    const auto parsed = parseInternetDateTime(*recordedStart, true);
+    if (!parsed) {
+        return parsed.error();
     }
     // A start ahead of the clock would hold the Mac for as long as it lies ahead.
-    const auto enrolled = parseInternetDateTime(*recordedStart, true);
+    const auto& enrolled = *parsed;
     if (!enrolled || *enrolled > now) {
-        return {GraceState::unparseable};
+        return GraceDecision{GraceState::unparseable};
     }
     const auto grace = main.enrollmentGracePeriodDays;
     const auto days = wholeDaysBetween(*enrolled, now);
     const auto count = subtractSaturating(days, grace);
     if (count > 0) {
-        return {GraceState::over, days, count};
+        return GraceDecision{GraceState::over, days, count};
     }
-    return {GraceState::within, days, count,
-            std::max<std::int64_t>(subtractSaturating(grace, days), 0)};
+    return GraceDecision{GraceState::within, days, count,
+                         std::max<std::int64_t>(subtractSaturating(grace, days), 0)};
 }
 
 std::optional<std::string> recordedEnrollmentStart(const platform::Platform& mac,
@@ -97,12 +102,18 @@ checkEnrollmentGracePeriod(const platform::Platform& mac, const settings::MainSe
         if (!wording.disabled.empty()) {
             mac.log.write(wording.disabled);
         }
-        return decideEnrollmentGrace(main, std::nullopt, now);
+        return {GraceState::notEnabled};
     }
     const auto grace = main.enrollmentGracePeriodDays;
     mac.log.write(std::string(wording.enabled) + std::to_string(grace) + " days)");
-    auto decision = decideEnrollmentGrace(
+    const auto decided = decideEnrollmentGrace(
         main, recordedEnrollmentStart(mac, user, now, wording.start, wording.tag), now);
+    if (!decided) {
+        // As when no start could be recorded: the gate holds nothing.
+        mac.log.write(wording.tag.line("❌ ", decided.error().message));
+        return {GraceState::over};
+    }
+    auto decision = *decided;
     if (decision.daysSinceEnrollment) {
         mac.log.write(std::string(wording.daysSince) +
                       std::to_string(*decision.daysSinceEnrollment));

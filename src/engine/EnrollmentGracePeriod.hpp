@@ -33,9 +33,10 @@ struct GraceDecision {
 };
 
 // The rule all gates apply, from the settings, the recorded start (none: it could not be
-// recorded) and now.
-GraceDecision decideEnrollmentGrace(const settings::MainSettings& main,
-                                    const std::optional<std::string>& recordedStart, Moment now);
+// recorded) and now; an Error when ICU cannot be used to read the start.
+Expected<GraceDecision> decideEnrollmentGrace(const settings::MainSettings& main,
+                                              const std::optional<std::string>& recordedStart,
+                                              Moment now);
 
 // What a gate logs while it finds the recorded start; the lines of a recorded start follow "🆕 "
 // and the gate's tag.

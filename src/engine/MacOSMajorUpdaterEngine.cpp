@@ -77,8 +77,12 @@ void writeMajorUpdateStatus(const platform::Platform& mac, std::string_view user
     ignoreResult(settings::RuntimeStateStore(mac).record(user, keys, change, line, tag));
 }
 
-std::string nudgeDateText(Moment enforcement, std::string_view timeZone) {
-    return formatInternetDateTime(startOfLocalDay(enforcement, timeZone));
+Expected<std::string> nudgeDateText(Moment enforcement, std::string_view timeZone) {
+    const auto start = startOfLocalDay(enforcement, timeZone);
+    if (!start) {
+        return start.error();
+    }
+    return formatInternetDateTime(*start);
 }
 
 MacOSMajorUpdaterEngine::MacOSMajorUpdaterEngine(const platform::Platform& mac,
@@ -157,7 +161,12 @@ MajorEngineResult MacOSMajorUpdaterEngine::runOnce_Major() {
     const auto count = wholeDaysBetween(enforcement, now);
     mac_.log.write("ℹ️  [Major] enforcementCount = " + std::to_string(count) +
                    " (positive = past enforcement date)");
-    const auto nudgeDate = nudgeDateText(enforcement, mac_.machine.timeZone());
+    const auto formed = nudgeDateText(enforcement, mac_.machine.timeZone());
+    if (!formed) {
+        mac_.log.write("❌ [Major] Nudge enforcement date: " + formed.error().message);
+        return MajorEngineResult::fatalError;
+    }
+    const auto& nudgeDate = *formed;
     if (nudgeDate.size() != 20) {
         mac_.log.write("❌ [Major] Nudge enforcement date format error: '" + nudgeDate + "'");
         return MajorEngineResult::fatalError;

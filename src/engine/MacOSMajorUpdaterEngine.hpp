@@ -65,7 +65,7 @@ void writeMajorUpdateStatus(const platform::Platform& mac, std::string_view user
                             const std::optional<std::string>& releaseName);
 
 // The ISO 8601 text, in UTC, of the start of the moment's day in the Mac's time zone; Nudge takes
-// it as the required installation date.
-std::string nudgeDateText(Moment enforcement, std::string_view timeZone);
+// it as the required installation date. An Error when ICU cannot be used.
+Expected<std::string> nudgeDateText(Moment enforcement, std::string_view timeZone);
 
 } // namespace veltrane::engine

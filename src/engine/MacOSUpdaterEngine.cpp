@@ -106,7 +106,12 @@ void MacOSUpdaterEngine::runOnce() {
         return;
     }
 
-    const auto enforcement = computeEnforcement(info->releaseDate, main.enforceUpdateOnDay, now);
+    const auto computed = computeEnforcement(info->releaseDate, main.enforceUpdateOnDay, now);
+    if (!computed) {
+        mac_.log.write("Failed to compute Nudge enforcement date: " + computed.error().message);
+        return;
+    }
+    const auto& enforcement = *computed;
     if (!enforcement.enforcementDate) {
         mac_.log.write("Failed to compute Nudge enforcement date.");
         return;

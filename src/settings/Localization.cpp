@@ -10,9 +10,14 @@
 namespace veltrane::settings {
 namespace {
 
-// The language's plural category for the count ("one", "few", "other", ...).
+// The language's plural category for the count ("one", "few", "other", ...); "other", which every
+// table has, where ICU cannot be used.
 std::string pluralCategory(const std::string& language, std::int64_t count) {
-    const auto& icu = icuLibrary();
+    const auto& loaded = icuLibrary();
+    if (!loaded) {
+        return "other";
+    }
+    const auto& icu = *loaded;
     UErrorCode status = U_ZERO_ERROR;
     const std::unique_ptr<UPluralRules, decltype(icu.uplrulesClose)> rules(
         icu.uplrulesOpen(language.c_str(), &status), icu.uplrulesClose);

@@ -2,8 +2,6 @@
 
 #include "support/LoadedLibrary.hpp"
 
-#include <stdexcept>
-
 // ICU's functions carry its major version in their names (ucal_open is ucal_open_72).
 #define VELTRANE_ICU_NAME_TEXT(function) #function
 #define VELTRANE_ICU_NAME(function) VELTRANE_ICU_NAME_TEXT(function)
@@ -78,13 +76,16 @@ std::string IcuLibrary::utf8(std::u16string_view text) const {
     return result;
 }
 
-const IcuLibrary& icuLibrary() {
+const Expected<IcuLibrary>& icuLibrary() {
     // Never destroyed: threads that outlive main may still format a date while the process ends.
-    static const auto* const library = new Expected<IcuLibrary>(load());
-    if (!*library) {
-        throw std::runtime_error("ICU cannot be used: " + library->error().message);
-    }
-    return **library;
+    static const auto* const library = new Expected<IcuLibrary>([] {
+        auto loaded = load();
+        if (!loaded) {
+            return Expected<IcuLibrary>(Error{"ICU cannot be used: " + loaded.error().message});
+        }
+        return loaded;
+    }());
+    return *library;
 }
 
 } // namespace veltrane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Expected.hpp"
+
 #include <string>
 #include <string_view>
 #include <unicode/ucal.h>
@@ -41,8 +43,8 @@ struct IcuLibrary {
     std::string utf8(std::u16string_view text) const;
 };
 
-// ICU, loaded on the first call, from any thread. Without it no date can be handled at all, as
-// when the executable could not start without it: a std::runtime_error says why.
-const IcuLibrary& icuLibrary();
+// ICU, loaded on the first call, from any thread; the same answer for the life of the process.
+// Without it no local or fixed-pattern date can be handled: the Error says why.
+[[nodiscard]] const Expected<IcuLibrary>& icuLibrary();
 
 } // namespace veltrane

@@ -1,6 +1,7 @@
 #include "support/LocalDates.hpp"
 
 #include "support/IcuLibrary.hpp"
+#include "support/InternetDateTime.hpp"
 
 #include <memory>
 
@@ -11,7 +12,7 @@ namespace {
 // owner. As in ICU, the first failure sticks: every later step does nothing.
 class Calendar {
 public:
-    explicit Calendar(std::string_view timeZone) : icu_(icuLibrary()) {
+    Calendar(const IcuLibrary& icu, std::string_view timeZone) : icu_(icu) {
         const auto zone = icu_.utf16(timeZone);
         calendar_ = icu_.ucalOpen(zone.data(), static_cast<int32_t>(zone.size()), nullptr,
                                   UCAL_GREGORIAN, &status_);
@@ -81,9 +82,13 @@ std::string localeOf(const IcuLibrary& icu, std::string_view language) {
     return locale;
 }
 
-std::string dateText(Moment moment, std::string_view timeZone, std::string_view language,
-                     UDateFormatStyle style) {
-    const auto& icu = icuLibrary();
+Expected<std::string> dateText(Moment moment, std::string_view timeZone, std::string_view language,
+                               UDateFormatStyle style) {
+    const auto& loaded = icuLibrary();
+    if (!loaded) {
+        return loaded.error();
+    }
+    const auto& icu = *loaded;
     const auto zone = icu.utf16(timeZone);
     UErrorCode status = U_ZERO_ERROR;
     const std::unique_ptr<UDateFormat, decltype(icu.udatClose)> format(
@@ -91,7 +96,7 @@ std::string dateText(Moment moment, std::string_view timeZone, std::string_view 
                      static_cast<int32_t>(zone.size()), nullptr, 0, &status),
         icu.udatClose);
     if (U_FAILURE(status) || !format) {
-        return {}; // only without ICU's locale data
+        return std::string(); // only without ICU's locale data
     }
     const auto date = static_cast<UDate>(moment.time_since_epoch().count());
     std::u16string text(64, u'\0');
@@ -103,7 +108,7 @@ std::string dateText(Moment moment, std::string_view timeZone, std::string_view 
         icu.udatFormat(format.get(), date, text.data(), length, nullptr, &status);
     }
     if (U_FAILURE(status)) {
-        return {};
+        return std::string();
     }
     text.resize(static_cast<std::size_t>(length));
     return icu.utf8(text);
@@ -111,22 +116,35 @@ std::string dateText(Moment moment, std::string_view timeZone, std::string_view 
 
 } // namespace
 
-std::optional<Moment> momentOfLocalTime(const LocalDateTime& local, std::string_view timeZone) {
-    Calendar calendar(timeZone);
+Expected<std::optional<Moment>> momentOfLocalTime(const LocalDateTime& local,
+                                                  std::string_view timeZone) {
+    const auto& icu = icuLibrary();
+    if (!icu) {
+        return icu.error();
+    }
+    Calendar calendar(*icu, timeZone);
     calendar.setLocal(local);
     return calendar.moment();
 }
 
-LocalDateTime localDateTimeOf(Moment moment, std::string_view timeZone) {
-    Calendar calendar(timeZone);
+Expected<LocalDateTime> localDateTimeOf(Moment moment, std::string_view timeZone) {
+    const auto& icu = icuLibrary();
+    if (!icu) {
+        return icu.error();
+    }
+    Calendar calendar(*icu, timeZone);
     calendar.setMoment(moment);
-    return {calendar.get(UCAL_EXTENDED_YEAR), calendar.get(UCAL_MONTH) + 1,
-            calendar.get(UCAL_DATE),          calendar.get(UCAL_HOUR_OF_DAY),
-            calendar.get(UCAL_MINUTE),        calendar.get(UCAL_SECOND)};
+    return LocalDateTime{calendar.get(UCAL_EXTENDED_YEAR), calendar.get(UCAL_MONTH) + 1,
+                         calendar.get(UCAL_DATE),          calendar.get(UCAL_HOUR_OF_DAY),
+                         calendar.get(UCAL_MINUTE),        calendar.get(UCAL_SECOND)};
 }
 
-Moment startOfLocalDay(Moment moment, std::string_view timeZone) {
-    Calendar calendar(timeZone);
+Expected<Moment> startOfLocalDay(Moment moment, std::string_view timeZone) {
+    const auto& icu = icuLibrary();
+    if (!icu) {
+        return icu.error();
+    }
+    Calendar calendar(*icu, timeZone);
     calendar.setMoment(moment);
     for (const auto field : {UCAL_HOUR_OF_DAY, UCAL_MINUTE, UCAL_SECOND, UCAL_MILLISECOND}) {
         calendar.set(field, 0);
@@ -135,12 +153,19 @@ Moment startOfLocalDay(Moment moment, std::string_view timeZone) {
     return calendar.moment().value_or(moment);
 }
 
-std::string fullDateText(Moment moment, std::string_view timeZone, std::string_view language) {
+Expected<std::string> fullDateText(Moment moment, std::string_view timeZone,
+                                   std::string_view language) {
     return dateText(moment, timeZone, language, UDAT_FULL);
 }
 
-std::string longDateText(Moment moment, std::string_view timeZone, std::string_view language) {
+Expected<std::string> longDateText(Moment moment, std::string_view timeZone,
+                                   std::string_view language) {
     return dateText(moment, timeZone, language, UDAT_LONG);
+}
+
+std::string longDateTextOrUtc(Moment moment, std::string_view timeZone, std::string_view language) {
+    auto text = longDateText(moment, timeZone, language);
+    return text ? std::move(*text) : formatInternetDateTime(moment);
 }
 
 } // namespace veltrane

@@ -2,8 +2,7 @@
 
 #include "support/IcuLibrary.hpp"
 
-#include <iterator>
-#include <stdexcept>
+#include <utility>
 
 namespace veltrane {
 
@@ -14,34 +13,30 @@ bool hasFourDigitYear(Moment moment) {
     return moment >= first && moment <= last;
 }
 
-UtcDateFormat::UtcDateFormat(std::u16string_view pattern) {
+Expected<UtcDateFormat> UtcDateFormat::open(std::u16string_view pattern) {
     const auto& icu = icuLibrary();
-    UErrorCode status = U_ZERO_ERROR;
-    format_ = icu.udatOpen(UDAT_PATTERN, UDAT_PATTERN, "en_US_POSIX", u"GMT", -1, pattern.data(),
-                           static_cast<int32_t>(pattern.size()), &status);
-    if (U_FAILURE(status)) {
-        // Only a broken ICU installation or pattern gets here; no date could be handled at all.
-        throw std::runtime_error(std::string("ICU cannot make a date format: ") +
-                                 icu.uErrorName(status));
+    if (!icu) {
+        return icu.error();
     }
-    icu.udatSetLenient(format_, false);
+    UErrorCode status = U_ZERO_ERROR;
+    auto* format = icu->udatOpen(UDAT_PATTERN, UDAT_PATTERN, "en_US_POSIX", u"GMT", -1,
+                                 pattern.data(), static_cast<int32_t>(pattern.size()), &status);
+    if (U_FAILURE(status)) {
+        // Only a broken ICU installation or pattern gets here.
+        return Error{std::string("ICU cannot make a date format: ") + icu->uErrorName(status)};
+    }
+    icu->udatSetLenient(format, false);
+    return UtcDateFormat(format);
 }
 
+UtcDateFormat::UtcDateFormat(UtcDateFormat&& other) noexcept
+    : format_(std::exchange(other.format_, nullptr)) {}
+
+// A format exists only where ICU was loaded.
 UtcDateFormat::~UtcDateFormat() {
-    icuLibrary().udatClose(format_);
-}
-
-std::string UtcDateFormat::format(Moment moment) const {
-    const auto& icu = icuLibrary();
-    UChar text[64]; // the longest pattern's text is 29 units
-    UErrorCode status = U_ZERO_ERROR;
-    const auto length =
-        icu.udatFormat(format_, static_cast<UDate>(moment.time_since_epoch().count()), text,
-                       static_cast<int32_t>(std::size(text)), nullptr, &status);
-    if (U_FAILURE(status)) {
-        return {};
+    if (format_ != nullptr) {
+        icuLibrary()->udatClose(format_);
     }
-    return icu.utf8({text, static_cast<std::size_t>(length)});
 }
 
 std::optional<Moment> UtcDateFormat::parse(std::string_view text) const {
@@ -50,7 +45,7 @@ std::optional<Moment> UtcDateFormat::parse(std::string_view text) const {
     if (text.size() > longestDateText) {
         return std::nullopt;
     }
-    const auto& icu = icuLibrary();
+    const auto& icu = *icuLibrary();
     const auto unicode = icu.utf16(text);
     int32_t position = 0;
     UErrorCode status = U_ZERO_ERROR;

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "support/Expected.hpp"
+
 #include <chrono>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <unicode/udat.h>
 
@@ -18,21 +19,25 @@ bool hasFourDigitYear(Moment moment);
 inline constexpr std::size_t longestDateText = 64;
 
 // A fixed date pattern in UTC with the en_US_POSIX locale, as the platform's own date formatters
-// read and write it. Not shareable between threads: keep one per thread.
+// read it. Not shareable between threads: keep one per thread.
 class UtcDateFormat {
 public:
-    explicit UtcDateFormat(std::u16string_view pattern);
+    // An Error when ICU cannot be loaded or cannot make the format.
+    static Expected<UtcDateFormat> open(std::u16string_view pattern);
     ~UtcDateFormat();
+    UtcDateFormat(UtcDateFormat&& other) noexcept;
+    UtcDateFormat& operator=(UtcDateFormat&&) = delete;
     UtcDateFormat(const UtcDateFormat&) = delete;
     UtcDateFormat& operator=(const UtcDateFormat&) = delete;
 
-    std::string format(Moment moment) const;
     // Strict: the whole text must match the pattern and name a real date with a four-digit year.
     // A text longer than longestDateText is refused before ICU sees it.
     std::optional<Moment> parse(std::string_view text) const;
 
 private:
-    UDateFormat* format_ = nullptr;
+    explicit UtcDateFormat(UDateFormat* format) : format_(format) {}
+
+    UDateFormat* format_;
 };
 
 } // namespace veltrane

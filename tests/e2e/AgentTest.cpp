@@ -1,3 +1,4 @@
+#include "e2e/Screenshots.hpp"
 #include "plist/Codec.hpp"
 #include "settings/DefaultSettings.hpp"
 #include "testkit/AgentUnderTest.hpp"
@@ -48,18 +49,12 @@ void writeSettings(const MacUnderTest& mac,
         settings);
 }
 
-// Where the tests leave their screenshots, for a look at them.
-std::filesystem::path screenshot(const std::string& name) {
-    std::filesystem::create_directories(VELTRANE_SCREENSHOTS);
-    return std::filesystem::path(VELTRANE_SCREENSHOTS) / (name + ".png");
-}
-
 TEST(Agent, StartsWhenNoKnownOptionIsGiven) {
     MacUnderTest mac;
     for (const auto& arguments :
          {Lines{}, Lines{"--check-for-update", "-psn_0_12345"}, Lines{"--HELP"}}) {
         SCOPED_TRACE(::testing::PrintToString(arguments));
-        AgentUnderTest agent(mac, "", arguments);
+        AgentUnderTest agent(mac, arguments);
         EXPECT_TRUE(agent.waitForLogLine(notifierOpened)) << agent.output();
         EXPECT_TRUE(agent.running());
     }
@@ -94,12 +89,12 @@ TEST(Agent, ADisplayThatCannotBeReachedIsToldLikeAMissingOne) {
 
 TEST(Agent, FirstLaunchOnATrayHost) {
     if (!DisplayUnderTest::available()) {
-        GTEST_SKIP() << "needs Xvfb, trayer, xdotool and ImageMagick";
+        GTEST_SKIP() << DisplayUnderTest::tools;
     }
     const DisplayUnderTest display;
     MacUnderTest mac;
     writeSettings(mac, [](settings::MainSettings& main) { main.enableVeltraneLaunchAgent = true; });
-    AgentUnderTest agent(mac, display.name());
+    AgentUnderTest agent(mac, display);
     ASSERT_TRUE(agent.waitForLogLine(firstLaunchAnchor)) << agent.output();
     // Nothing serves this Mac's feed.
     ASSERT_TRUE(agent.waitForLogLine("❌ Veltrane update check failed: the update feed cannot be "
@@ -167,7 +162,7 @@ std::string iconAfterTheLaunchCheck(std::optional<std::chrono::milliseconds> del
                                                    std::chrono::system_clock::now()))),
                        200, *delay);
     }
-    AgentUnderTest agent(mac, display.name());
+    AgentUnderTest agent(mac, display);
     EXPECT_TRUE(
         agent.waitForLogLine(delay ? "Mac already has the latest macOS version." : "❌ All ", 30s))
         << ::testing::PrintToString(agent.logLines());
@@ -189,7 +184,7 @@ std::string iconAfterTheLaunchCheck(std::optional<std::chrono::milliseconds> del
 
 TEST(Agent, ACheckThatOutlastsTheWelcomeWaveEndsOnTheWelcomeHand) {
     if (!DisplayUnderTest::available()) {
-        GTEST_SKIP() << "needs Xvfb, trayer, xdotool and ImageMagick";
+        GTEST_SKIP() << DisplayUnderTest::tools;
     }
     // A check that ends within the wave leaves the hand where the wave leaves it.
     const auto hand = iconAfterTheLaunchCheck(std::nullopt, "agent-icon-after-a-short-check");
@@ -210,7 +205,7 @@ int managedMenuWidth(const std::string& companyName, const std::string& name) {
     main.enableEnrollmentGracePeriod = false;
     testing::writeSettings(mac.onHost("/Library/Preferences/com.dorvik.veltrane.settings.plist"),
                            settings);
-    AgentUnderTest agent(mac, display.name());
+    AgentUnderTest agent(mac, display);
     // Nothing serves this Mac: the launch's check ends at once, and the menu is attached again.
     EXPECT_TRUE(agent.waitForLogLine("❌ All ")) << ::testing::PrintToString(agent.logLines());
     std::this_thread::sleep_for(1s);
@@ -222,7 +217,7 @@ int managedMenuWidth(const std::string& companyName, const std::string& name) {
 
 TEST(Agent, TheMenuShowsTheCompanyNameAsItStands) {
     if (!DisplayUnderTest::available()) {
-        GTEST_SKIP() << "needs Xvfb, trayer, xdotool and ImageMagick";
+        GTEST_SKIP() << DisplayUnderTest::tools;
     }
     // As a shortcut mark, the ampersand would take no room: the name drawn without it.
     const auto named =
@@ -238,7 +233,7 @@ TEST(Agent, TheMenuShowsTheCompanyNameAsItStands) {
 // made every launch die before the Terms of Service.
 TEST(Agent, TheFirstLaunchsUpdateWindowOpensNothingOnAStrayReturn) {
     if (!DisplayUnderTest::available()) {
-        GTEST_SKIP() << "needs Xvfb, trayer, xdotool and ImageMagick";
+        GTEST_SKIP() << DisplayUnderTest::tools;
     }
     const DisplayUnderTest display;
     MacUnderTest mac;
@@ -256,7 +251,7 @@ TEST(Agent, TheFirstLaunchsUpdateWindowOpensNothingOnAStrayReturn) {
                  "veltrane-feed\"><channel><title>Veltrane</title>" +
                      item("9.9", "9.9 &lt;img src=\"/dev/zero\"&gt;") + item("1.1.0", "1.1.0") +
                      "</channel></rss>");
-    AgentUnderTest agent(mac, display.name());
+    AgentUnderTest agent(mac, display);
     ASSERT_TRUE(agent.waitForLogLine("ℹ️  Veltrane 1.1.0 (1.1.0) is available: "))
         << ::testing::PrintToString(agent.logLines());
     const auto update = display.waitForWindow("Veltrane Update", 10s);

@@ -4,7 +4,9 @@
 #include "testkit/MacUnderTest.hpp"
 #include "testkit/PlistPrinting.hpp"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <unicode/uvernum.h>
 
 namespace veltrane::testing {
 namespace {
@@ -206,6 +208,30 @@ TEST(SuppressionCommands, DisableStoresTheFirstSecondOfAFutureDayAndResumeLiftsI
     for (const auto& c : cases) {
         check(mac, alicePlist, c);
     }
+}
+
+// The runs started while it lives find no ICU to load.
+class IcuHidden {
+public:
+    IcuHidden() { ::setenv("LD_PRELOAD", VELTRANE_HIDDEN_ICU, 1); }
+    ~IcuHidden() { ::unsetenv("LD_PRELOAD"); }
+    IcuHidden(const IcuHidden&) = delete;
+    IcuHidden& operator=(const IcuHidden&) = delete;
+};
+
+TEST(SuppressionCommands, WithoutICUNoDayIsStoredAndTheRunSaysWhy) {
+    MacUnderTest mac(tokyoMac);
+    const IcuHidden hidden;
+    check(mac, alicePlist,
+          {"a day the calendar cannot name",
+           RunAs::Root,
+           others,
+           {"--disable-updates-until", shortText(tokyoDay(days(1)))},
+           1,
+           "❌ ICU cannot be used: cannot load libicudata.so." U_ICU_VERSION_SHORT
+           ": libicu-hidden-from-this-process.so: cannot open shared object file: No such file "
+           "or directory",
+           others});
 }
 
 TEST(SkipCommands, SkipStoresTheVersionAsTypedAndRemoveSkipLiftsIt) {

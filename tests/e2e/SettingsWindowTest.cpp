@@ -1,6 +1,8 @@
+#include "e2e/Screenshots.hpp"
 #include "plist/Codec.hpp"
 #include "settings/DefaultSettings.hpp"
 #include "settings/SettingsCoding.hpp"
+#include "testkit/AccessibleControls.hpp"
 #include "testkit/AgentUnderTest.hpp"
 #include "testkit/DisplayUnderTest.hpp"
 #include "testkit/SettingsFiles.hpp"
@@ -22,22 +24,21 @@ const std::string userSettings =
 const std::string userAgent = "/Users/alice/Library/LaunchAgents/com.dorvik.veltrane.plist";
 const std::string desktop = "/Users/alice/Desktop";
 
-// The sidebar's sections these tests visit, by row.
-enum class Section { Main = 0, Export = 4, Extras = 6 };
-
-// How far the keyboard's focus moves with Tab from a row of the sidebar to a control: the shown
-// tab's controls in their order, then the Save button.
-namespace tabs {
-constexpr int companyName = 2;       // after the help button
-constexpr int launchAgentSwitch = 8; // after a value field, the run time's two fields, the grace
-                                     // period and its value field
-constexpr int saveButton = 15;       // after the Main tab's 14 stops
-constexpr int exportPlist = 1;
-constexpr int exportPkg = 2;
-constexpr int exportFullProfile = 3; // after the two notification profiles' buttons
-constexpr int exportStandardPkg = 4;
-constexpr int exportMdmScripts = 6;
-} // namespace tabs
+// A control these tests reach: the sidebar's section that shows it, and its role and name as
+// assistive technology reads them.
+struct Control {
+    std::string section;
+    std::string role;
+    std::string name;
+};
+const Control companyName{"Main Settings", "text", "Company Name"};
+const Control launchAgentSwitch{"Main Settings", "check box", "Enable Veltrane Launch Agent"};
+const Control saveButton{"Main Settings", "push button", "Save Settings"};
+const Control exportPlist{"Export Settings", "push button", "Export as .plist…"};
+const Control exportPkg{"Export Settings", "push button", "Export as .pkg…"};
+const Control exportFullProfile{"Extras", "push button", "Export Full Profile"};
+const Control exportStandardPkg{"Extras", "push button", "Export Standard .pkg"};
+const Control exportMdmScripts{"Extras", "push button", "Export MDM Scripts"};
 
 std::optional<settings::AppSettings> decodedSettings(const MacUnderTest& mac,
                                                      const std::string& path) {
@@ -48,11 +49,12 @@ std::optional<settings::AppSettings> decodedSettings(const MacUnderTest& mac,
 }
 
 // The real agent of a simulated Mac on a display with a tray host, and its Settings window
-// driven as a user drives it: the tray icon's menu, the sidebar and the keyboard.
+// driven as a user drives it: the tray icon's menu, the sidebar's sections and the controls,
+// found by their names.
 class SettingsFromTheMenu {
 public:
     SettingsFromTheMenu(const DisplayUnderTest& display, const MacUnderTest& mac)
-        : agent(mac, display.name()), display_(display) {}
+        : agent(mac, display), display_(display), controls_(display) {}
 
     // "Settings…" from the tray icon's menu, whose first two items that act are the manual
     // check and Settings unless an update is pending; what went wrong, or "" once it is open.
@@ -60,13 +62,7 @@ public:
         if (!agent.waitForLogLine("✅ warmLaunchNotifier: opened")) {
             return "the agent did not start";
         }
-        // The icon may take a moment to dock in the tray.
-        bool shown = false;
-        for (int tries = 0; tries < 10 && !shown; ++tries) {
-            display_.click(display_.trayIconX(), display_.trayIconY());
-            shown = menuShown();
-        }
-        if (!shown) {
+        if (!openMenu()) {
             return "the menu did not open";
         }
         display_.pressKeys("", "Down Down Return");
@@ -75,13 +71,46 @@ public:
         return window_.empty() ? "no Settings window" : "";
     }
 
-    // Moves the focus from the section's row by so many controls and presses the control there.
-    void press(Section section, int tabs) { focus(section, tabs, "space"); }
-    // Types the text over the text field there.
-    void typeAt(Section section, int tabs, const std::string& text) {
-        focus(section, tabs, "");
-        display_.type(window_, text);
+    // Clicks the tray icon until the menu below it is drawn; false when it is not.
+    bool openMenu() const {
+        // The icon may take a moment to dock in the tray.
+        for (int tries = 0; tries < 10; ++tries) {
+            display_.click(display_.trayIconX(), display_.trayIconY());
+            if (menuShown()) {
+                return true;
+            }
+        }
+        return false;
     }
+
+    // Shows the sidebar's section of that title; what went wrong, or "" once done.
+    std::string select(const std::string& section) const {
+        auto failed = controls_.click("list item", section);
+        std::this_thread::sleep_for(300ms);
+        return failed;
+    }
+    // Presses the control in its section; the same.
+    std::string press(const Control& control) const {
+        auto failed = select(control.section);
+        return failed.empty() ? controls_.press(control.role, control.name) : failed;
+    }
+    // Types the text over the text field; the same.
+    std::string typeInto(const Control& control, const std::string& text) const {
+        auto failed = select(control.section);
+        if (failed.empty()) {
+            failed = controls_.focus(control.role, control.name);
+        }
+        if (failed.empty()) {
+            display_.pressKeys(window_, "ctrl+a");
+            display_.type(window_, text);
+        }
+        return failed;
+    }
+    // Whether the control of the section shown is enabled; none when it is not shown.
+    std::optional<bool> enabled(const Control& control) const {
+        return controls_.enabled(control.role, control.name);
+    }
+    const AccessibleControls& controls() const { return controls_; }
 
     // Answers the panel of that title with a file or folder of this machine, as its field takes
     // it; false when no such panel came.
@@ -111,32 +140,23 @@ public:
     AgentUnderTest agent;
 
 private:
-    // Whether the menu below the tray icon is drawn, within a second.
+    // Whether the menu below the tray icon is drawn, within a second: right of where the
+    // Settings window opens.
     bool menuShown() const {
         const auto screen = scratch_.path() / "screen.png";
         for (int tries = 0; tries < 4; ++tries) {
             std::this_thread::sleep_for(250ms);
             display_.screenshot(screen);
-            if (DisplayUnderTest::drawsSomething(screen, DisplayUnderTest::width - 160,
-                                                 DisplayUnderTest::trayHeight + 8, 150, 60)) {
+            if (DisplayUnderTest::drawsSomething(screen, DisplayUnderTest::width - 100,
+                                                 DisplayUnderTest::trayHeight + 8, 90, 60)) {
                 return true;
             }
         }
         return false;
     }
 
-    void focus(Section section, int tabs, const std::string& then) {
-        display_.clickIn(window_, 80, 20 + 40 * static_cast<int>(section));
-        std::this_thread::sleep_for(300ms);
-        std::string keys;
-        for (int tab = 0; tab < tabs; ++tab) {
-            keys += "Tab ";
-        }
-        display_.pressKeys(window_, keys + then);
-        std::this_thread::sleep_for(300ms);
-    }
-
     const DisplayUnderTest& display_;
+    AccessibleControls controls_;
     std::string window_;
     TemporaryFolder scratch_;
 };
@@ -145,7 +165,7 @@ class SettingsWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!DisplayUnderTest::available()) {
-            GTEST_SKIP() << "needs Xvfb, trayer, xdotool and ImageMagick";
+            GTEST_SKIP() << DisplayUnderTest::tools;
         }
         display.emplace();
         auto settings = settings::defaultSettings(plist::Date{0});
@@ -167,9 +187,9 @@ TEST_F(SettingsWindow, SavesFromTheMenuAndHandsTheAgentToLaunchdAndBack) {
         SettingsFromTheMenu window(*display, mac);
         ASSERT_EQ(window.open(), "")
             << window.agent.output() << ::testing::PrintToString(window.agent.logLines());
-        window.typeAt(Section::Main, tabs::companyName, "Acme");
-        window.press(Section::Main, tabs::launchAgentSwitch);
-        window.press(Section::Main, tabs::saveButton);
+        ASSERT_EQ(window.typeInto(companyName, "Acme"), "");
+        ASSERT_EQ(window.press(launchAgentSwitch), "");
+        ASSERT_EQ(window.press(saveButton), "");
         // Switched on, the LaunchAgent installed: the agent leaves its place to launchd's.
         EXPECT_EQ(window.agent.waitForExit(10s), 0) << window.agent.output();
         EXPECT_NE(window.agent.output().find("✅ Settings saved to plist at " + userSettings),
@@ -190,8 +210,8 @@ TEST_F(SettingsWindow, SavesFromTheMenuAndHandsTheAgentToLaunchdAndBack) {
     SettingsFromTheMenu window(*display, mac);
     ASSERT_EQ(window.open(), "") << window.agent.output()
                                  << ::testing::PrintToString(window.agent.logLines());
-    window.press(Section::Main, tabs::launchAgentSwitch);
-    window.press(Section::Main, tabs::saveButton);
+    ASSERT_EQ(window.press(launchAgentSwitch), "");
+    ASSERT_EQ(window.press(saveButton), "");
     // Switched off: the LaunchAgent goes, and a new instance is opened 3 s later.
     EXPECT_TRUE(window.agent.waitForLogLine(
         "🔄 Veltrane LaunchAgent disabling — app will be relaunched in 3s"));
@@ -210,7 +230,7 @@ TEST_F(SettingsWindow, ExportsOneOfEachKind) {
                                  << ::testing::PrintToString(window.agent.logLines());
     const auto exported = [&](const std::string& name) { return mac.onHost(desktop + "/" + name); };
 
-    window.press(Section::Export, tabs::exportPlist);
+    ASSERT_EQ(window.press(exportPlist), "");
     ASSERT_TRUE(window.choose("Export Settings", exported("Exported.plist")));
     EXPECT_TRUE(window.dismissAlert("Export Successful"));
     const auto plist = decodedSettings(mac, desktop + "/Exported.plist");
@@ -218,20 +238,18 @@ TEST_F(SettingsWindow, ExportsOneOfEachKind) {
     EXPECT_TRUE(plist->main().termsOfServiceAgreed);
 
     const struct {
-        Section section;
-        int tabs;
+        Control button;
         std::string panel;
         std::string file;
         std::string pkgbuildIdentifier;
     } packages[] = {
-        {Section::Export, tabs::exportPkg, "Export as Installer Package", "Settings.pkg",
-         "com.dorvik.veltrane.settings"},
-        {Section::Extras, tabs::exportStandardPkg, "Generate Launch Agent Package", "Agent.pkg",
+        {exportPkg, "Export as Installer Package", "Settings.pkg", "com.dorvik.veltrane.settings"},
+        {exportStandardPkg, "Generate Launch Agent Package", "Agent.pkg",
          "com.dorvik.veltrane.launchagent"},
     };
     for (const auto& package : packages) {
         SCOPED_TRACE(package.file);
-        window.press(package.section, package.tabs);
+        ASSERT_EQ(window.press(package.button), "");
         ASSERT_TRUE(window.choose(package.panel, exported(package.file)));
         EXPECT_TRUE(window.dismissAlert("Export Successful"));
         EXPECT_TRUE(std::filesystem::exists(exported(package.file)));
@@ -242,17 +260,59 @@ TEST_F(SettingsWindow, ExportsOneOfEachKind) {
         }));
     }
 
-    window.press(Section::Extras, tabs::exportMdmScripts);
+    ASSERT_EQ(window.press(exportMdmScripts), "");
     ASSERT_TRUE(window.choose("Choose Export Location", exported("")));
     EXPECT_TRUE(window.dismissAlert("Export Successful"));
     EXPECT_TRUE(std::filesystem::exists(exported("Veltrane MDM Scripts/Scripts")));
 
-    window.press(Section::Extras, tabs::exportFullProfile);
+    ASSERT_EQ(window.press(exportFullProfile), "");
     ASSERT_TRUE(window.choose("Export Veltrane Profile", exported("Full.mobileconfig")));
     EXPECT_TRUE(window.dismissAlert("Export Successful"));
     EXPECT_EQ(mac.file(desktop + "/Full.mobileconfig"),
               mac.file("/Applications/Veltrane.app/Contents/Resources/"
                        "Veltrane PPPC Profile.mobileconfig"));
+    EXPECT_TRUE(window.agent.running());
+}
+
+// A package export runs pkgbuild off the window's thread: while it hangs, the window draws what
+// it is asked to and the tray icon's menu opens; the export ends with an alert once the Mac's
+// short time limit for tools has passed.
+TEST_F(SettingsWindow, AHangingPkgbuildLeavesTheWindowAndTheMenuLiveAndEndsWithATimeOutAlert) {
+    mac.remake({"--tool-time-limit", "15"});
+    writeFile(mac.onHost("/private/var/db/stand-ins/pkgbuild/default.sleep"), "60");
+    SettingsFromTheMenu window(*display, mac);
+    ASSERT_EQ(window.open(), "") << window.agent.output()
+                                 << ::testing::PrintToString(window.agent.logLines());
+    ASSERT_EQ(window.press(exportStandardPkg), "");
+    ASSERT_TRUE(window.choose("Generate Launch Agent Package", mac.onHost(desktop + "/Agent.pkg")));
+    ASSERT_TRUE(standInCalled(
+        mac, [](const StandInCall& call) { return call.tool == "/usr/bin/pkgbuild"; }));
+
+    EXPECT_EQ(window.enabled(exportStandardPkg), false) << "while pkgbuild runs";
+    const int top = DisplayUnderTest::trayHeight;
+    const auto extras = screenshot("settings-extras-while-pkgbuild-hangs");
+    display->screenshot(extras);
+    ASSERT_EQ(window.select("Main Settings"), "");
+    const auto main = screenshot("settings-main-while-pkgbuild-hangs");
+    display->screenshot(main);
+    EXPECT_NE(DisplayUnderTest::signature(main, 0, top, DisplayUnderTest::width,
+                                          DisplayUnderTest::height - top),
+              DisplayUnderTest::signature(extras, 0, top, DisplayUnderTest::width,
+                                          DisplayUnderTest::height - top))
+        << "the window draws the section asked for";
+    EXPECT_TRUE(window.openMenu());
+    display->screenshot(screenshot("settings-menu-while-pkgbuild-hangs"));
+    display->pressKeys("", "Escape");
+    EXPECT_TRUE(display->window("Export Failed").empty()) << "not before the time limit";
+
+    EXPECT_FALSE(display->waitForWindow("Export Failed", 30s).empty());
+    EXPECT_TRUE(window.controls().shown(
+        "label", "/usr/bin/pkgbuild did not end within 15 s and was stopped"));
+    display->screenshot(screenshot("settings-pkgbuild-time-out-alert"));
+    EXPECT_TRUE(window.dismissAlert("Export Failed"));
+    EXPECT_FALSE(std::filesystem::exists(mac.onHost(desktop + "/Agent.pkg")));
+    ASSERT_EQ(window.select("Extras"), "");
+    EXPECT_EQ(window.enabled(exportStandardPkg), true);
     EXPECT_TRUE(window.agent.running());
 }
 

@@ -23,38 +23,44 @@ void require(bool holds) {
     }
 }
 
+// ICU is there: every call that needs it has its answer.
+template <class T> const T& answer(const Expected<T>& result) {
+    require(result.hasValue());
+    return *result;
+}
+
 void internetDateTimes(std::string_view text) {
     for (const bool fraction : {false, true}) {
-        const auto moment = parseInternetDateTime(text, fraction);
+        const auto moment = answer(parseInternetDateTime(text, fraction));
         if (!moment) {
             continue;
         }
         require(hasFourDigitYear(*moment));
         const auto again =
-            parseInternetDateTime(formatInternetDateTime(*moment, fraction), fraction);
+            answer(parseInternetDateTime(formatInternetDateTime(*moment, fraction), fraction));
         require(again && (fraction ? *again == *moment
                                    : *again == std::chrono::floor<std::chrono::seconds>(*moment)));
     }
 }
 
 void releaseDate(std::string_view text) {
-    const auto release = engine::parseReleaseDate(text);
+    const auto release = answer(engine::parseReleaseDate(text));
     require(!release || hasFourDigitYear(*release));
     for (const std::int64_t days : {0, 5, -3'700'001, 3'700'001}) {
-        const auto enforcement = engine::computeEnforcement(text, days, Moment{});
+        const auto enforcement = answer(engine::computeEnforcement(text, days, Moment{}));
         require(!enforcement.enforcementDate ||
-                parseInternetDateTime(*enforcement.enforcementDate, false));
+                answer(parseInternetDateTime(*enforcement.enforcementDate, false)));
     }
 }
 
 // Zones without a switch at midnight, where 00:00:01 exists on every day.
 void suppressionDate(std::string_view text) {
     for (const auto* zone : {"UTC", "Europe/Berlin", "Asia/Tokyo"}) {
-        const auto moment = cli::parseSuppressionDate(text, zone);
+        const auto moment = answer(cli::parseSuppressionDate(text, zone));
         if (!moment) {
             continue;
         }
-        const auto local = localDateTimeOf(*moment, zone);
+        const auto local = answer(localDateTimeOf(*moment, zone));
         require(local.year >= 2000 && local.year <= 2099 && local.hour == 0 && local.minute == 0 &&
                 local.second == 1);
     }

@@ -25,9 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto enforcement = engine::computeEnforcement(verdict.result->releaseDate, 30, Moment{});
     const bool readsBack = !triple || engine::parseVersionTriple(engine::fullVersionString(
                                           triple->major, triple->minor, triple->patch)) == triple;
-    if (verdict.apiMessage != "success" || !readsBack ||
-        (enforcement.enforcementDate &&
-         !parseInternetDateTime(*enforcement.enforcementDate, false))) {
+    // ICU is there: the dates have their answers.
+    if (verdict.apiMessage != "success" || !readsBack || !enforcement ||
+        (enforcement->enforcementDate &&
+         !parseInternetDateTime(*enforcement->enforcementDate, false).value())) {
         __builtin_trap();
     }
     return 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "testkit/ChildProcess.hpp"
+#include "testkit/DisplayUnderTest.hpp"
 #include "testkit/MacUnderTest.hpp"
 
 #include <chrono>
@@ -12,12 +13,13 @@
 
 namespace veltrane::testing {
 
-// The real executable running as the menu-bar agent on a simulated Mac, as its user, in a session
-// of an X display (":N"), or of Qt's offscreen platform when the display is "". It ends with this
-// object.
+// The real executable running as the menu-bar agent on a simulated Mac, as its user, in the
+// session of a display, or of Qt's offscreen platform when none is given. It ends with this object.
 class AgentUnderTest {
 public:
-    AgentUnderTest(const MacUnderTest& mac, const std::string& display,
+    explicit AgentUnderTest(const MacUnderTest& mac,
+                            const std::vector<std::string>& arguments = {});
+    AgentUnderTest(const MacUnderTest& mac, const DisplayUnderTest& display,
                    const std::vector<std::string>& arguments = {});
 
     // Waits until the log, since the start, holds a line that starts so; false after the limit.
@@ -34,6 +36,8 @@ public:
     int stop() { return process_->stop(); }
 
 private:
+    void start(std::vector<std::string> session, const std::vector<std::string>& arguments);
+
     const MacUnderTest& mac_;
     TemporaryFolder scratch_;
     std::size_t logStart_ = 0;

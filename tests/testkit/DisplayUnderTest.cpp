@@ -41,7 +41,15 @@ std::string regionFormat(const std::filesystem::path& png, int x, int y, int w, 
 } // namespace
 
 bool DisplayUnderTest::available() {
-    return installed("Xvfb") && installed("trayer") && installed("xdotool") && installed("import");
+    static const bool accessibility =
+        installed("dbus-daemon") &&
+        !shellOutput("/usr/bin/python3 -c 'import gi; gi.require_version(\"Atspi\", \"2.0\"); "
+                     "from gi.repository import Atspi; print(1)' 2>/dev/null")
+             .empty() &&
+        (std::filesystem::exists("/usr/libexec/at-spi2-registryd") ||
+         std::filesystem::exists("/usr/lib/at-spi2-core/at-spi2-registryd"));
+    return installed("Xvfb") && installed("trayer") && installed("xdotool") &&
+           installed("import") && accessibility;
 }
 
 DisplayUnderTest::DisplayUnderTest() {
@@ -71,6 +79,34 @@ DisplayUnderTest::DisplayUnderTest() {
     // The tray host is ready once its window is shown.
     waitUntil([this] { return !run("search --class trayer").empty(); }, std::chrono::seconds(20),
               std::chrono::milliseconds(50));
+    startAccessibilitySession();
+}
+
+// The session's bus listens in a folder that the agent's user may enter but not list, and the
+// socket's name is printed only into a folder of the test's own.
+void DisplayUnderTest::startAccessibilitySession() {
+    std::filesystem::permissions(bus_.path(), std::filesystem::perms::owner_all |
+                                                  std::filesystem::perms::group_exec |
+                                                  std::filesystem::perms::others_exec);
+    const auto address = session_.path() / "address";
+    accessibility_ = std::make_unique<ChildProcess>(
+        ChildProcess::Start{.argv = {VELTRANE_TESTKIT_ACCESSIBILITY "/accessibility-session", name_,
+                                     bus_.path().string()},
+                            .output = address,
+                            .error = session_.path() / "errors"});
+    waitUntil([&] { return readText(address).find('\n') != std::string::npos; },
+              std::chrono::seconds(20), std::chrono::milliseconds(50));
+    const auto printed = readText(address);
+    busAddress_ = printed.substr(0, printed.find('\n'));
+    if (busAddress_.empty()) {
+        throw std::runtime_error("no accessibility session: " +
+                                 readText(session_.path() / "errors"));
+    }
+}
+
+std::vector<std::string> DisplayUnderTest::sessionEnvironment() const {
+    return {"DISPLAY=" + name_, "DBUS_SESSION_BUS_ADDRESS=" + busAddress_,
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"};
 }
 
 std::string DisplayUnderTest::run(const std::string& arguments) const {

@@ -1,10 +1,12 @@
 #include "platform/simulated/RootedProcessRunner.hpp"
 
 #include "platform/FileDescriptor.hpp"
+#include "platform/simulated/MachinePlist.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -198,7 +200,23 @@ Expected<Done> direct(ProcessOutput output, int stream, SpawnActions& actions, P
     return Done{};
 }
 
+// The machine's cap on a child's time limit; none when it sets none or no whole positive number.
+std::optional<std::chrono::milliseconds> toolTimeLimit(const MacPaths& paths) {
+    const auto text = readPlistString(machinePlist(paths), "ToolTimeLimit");
+    int seconds = 0;
+    if (!text ||
+        std::from_chars(text->data(), text->data() + text->size(), seconds).ptr !=
+            text->data() + text->size() ||
+        seconds <= 0) {
+        return std::nullopt;
+    }
+    return std::chrono::seconds(seconds);
+}
+
 } // namespace
+
+RootedProcessRunner::RootedProcessRunner(const MacPaths& paths, const Users& users)
+    : paths_(paths), users_(users), longestRun_(toolTimeLimit(paths)) {}
 
 std::vector<std::string> RootedProcessRunner::environment() const {
     std::string path;
@@ -213,7 +231,11 @@ std::vector<std::string> RootedProcessRunner::environment() const {
     return variables;
 }
 
-Expected<ProcessResult> RootedProcessRunner::run(const ProcessRequest& request) {
+Expected<ProcessResult> RootedProcessRunner::run(const ProcessRequest& asked) {
+    auto request = asked;
+    if (request.timeLimit && longestRun_) {
+        request.timeLimit = std::min(*request.timeLimit, *longestRun_);
+    }
     SpawnActions actions;
     actions.nullTo(STDIN_FILENO, O_RDONLY);
     Pipe out;

@@ -4,6 +4,8 @@
 #include "platform/Processes.hpp"
 #include "platform/Users.hpp"
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,10 +14,11 @@ namespace veltrane::platform::simulated {
 // Starts each tool as the executable at the root followed by its Mac path, so that a simulated Mac
 // runs its stand-ins and never the host's own tools. Standard input is /dev/null. Every child
 // gets the same small environment, never this process's own: PATH of the Mac's tool folders and
-// HOME of the process's user, both under the root, and LANG.
+// HOME of the process's user, both under the root, and LANG. A Mac whose machine facts hold
+// `ToolTimeLimit` (seconds) runs no child with a time limit longer than that.
 class RootedProcessRunner final : public ProcessRunner {
 public:
-    RootedProcessRunner(const MacPaths& paths, const Users& users) : paths_(paths), users_(users) {}
+    RootedProcessRunner(const MacPaths& paths, const Users& users);
 
     Expected<ProcessResult> run(const ProcessRequest& request) override;
     Expected<Done> start(const ProcessRequest& request) override;
@@ -25,6 +28,7 @@ public:
 private:
     const MacPaths& paths_;
     const Users& users_;
+    std::optional<std::chrono::milliseconds> longestRun_;
 };
 
 } // namespace veltrane::platform::simulated

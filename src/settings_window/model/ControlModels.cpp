@@ -31,7 +31,8 @@ void StepperModel::step(int direction) {
     value_ = std::clamp(from + direction, range_.minimum, range_.maximum);
 }
 
-TimeOfDayModel::TimeOfDayModel(const std::optional<std::string>& loaded, settings::DailyRunTime now)
+TimeOfDayModel::TimeOfDayModel(const std::optional<std::string>& loaded,
+                               std::optional<settings::DailyRunTime> now)
     : loaded_(loaded) {
     settings::MainSettings holder;
     holder.dailyRunTime = loaded;
@@ -59,17 +60,21 @@ std::optional<std::string> TimeOfDayModel::savedText() const {
     return text;
 }
 
-LocalDateTime CalendarDateModel::local() const {
-    return localDateTimeOf(momentOfDate(value_.value_or(start_)), timeZone_);
+std::optional<LocalDateTime> CalendarDateModel::local() const {
+    auto local = localDateTimeOf(momentOfDate(value_.value_or(start_)), timeZone_);
+    return local ? std::optional(*local) : std::nullopt;
 }
 
 void CalendarDateModel::pickDay(int year, int month, int day) {
     auto picked = local();
-    picked.year = year;
-    picked.month = month;
-    picked.day = day;
-    if (const auto moment = momentOfLocalTime(picked, timeZone_)) {
-        value_ = dateOfMoment(*moment);
+    if (!picked) {
+        return;
+    }
+    picked->year = year;
+    picked->month = month;
+    picked->day = day;
+    if (const auto moment = momentOfLocalTime(*picked, timeZone_); moment && *moment) {
+        value_ = dateOfMoment(**moment);
     }
 }
 

@@ -46,10 +46,11 @@ private:
 // The daily run time: hours and minutes as the daily-run rule reads them.
 class TimeOfDayModel {
 public:
-    // An absent or empty text shows no time, and one the rule cannot read shows `now`; either is
-    // written back as it was until the user picks a time, since a time written in its place would
-    // start scheduled runs at an hour nobody chose.
-    TimeOfDayModel(const std::optional<std::string>& loaded, settings::DailyRunTime now);
+    // An absent or empty text shows no time, and one the rule cannot read shows `now` (no time
+    // where `now` is unknown); either is written back as it was until the user picks a time, since
+    // a time written in its place would start scheduled runs at an hour nobody chose.
+    TimeOfDayModel(const std::optional<std::string>& loaded,
+                   std::optional<settings::DailyRunTime> now);
 
     // None while the control holds no time.
     std::optional<settings::DailyRunTime> shown() const { return shown_; }
@@ -73,8 +74,9 @@ public:
         : value_(value), start_(start), timeZone_(std::move(timeZone)) {}
 
     std::optional<plist::Date> value() const { return value_; }
-    // The day shown, or the one a first pick starts from.
-    LocalDateTime local() const;
+    // The day shown, or the one a first pick starts from; none where ICU cannot be used, and then
+    // a pick changes nothing.
+    std::optional<LocalDateTime> local() const;
     void pickDay(int year, int month, int day);
 
 private:

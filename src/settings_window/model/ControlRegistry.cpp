@@ -6,9 +6,13 @@
 namespace veltrane::settings_window {
 namespace {
 
-settings::DailyRunTime timeOfDay(const ControlDefaults& defaults) {
+// None where ICU cannot tell the local time.
+std::optional<settings::DailyRunTime> timeOfDay(const ControlDefaults& defaults) {
     const auto local = localDateTimeOf(defaults.now, defaults.timeZone);
-    return {local.hour, local.minute};
+    if (!local) {
+        return std::nullopt;
+    }
+    return settings::DailyRunTime{local->hour, local->minute};
 }
 
 ControlModel initialControl(const SettingsIdentifier& entry, FieldRef field,

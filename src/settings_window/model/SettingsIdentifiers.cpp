@@ -2,45 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace veltrane::settings_window {
 namespace {
 
-using namespace setting;
-
-// clang-format off
-constexpr std::array<const SettingsIdentifier*, 48> identifiers{
-    &companyName.row, &enforceUpdateOnDay.row, &dailyRunTime.row,
-    &enableEnrollmentGracePeriod.row, &enrollmentGracePeriodDays.row,
-    &enableVeltraneLaunchAgent.row, &enableNudgeLaunchAgent.row,
-    &disableNudgeSoftwareUpdateMatch.row, &disableNotifications.row,
-    &disableNudgeIntegration.row, &customPendingUpdateCommand.row, &customPastDueCommand.row,
-
-    &branding_customNotifierLocation.row, &branding_customLogoLocation.row,
-    &branding_customNotificationIconLocation.row, &branding_customEnrollmentMessage.row,
-
-    &major_enableMajorMode.row, &majorVersionToEnforce.row, &major_enforceMajorReleaseDate.row,
-    &major_enableNudgeActionUpgradeButton.row, &major_nudgeActionURL.row,
-    &major_update_language.row, &major_update_mainHeader.row, &major_update_subHeader.row,
-    &major_update_mainContentText.row,
-
-    &nudge_optional_acceptableApplicationBundleIDs.row,
-    &nudge_optional_blockedApplicationBundleIDs.row,
-    &nudge_optional_acceptableAssertionUsage.row, &nudge_optional_acceptableCameraUsage.row,
-    &nudge_optional_acceptableScreenSharingUsage.row,
-    &nudge_optional_aggressiveUserExperience.row,
-    &nudge_optional_aggressiveUserFullScreenExperience.row,
-    &nudge_optional_allowMovableWindowDuringAggressiveUserExperience.row,
-    &nudge_optional_attemptToBlockApplicationLaunches.row,
-    &nudge_optional_terminateApplicationsOnLaunch.row,
-    &nudge_os_actionButtonText.row, &nudge_os_targetedOSVersionsRule.row,
-    &nudge_update_language.row, &nudge_update_mainHeader.row, &nudge_update_subHeader.row,
-    &nudge_update_mainContentText.row,
-    &nudge_ux_elapsedRefreshCycle.row, &nudge_ux_nudgeNagInterval.row, &nudge_ux_noTimers.row,
-    &nudge_ui_screenShotDarkPath.row, &nudge_ui_screenShotLightPath.row,
-    &nudge_ui_simpleMode.row, &nudge_ui_singleQuitButton.row,
-};
-// clang-format on
+// The table's rows by address, as the window's code holds them.
+template <std::size_t... Index> constexpr auto addressesOf(std::index_sequence<Index...>) {
+    return std::array{&setting::rows[Index]...};
+}
+constexpr auto identifiers = addressesOf(std::make_index_sequence<std::size(setting::rows)>());
 
 } // namespace
 

@@ -246,12 +246,15 @@ QWidget* SettingsRows::datePicker(const SettingsIdentifier& row) {
     picker->setDisplayFormat("yyyy-MM-dd");
     // Qt's default range starts in 1752.
     picker->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
+    // Without a calendar no day can be shown or picked: the picker stays empty and disabled.
     const auto local = model->local();
-    picker->setDate(QDate(local.year, local.month, local.day));
-    if (!model->value()) {
+    if (local) {
+        picker->setDate(QDate(local->year, local->month, local->day));
+    }
+    if (!model->value() || !local) {
         picker->showNoValue("yyyy-mm-dd");
     }
-    picker->setEnabled(tab_.editable());
+    picker->setEnabled(tab_.editable() && local);
     QObject::connect(picker, &QDateEdit::dateChanged, picker, [model](QDate date) {
         model->pickDay(date.year(), date.month(), date.day());
     });

@@ -37,7 +37,7 @@ TEST(ParseSuppressionDate, NamesTheFirstSecondOfTheDayInTheMacsZone) {
     };
     for (const auto& [name, text, zone, moment] : cases) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(parseSuppressionDate(text, zone), std::optional(moment)) << text;
+        EXPECT_EQ(*parseSuppressionDate(text, zone), std::optional(moment)) << text;
     }
 }
 
@@ -76,7 +76,7 @@ TEST(ParseSuppressionDate, RefusesAnythingButADayThatExistsInADocumentedForm) {
         {"a year of five digits", "7/2/02026"},
     };
     for (const auto& [name, text] : cases) {
-        EXPECT_EQ(parseSuppressionDate(text, "Europe/Berlin"), std::nullopt)
+        EXPECT_EQ(*parseSuppressionDate(text, "Europe/Berlin"), std::nullopt)
             << name << ": " << text;
     }
 }

@@ -42,7 +42,7 @@ TEST(ComputeEnforcement, CountsWholeDaysFromTheReleaseAtMidnightUtc) {
     };
     for (const auto& [name, releaseDate, enforceUpdateOnDay, now, count, enforcementDate] : cases) {
         SCOPED_TRACE(name);
-        const auto enforcement = computeEnforcement(releaseDate, enforceUpdateOnDay, now);
+        const auto enforcement = *computeEnforcement(releaseDate, enforceUpdateOnDay, now);
         EXPECT_EQ(enforcement.count, count);
         EXPECT_EQ(enforcement.enforcementDate, enforcementDate);
     }

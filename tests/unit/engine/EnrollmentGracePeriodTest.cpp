@@ -284,7 +284,7 @@ TEST(DecideEnrollmentGrace, CountsWholeDaysFromTheRecordedStart) {
         settings::MainSettings main;
         main.enableEnrollmentGracePeriod = c.enabled;
         main.enrollmentGracePeriodDays = c.graceDays;
-        const auto decision = decideEnrollmentGrace(main, c.start, at);
+        const auto decision = *decideEnrollmentGrace(main, c.start, at);
         EXPECT_EQ(decision.state, c.state);
         EXPECT_EQ(decision.daysSinceEnrollment, c.days);
         EXPECT_EQ(decision.count, c.count);

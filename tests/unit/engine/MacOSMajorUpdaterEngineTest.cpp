@@ -217,9 +217,9 @@ TEST(MajorUpgradeRun, InsideTheGracePeriodItOnlyRecordsTheEnrollment) {
 
 TEST(NudgeDateText, IsTheStartOfTheEnforcementDayInTheMacsZone) {
     const Moment tenMarchAfternoon = sys_days{year{2026} / 3 / 10} + hours(13); // 14:00 in Berlin
-    EXPECT_EQ(nudgeDateText(tenMarchAfternoon, "Europe/Berlin"), "2026-03-09T23:00:00Z");
-    EXPECT_EQ(nudgeDateText(tenMarchAfternoon, "UTC"), "2026-03-10T00:00:00Z");
-    EXPECT_EQ(nudgeDateText(tenMarchAfternoon, "America/Los_Angeles"), "2026-03-10T07:00:00Z");
+    EXPECT_EQ(*nudgeDateText(tenMarchAfternoon, "Europe/Berlin"), "2026-03-09T23:00:00Z");
+    EXPECT_EQ(*nudgeDateText(tenMarchAfternoon, "UTC"), "2026-03-10T00:00:00Z");
+    EXPECT_EQ(*nudgeDateText(tenMarchAfternoon, "America/Los_Angeles"), "2026-03-10T07:00:00Z");
 }
 
 } // namespace

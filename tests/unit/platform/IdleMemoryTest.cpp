@@ -14,13 +14,13 @@ using namespace std::chrono;
 // relocations, their caches) must survive, or these calls would crash or differ.
 TEST(IdleMemory, LibrariesLoadedOnFirstUseWorkOnAfterTheirPagesWentBack) {
     const Moment moment = sys_days{year{2026} / 7 / 1} + 22h;
-    const auto date = fullDateText(moment, "Europe/Berlin", "de");
+    const auto date = *fullDateText(moment, "Europe/Berlin", "de");
     const auto& curl = curlLibrary();
     ASSERT_TRUE(curl);
     returnIdleMemory();
 
-    EXPECT_EQ(fullDateText(moment, "Europe/Berlin", "de"), date);
-    EXPECT_EQ(fullDateText(moment, "America/New_York", "fr"), "mercredi 1 juillet 2026");
+    EXPECT_EQ(*fullDateText(moment, "Europe/Berlin", "de"), date);
+    EXPECT_EQ(*fullDateText(moment, "America/New_York", "fr"), "mercredi 1 juillet 2026");
     CURL* handle = curl->easy_init();
     ASSERT_NE(handle, nullptr);
     curl->easy_cleanup(handle);

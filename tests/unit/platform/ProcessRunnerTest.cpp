@@ -1,3 +1,4 @@
+#include "platform/simulated/MachinePlist.hpp"
 #include "platform/simulated/RootedProcessRunner.hpp"
 #include "platform/simulated/SimulatedUsers.hpp"
 #include "testkit/ChildProcesses.hpp"
@@ -129,6 +130,47 @@ TEST_F(ProcessRunnerTest, AChildWithinItsLimitReportsAsAnyOther) {
     ASSERT_TRUE(result);
     EXPECT_EQ(result->standardOutput, "out\n");
     EXPECT_EQ(result->exitStatus, 2);
+}
+
+// A runner of this Mac once its machine facts cap the tools' time limits so.
+RootedProcessRunner cappedAt(const std::string& limit, const MacPaths& paths,
+                             const SimulatedUsers& users) {
+    testing::writeFile(machinePlist(paths),
+                       "<plist version=\"1.0\"><dict><key>ToolTimeLimit</key><string>" + limit +
+                           "</string></dict></plist>");
+    return {paths, users};
+}
+
+TEST_F(ProcessRunnerTest, TheMachinesToolTimeLimitShortensLongerLimitsOnly) {
+    auto capped = cappedAt("1", paths, users);
+    auto request = shell("sleep 10");
+    request.timeLimit = std::chrono::seconds(20);
+    const auto start = std::chrono::steady_clock::now();
+    const auto stopped = capped.run(request);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error().message, "/bin/sh did not end within 1 s and was stopped");
+
+    request.timeLimit = std::chrono::milliseconds(300);
+    const auto shorter = capped.run(request);
+    ASSERT_FALSE(shorter);
+    EXPECT_EQ(shorter.error().message, "/bin/sh did not end within 300 ms and was stopped");
+
+    // A child the program sets no limit for gets none.
+    const auto unlimited = capped.run(shell("sleep 1.5; echo done"));
+    ASSERT_TRUE(unlimited);
+    EXPECT_EQ(unlimited->standardOutput, "done\n");
+}
+
+TEST_F(ProcessRunnerTest, AToolTimeLimitThatIsNoWholePositiveNumberCapsNothing) {
+    for (const auto* limit : {"0", "-2", "0.5", "soon", ""}) {
+        SCOPED_TRACE(limit);
+        auto request = shell("sleep 0.2; echo done");
+        request.timeLimit = std::chrono::seconds(20);
+        const auto result = cappedAt(limit, paths, users).run(request);
+        ASSERT_TRUE(result) << result.error().message;
+        EXPECT_EQ(result->standardOutput, "done\n");
+    }
 }
 
 TEST_F(ProcessRunnerTest, RunsTheToolUnderTheRootNeverTheHostsOwn) {

@@ -64,7 +64,8 @@ TEST(TimeOfDayModel, ShowsWhatTheDailyRunRuleReadsAndKeepsWhatItCannotRead) {
 const auto lastNightOfWinterTime = std::chrono::sys_days{std::chrono::year{2026} / 3 / 28} +
                                    std::chrono::hours(22) + std::chrono::minutes(30);
 
-std::array<int, 5> dayAndTime(const LocalDateTime& local) {
+std::array<int, 5> dayAndTime(const std::optional<LocalDateTime>& shown) {
+    const auto local = shown.value_or(LocalDateTime{});
     return {local.year, local.month, local.day, local.hour, local.minute};
 }
 

@@ -53,7 +53,7 @@ TEST(ParseInternetDateTime, ReadsWhatIsWrittenAndNothingLoose) {
         {"2025-01-06T09:41:07.5120000000Z", true, std::nullopt},
     };
     for (const auto& [text, fractional, moment] : cases) {
-        EXPECT_EQ(parseInternetDateTime(text, fractional), moment) << text;
+        EXPECT_EQ(*parseInternetDateTime(text, fractional), moment) << text;
     }
 }
 
@@ -71,7 +71,7 @@ TEST(ParseInternetDateTime, ALongTextIsRefusedBeforeICUSeesIt) {
         {"2025-01-06T09:41:07.512Z" + std::string(48, ' '), true},
     };
     for (const auto& [text, fractional] : cases) {
-        EXPECT_EQ(parseInternetDateTime(text, fractional), std::nullopt) << text;
+        EXPECT_EQ(*parseInternetDateTime(text, fractional), std::nullopt) << text;
     }
 }
 

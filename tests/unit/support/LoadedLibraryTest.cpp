@@ -27,7 +27,9 @@ void* loadedSymbol(const char* library, const char* name) {
 }
 
 TEST(LoadedLibrary, ReadOnlyRangesCoverTheLibrariesOpenedAndWhatTheyBroughtOnly) {
-    const auto& icu = icuLibrary();
+    const auto& loaded = icuLibrary();
+    ASSERT_TRUE(loaded) << loaded.error().message;
+    const auto& icu = *loaded;
     EXPECT_TRUE(isInReadOnlyRanges(reinterpret_cast<const void*>(icu.ucalOpen)));
     EXPECT_TRUE(isInReadOnlyRanges(reinterpret_cast<const void*>(icu.uErrorName)));
     const auto* tables =
