@@ -1,12 +1,12 @@
 #include "e2e/Screenshots.hpp"
 #include "plist/Codec.hpp"
 #include "settings/DefaultSettings.hpp"
-#include "settings/SettingsCoding.hpp"
 #include "testkit/AgentUnderTest.hpp"
 #include "testkit/DisplayUnderTest.hpp"
 #include "testkit/MacPathsInTests.hpp"
 #include "testkit/ServiceUnderTest.hpp"
 #include "testkit/SettingsFiles.hpp"
+#include "testkit/StandInCalls.hpp"
 #include "testkit/UpdateInfoReplies.hpp"
 #include "testkit/WaitUntil.hpp"
 
@@ -115,11 +115,11 @@ TEST(Agent, FirstLaunchOnATrayHost) {
     EXPECT_NE(mac.file(mac_path::aliceRuntimePlist).value_or("").find("LastScheduledRun"),
               std::string::npos);
     EXPECT_TRUE(mac.file(userAgent).has_value());
-    const auto calls = mac.file("/private/var/db/stand-ins/calls.log").value_or("");
-    EXPECT_NE(calls.find(R"("tool":"/bin/launchctl","arguments":["bootstrap","gui/)" +
-                         std::to_string(mac.userUid()) + "\",\"" + userAgent + "\"]"),
-              std::string::npos)
-        << calls;
+    EXPECT_TRUE(
+        standInCalled(mac, {mac.userUid(),
+                            "/bin/launchctl",
+                            {"bootstrap", "gui/" + std::to_string(mac.userUid()), userAgent}}))
+        << ::testing::PrintToString(standInCalls(mac));
 
     // After the silent check, the Terms of Service window.
     const auto terms = display.waitForWindow("Veltrane Terms of Service", 10s);
@@ -203,8 +203,8 @@ int managedMenuWidth(const std::string& companyName, const std::string& name) {
     main.companyName = companyName;
     main.termsOfServiceAgreed = true;
     main.enableEnrollmentGracePeriod = false;
-    writeFile(mac.onHost("/Library/Preferences/com.dorvik.veltrane.settings.plist"),
-              plist::writeXml(settings::encodeSettings(settings)));
+    testing::writeSettings(mac.onHost("/Library/Preferences/com.dorvik.veltrane.settings.plist"),
+                           settings);
     AgentUnderTest agent(mac, display);
     // Nothing serves this Mac: the launch's check ends at once, and the menu is attached again.
     EXPECT_TRUE(agent.waitForLogLine("❌ All ")) << ::testing::PrintToString(agent.logLines());
@@ -261,8 +261,9 @@ TEST(Agent, TheFirstLaunchsUpdateWindowOpensNothingOnAStrayReturn) {
     display.pressKeys(update, "Return");
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(display.window("Veltrane Update"), "");
-    const auto calls = mac.file("/private/var/db/stand-ins/calls.log").value_or("");
-    EXPECT_EQ(calls.find("https://downloads.dorvik.com/"), std::string::npos) << calls;
+    const auto calls = standInCalls(mac);
+    EXPECT_FALSE(anyMentions(calls, "https://downloads.dorvik.com/"))
+        << ::testing::PrintToString(calls);
     std::this_thread::sleep_for(2s);
     EXPECT_TRUE(agent.running());
 }

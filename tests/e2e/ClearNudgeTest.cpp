@@ -1,4 +1,5 @@
 #include "testkit/MacUnderTest.hpp"
+#include "testkit/StandInCalls.hpp"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -18,17 +19,12 @@ void answerStatus(const MacUnderTest& mac, const std::string& tool, const std::s
     writeFile(mac.onHost(standIns + "/" + tool + "/" + key + ".status"), std::to_string(status));
 }
 
-// The calls of the stand-ins, one JSON line each, as they record them.
-std::vector<std::string> calls(const MacUnderTest& mac) {
-    return splitLines(mac.file(standIns + "/calls.log").value_or(""));
-}
+const StandInCall killallCall{0, "/usr/bin/killall", {"-u", "alice", "Nudge"}};
 
-const std::string killallCall =
-    R"({"uid":0,"tool":"/usr/bin/killall","arguments":["-u","alice","Nudge"]})";
-
-std::string launchctlCall(uid_t uid) {
-    return R"({"uid":0,"tool":"/bin/launchctl","arguments":["asuser",")" + std::to_string(uid) +
-           R"(","/bin/launchctl","unload","-w",")" + launchAgent + R"("]})";
+StandInCall launchctlCall(uid_t uid) {
+    return {0,
+            "/bin/launchctl",
+            {"asuser", std::to_string(uid), "/bin/launchctl", "unload", "-w", launchAgent}};
 }
 
 class ClearNudge : public ::testing::Test {
@@ -54,7 +50,7 @@ TEST_F(ClearNudge, StopsNudgeAndUnloadsItsLaunchAgentForTheConsoleUser) {
         std::string standardOutput;
         std::string standardError;
         std::vector<std::string> logLines; // after the entry's line and the target's
-        std::vector<std::string> calls;
+        std::vector<StandInCall> calls;
     } cases[] = {
         {"neither running nor installed",
          1,
@@ -98,7 +94,7 @@ TEST_F(ClearNudge, StopsNudgeAndUnloadsItsLaunchAgentForTheConsoleUser) {
         } else {
             fs::remove(mac.onHost(launchAgent));
         }
-        fs::remove(mac.onHost(standIns + "/calls.log"));
+        forgetStandInCalls(mac);
 
         const auto result = mac.run({"--clear-nudge"}, RunAs::Root);
         EXPECT_EQ(result.exitStatus, c.exitStatus);
@@ -107,7 +103,7 @@ TEST_F(ClearNudge, StopsNudgeAndUnloadsItsLaunchAgentForTheConsoleUser) {
         auto logLines = std::vector<std::string>{"🖥️  CLI: --clear-nudge", targeting};
         logLines.insert(logLines.end(), c.logLines.begin(), c.logLines.end());
         EXPECT_EQ(result.logLines, logLines);
-        EXPECT_EQ(calls(mac), c.calls);
+        EXPECT_EQ(standInCalls(mac), c.calls);
         EXPECT_EQ(fs::exists(mac.onHost(launchAgent)), c.launchAgent) << "the file stays";
     }
 }
@@ -124,7 +120,7 @@ TEST_F(ClearNudge, AKillallThatCannotStartFailsTheCommand) {
     EXPECT_EQ(result.standardOutput, "✅ Nudge LaunchAgent unloaded.\n");
     EXPECT_EQ(result.standardError, failure + "\n");
     EXPECT_EQ(result.logLines.at(2), failure);
-    EXPECT_EQ(calls(mac), std::vector<std::string>{launchctlCall(mac.userUid())});
+    EXPECT_EQ(standInCalls(mac), std::vector{launchctlCall(mac.userUid())});
 }
 
 // The setup assistant's account holds the console before anyone has logged in.
@@ -142,7 +138,7 @@ TEST_F(ClearNudge, NeedsAConsoleUser) {
         EXPECT_EQ(result.standardError, failure + "\n");
         EXPECT_EQ(result.logLines,
                   (std::vector<std::string>{"🖥️  CLI: --clear-nudge", failure}));
-        EXPECT_EQ(calls(mac), std::vector<std::string>{});
+        EXPECT_EQ(standInCalls(mac), std::vector<StandInCall>{});
     }
 }
 

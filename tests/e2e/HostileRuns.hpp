@@ -6,7 +6,6 @@
 #include "testkit/MacUnderTest.hpp"
 #include "testkit/SettingsFiles.hpp"
 #include "testkit/UpdateInfoReplies.hpp"
-#include "testkit/WaitUntil.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -97,22 +96,6 @@ inline std::vector<std::string> namesStartingWith(const std::filesystem::path& f
         }
     }
     return names;
-}
-
-// The stand-ins' calls so far, one JSON line each, once one mentions `text` (a tool started
-// without waiting takes a moment), or after ten seconds.
-inline std::vector<std::string> callsOnceOneMentions(const MacUnderTest& mac,
-                                                     const std::string& text) {
-    std::vector<std::string> calls;
-    waitUntil(
-        [&] {
-            calls = splitLines(mac.file("/private/var/db/stand-ins/calls.log").value_or(""));
-            return std::ranges::any_of(calls, [&](const std::string& call) {
-                return call.find(text) != std::string::npos;
-            });
-        },
-        std::chrono::seconds(10), std::chrono::milliseconds(20));
-    return calls;
 }
 
 // A process that holds the lock on a file, as any process of the file's user could, until the

@@ -3,6 +3,7 @@
 // outside are checked before they reach a file or a tool.
 #include "e2e/HostileRuns.hpp"
 #include "testkit/ServiceUnderTest.hpp"
+#include "testkit/StandInCalls.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -113,9 +114,8 @@ TEST_F(HostileService, ACommandsEndEndsTheWaitForItsOutput) {
     EXPECT_EQ(run.exitStatus, 0) << run.standardError;
     EXPECT_EQ(run.standardOutput, "🔍 Running update check...\nstarted\n✅ Update check complete.\n");
     EXPECT_TRUE(has(run.logLines, "✅ customPastDueCommand completed successfully (exit 0)"));
-    const auto calls = callsOnceOneMentions(mac, mac_path::nudge);
-    EXPECT_TRUE(std::ranges::any_of(calls, [](const std::string& call) {
-        return call.find(mac_path::nudge) != std::string::npos;
+    EXPECT_TRUE(standInCalled(mac, [](const StandInCall& call) {
+        return call.mentions(mac_path::nudge);
     })) << "Nudge is started";
 }
 
@@ -171,7 +171,7 @@ TEST_F(HostileService, AReleaseNameThatCouldLeaveApplicationsNamesNoInstaller) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        writeFile(mac.onHost(standIns + "/calls.log"), "");
+        forgetStandInCalls(mac);
         writeFile(mac.onHost(standIns + "/softwareupdate/--list-full-installers.stdout"),
                   c.listing);
         putState(mac, alicePlist,
@@ -183,9 +183,10 @@ TEST_F(HostileService, AReleaseNameThatCouldLeaveApplicationsNamesNoInstaller) {
         EXPECT_TRUE(has(run.logLines, "❌ [Major] Could not resolve a macOS release for major "
                                       "version 26 – may not be available via softwareupdate "
                                       "on this Mac"));
-        const auto calls = mac.file(standIns + "/calls.log").value_or("");
-        EXPECT_EQ(calls.find("--fetch-full-installer"), std::string::npos) << calls;
-        EXPECT_EQ(calls.find("/usr/bin/open"), std::string::npos) << calls;
+        const auto calls = standInCalls(mac);
+        EXPECT_FALSE(anyMentions(calls, "--fetch-full-installer"))
+            << ::testing::PrintToString(calls);
+        EXPECT_FALSE(anyMentions(calls, "/usr/bin/open")) << ::testing::PrintToString(calls);
     }
 }
 

@@ -6,8 +6,10 @@
 #include "testkit/AgentUnderTest.hpp"
 #include "testkit/DisplayUnderTest.hpp"
 #include "testkit/SettingsFiles.hpp"
+#include "testkit/StandInCalls.hpp"
 #include "testkit/WaitUntil.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
@@ -21,7 +23,6 @@ const std::string userSettings =
     "/Users/alice/Library/Preferences/com.dorvik.veltrane.settings.plist";
 const std::string userAgent = "/Users/alice/Library/LaunchAgents/com.dorvik.veltrane.plist";
 const std::string desktop = "/Users/alice/Desktop";
-const std::string callsLog = "/private/var/db/stand-ins/calls.log";
 
 // A control these tests reach: the sidebar's section that shows it, and its role and name as
 // assistive technology reads them.
@@ -45,24 +46,6 @@ std::optional<settings::AppSettings> decodedSettings(const MacUnderTest& mac,
     auto decoded =
         root ? settings::decodeSettings(*root) : Expected<settings::AppSettings>(root.error());
     return decoded ? std::optional(std::move(*decoded)) : std::nullopt;
-}
-
-// A call as the stand-ins record it.
-std::string call(uid_t uid, const std::string& tool, const std::vector<std::string>& arguments) {
-    std::string line =
-        R"({"uid":)" + std::to_string(uid) + R"(,"tool":")" + tool + R"(","arguments":[)";
-    for (const auto& argument : arguments) {
-        line += (&argument == &arguments.front() ? "\"" : ",\"") + argument + "\"";
-    }
-    return line + "]}";
-}
-
-// Waits until the stand-ins have recorded a line holding the text.
-bool called(const MacUnderTest& mac, const std::string& text,
-            std::chrono::milliseconds limit = 10s) {
-    return waitUntil(
-        [&] { return mac.file(callsLog).value_or("").find(text) != std::string::npos; }, limit,
-        50ms);
 }
 
 // The real agent of a simulated Mac on a display with a tray host, and its Settings window
@@ -221,7 +204,8 @@ TEST_F(SettingsWindow, SavesFromTheMenuAndHandsTheAgentToLaunchdAndBack) {
     EXPECT_TRUE(saved->main().enableVeltraneLaunchAgent);
     EXPECT_TRUE(mac.file(userAgent));
     const auto gui = "gui/" + std::to_string(mac.userUid());
-    EXPECT_TRUE(called(mac, call(mac.userUid(), "/bin/launchctl", {"bootstrap", gui, userAgent})));
+    EXPECT_TRUE(
+        standInCalled(mac, {mac.userUid(), "/bin/launchctl", {"bootstrap", gui, userAgent}}));
 
     SettingsFromTheMenu window(*display, mac);
     ASSERT_EQ(window.open(), "") << window.agent.output()
@@ -231,9 +215,10 @@ TEST_F(SettingsWindow, SavesFromTheMenuAndHandsTheAgentToLaunchdAndBack) {
     // Switched off: the LaunchAgent goes, and a new instance is opened 3 s later.
     EXPECT_TRUE(window.agent.waitForLogLine(
         "🔄 Veltrane LaunchAgent disabling — app will be relaunched in 3s"));
-    EXPECT_TRUE(called(
-        mac, call(mac.userUid(), "/bin/launchctl", {"bootout", gui + "/com.dorvik.veltrane"})));
-    EXPECT_TRUE(called(mac, call(mac.userUid(), "/usr/bin/open", {"/Applications/Veltrane.app"})));
+    EXPECT_TRUE(standInCalled(
+        mac, {mac.userUid(), "/bin/launchctl", {"bootout", gui + "/com.dorvik.veltrane"}}));
+    EXPECT_TRUE(
+        standInCalled(mac, {mac.userUid(), "/usr/bin/open", {"/Applications/Veltrane.app"}}));
     EXPECT_FALSE(mac.file(userAgent));
     EXPECT_FALSE(decodedSettings(mac, userSettings).value().main().enableVeltraneLaunchAgent);
     EXPECT_TRUE(window.agent.running());
@@ -268,7 +253,11 @@ TEST_F(SettingsWindow, ExportsOneOfEachKind) {
         ASSERT_TRUE(window.choose(package.panel, exported(package.file)));
         EXPECT_TRUE(window.dismissAlert("Export Successful"));
         EXPECT_TRUE(std::filesystem::exists(exported(package.file)));
-        EXPECT_TRUE(called(mac, R"("--identifier",")" + package.pkgbuildIdentifier + "\""));
+        const std::vector<std::string> identifier{"--identifier", package.pkgbuildIdentifier};
+        EXPECT_TRUE(standInCalled(mac, [&](const StandInCall& call) {
+            return call.tool == "/usr/bin/pkgbuild" &&
+                   !std::ranges::search(call.arguments, identifier).empty();
+        }));
     }
 
     ASSERT_EQ(window.press(exportMdmScripts), "");
@@ -296,7 +285,8 @@ TEST_F(SettingsWindow, AHangingPkgbuildLeavesTheWindowAndTheMenuLiveAndEndsWithA
                                  << ::testing::PrintToString(window.agent.logLines());
     ASSERT_EQ(window.press(exportStandardPkg), "");
     ASSERT_TRUE(window.choose("Generate Launch Agent Package", mac.onHost(desktop + "/Agent.pkg")));
-    ASSERT_TRUE(called(mac, R"("tool":"/usr/bin/pkgbuild")"));
+    ASSERT_TRUE(standInCalled(
+        mac, [](const StandInCall& call) { return call.tool == "/usr/bin/pkgbuild"; }));
 
     EXPECT_EQ(window.enabled(exportStandardPkg), false) << "while pkgbuild runs";
     const int top = DisplayUnderTest::trayHeight;

@@ -6,10 +6,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <thread>
-#include <unistd.h>
 
 namespace veltrane::testing {
 namespace {
@@ -45,14 +42,7 @@ void MacWithStandIns::delay(std::string_view tool, std::string_view key,
 }
 
 std::vector<StandInCall> MacWithStandIns::calls() const {
-    std::istringstream text(readText(onHost(standIns + "/calls.log")));
-    std::vector<StandInCall> calls;
-    for (std::string line; std::getline(text, line);) {
-        const auto call = nlohmann::json::parse(line);
-        calls.push_back({call.at("uid").get<uid_t>(), call.at("tool").get<std::string>(),
-                         call.at("arguments").get<std::vector<std::string>>()});
-    }
-    return calls;
+    return standInCalls(made_);
 }
 
 std::vector<StandInCall> MacWithStandIns::callsOnceThereAre(std::size_t count) const {
@@ -85,10 +75,6 @@ std::optional<plist::Dictionary> MacWithStandIns::aliceRuntimeState() const {
 bool MacWithStandIns::logged(std::string_view line) const {
     const auto entries = log.entries();
     return std::ranges::find(entries, line) != entries.end();
-}
-
-StandInCall callByThisProcess(std::string tool, std::vector<std::string> arguments) {
-    return {::getuid(), std::move(tool), std::move(arguments)};
 }
 
 } // namespace veltrane::testing

@@ -2,6 +2,7 @@
 
 #include "testkit/InProcessMac.hpp"
 #include "testkit/MacUnderTest.hpp"
+#include "testkit/StandInCalls.hpp"
 
 #include <chrono>
 #include <string>
@@ -9,17 +10,6 @@
 #include <vector>
 
 namespace veltrane::testing {
-
-// One call of a stand-in tool.
-struct StandInCall {
-    uid_t uid = 0;
-    std::string tool; // its Mac path
-    std::vector<std::string> arguments;
-    friend bool operator==(const StandInCall&, const StandInCall&) = default;
-};
-
-// A call as the tools that this test process runs in-process make it: with its uid.
-StandInCall callByThisProcess(std::string tool, std::vector<std::string> arguments);
 
 // A Mac made by the project's own command, stand-in tools and all, for in-process tests of the
 // operations that run those tools. The process acts as the simulated user or as root; time, the

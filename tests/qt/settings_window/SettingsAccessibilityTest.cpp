@@ -1,4 +1,4 @@
-#include "qt/settings_window/SettingsWindowHarness.hpp"
+#include "qtkit/SettingsWindowHarness.hpp"
 #include "settings_window/view/BundleIdListWidget.hpp"
 #include "settings_window/view/TabParts.hpp"
 #include "testkit/InProcessMac.hpp"

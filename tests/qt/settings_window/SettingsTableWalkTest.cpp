@@ -1,4 +1,4 @@
-#include "qt/settings_window/SettingsWindowHarness.hpp"
+#include "qtkit/SettingsWindowHarness.hpp"
 #include "settings_window/model/Overloaded.hpp"
 #include "settings_window/view/BundleIdListWidget.hpp"
 #include "settings_window/view/StepperWidget.hpp"

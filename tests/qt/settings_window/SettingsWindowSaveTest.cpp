@@ -1,5 +1,5 @@
 #include "agent/LinkAddresses.hpp"
-#include "qt/settings_window/SettingsWindowHarness.hpp"
+#include "qtkit/SettingsWindowHarness.hpp"
 #include "testkit/InProcessMac.hpp"
 #include "testkit/MacWithStandIns.hpp"
 
@@ -50,8 +50,8 @@ TEST(SettingsWindowSave, ASwitchedOnLaunchAgentIsInstalledAndTheApplicationQuits
               (std::vector{callByThisProcess(
                   "/bin/launchctl",
                   {"bootstrap", "gui/" + std::to_string(window.mac.userUid()), userAgent})}));
-    EXPECT_FALSE(window.terminated);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.terminated; }, 2000));
+    EXPECT_EQ(window.quits, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.quits == 1; }, 2000));
     EXPECT_EQ(window.posts, 1) << "one check, though the application quits";
     EXPECT_TRUE(window.saved().main().enableVeltraneLaunchAgent);
     EXPECT_EQ(window.openDialog<QMessageBox>(), nullptr);
@@ -72,7 +72,7 @@ TEST(SettingsWindowSave, ALaunchAgentThatCannotBeInstalledIsShownAndTheApplicati
     EXPECT_EQ(alert->windowModality(), Qt::ApplicationModal) << "the window is closed";
     window.press(alert, "OK");
     QTest::qWait(400);
-    EXPECT_FALSE(window.terminated);
+    EXPECT_EQ(window.quits, 0);
 }
 
 TEST(SettingsWindowSave, LinksOpenThroughTheMacsOpenCommand) {

@@ -1,4 +1,4 @@
-#include "qt/settings_window/SettingsWindowHarness.hpp"
+#include "qtkit/SettingsWindowHarness.hpp"
 #include "testkit/InProcessMac.hpp"
 
 #include <QCheckBox>

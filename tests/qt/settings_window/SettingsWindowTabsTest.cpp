@@ -1,5 +1,5 @@
 #include "plist/DateConversion.hpp"
-#include "qt/settings_window/SettingsWindowHarness.hpp"
+#include "qtkit/SettingsWindowHarness.hpp"
 #include "settings_window/view/BundleIdListWidget.hpp"
 #include "testkit/InProcessMac.hpp"
 

@@ -4,6 +4,7 @@
 #include "settings/DefaultSettings.hpp"
 #include "testkit/InProcessMac.hpp"
 #include "testkit/MacPathsInTests.hpp"
+#include "testkit/WaitUntil.hpp"
 #include "unit/agent/AgentFiles.hpp"
 
 #include <algorithm>
@@ -382,10 +383,14 @@ TEST(Starters, RequestsWhileARunGoesOnInTheBackgroundStartOneOnceItHasEnded) {
     agent.scheduler.runNow();
     ASSERT_EQ(agent.runsStarted(), 1U);
     std::thread background(agent.jobs.front());
-    const auto deadline = steady_clock::now() + 10s;
-    while (agent.runsStarted() == 1 && steady_clock::now() < deadline) {
-        agent.scheduler.runNow();
-    }
+    // As fast as they come, so that many arrive while the run goes on.
+    EXPECT_TRUE(testing::waitUntil(
+        [&] {
+            agent.scheduler.runNow();
+            return agent.runsStarted() > 1;
+        },
+        10s, milliseconds::zero()))
+        << "no request started a second run";
     background.join();
     EXPECT_EQ(agent.calls, (Lines{"startSpinner", "runInBackground", "stopSpinner", "startSpinner",
                                   "runInBackground"}));

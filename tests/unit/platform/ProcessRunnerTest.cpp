@@ -3,10 +3,10 @@
 #include "platform/simulated/SimulatedUsers.hpp"
 #include "testkit/ChildProcesses.hpp"
 #include "testkit/TemporaryFolder.hpp"
+#include "testkit/WaitUntil.hpp"
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <thread>
 #include <unistd.h>
 
 namespace veltrane::platform::simulated {
@@ -97,15 +97,13 @@ TEST_F(ProcessRunnerTest, TheChildsEndEndsTheWaitThoughItsOutputStaysOpen) {
 // Gone, or a zombie that its new parent has yet to reap: nothing runs any more.
 bool processEnded(pid_t pid) {
     const auto stat = std::filesystem::path("/proc") / std::to_string(pid) / "stat";
-    for (int i = 0; i < 200; ++i) {
-        std::ifstream file(stat);
-        std::string text((std::istreambuf_iterator<char>(file)), {});
-        if (!file || text.empty() || text.substr(text.rfind(')') + 2, 1) == "Z") {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return testing::waitUntil(
+        [&] {
+            std::ifstream file(stat);
+            std::string text((std::istreambuf_iterator<char>(file)), {});
+            return !file || text.empty() || text.substr(text.rfind(')') + 2, 1) == "Z";
+        },
+        std::chrono::seconds(2));
 }
 
 TEST_F(ProcessRunnerTest, AChildThatOutlastsItsLimitIsStoppedWithWhatItStarted) {

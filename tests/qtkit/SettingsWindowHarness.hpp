@@ -8,6 +8,7 @@
 #include "settings_window/model/SettingsIdentifiers.hpp"
 #include "settings_window/view/SettingsWindowController.hpp"
 #include "testkit/SettingsFiles.hpp"
+#include "testkit/ShortTimeLimits.hpp"
 #include "testkit/TemporaryFolder.hpp"
 
 #include <QAbstractButton>
@@ -21,7 +22,9 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 
 // GoogleTest shows Qt's texts as text.
@@ -42,7 +45,20 @@ inline std::string displayName(std::string_view stepper) {
 // recorded, and the moves of a user: clicks, typing and answers to its dialogs.
 template <class Mac> class SettingsWindowHarness {
 public:
-    ~SettingsWindowHarness() { threads.finish(); }
+    // Ends what runs off the main thread, and closes the dialogs left open, so that none is
+    // found by the next test.
+    ~SettingsWindowHarness() {
+        threads.finish();
+        std::vector<QPointer<QWidget>> dialogs;
+        for (auto* widget : QApplication::topLevelWidgets()) {
+            if (widget != window() && qobject_cast<QDialog*>(widget)) {
+                dialogs.emplace_back(widget);
+            }
+        }
+        for (const auto& dialog : dialogs) {
+            delete dialog.data(); // gone already when it was another's child
+        }
+    }
     SettingsWindowHarness(const SettingsWindowHarness&) = delete;
     SettingsWindowHarness& operator=(const SettingsWindowHarness&) = delete;
 
@@ -52,9 +68,7 @@ public:
                             EXPECT_EQ(name, agent::triggerRunOnceAfterSettingsSave);
                             ++posts;
                         },
-                        [this] { terminated = true; },
-                        {},
-                        threads.offMainThread()},
+                        [this] { ++quits; }, [this] { ++updateChecks; }, threads.offMainThread()},
                        std::move(tools),
                        &out}) {}
 
@@ -77,10 +91,12 @@ public:
     }
     bool shows(const QWidget* widget) const { return widget->isVisibleTo(window()); }
 
-    void section(int row) {
+    // Shows the sidebar's section; the area that holds its tab.
+    QWidget* section(int row) {
         auto* sidebar = find<QListWidget>("sidebar");
         QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {},
                           sidebar->visualItemRect(sidebar->item(row)).center());
+        return find("contentArea");
     }
     void segment(const char* bar, int index) {
         auto* segments = find<QTabBar>(bar);
@@ -97,15 +113,27 @@ public:
         threads.finish();
     }
 
-    // The dialog of that kind now open, once the events queued for it have run.
-    template <class Dialog> Dialog* openDialog() const {
+    // The dialog of that kind (and name, when one is given) now open, once the events queued
+    // for it have run.
+    template <class Dialog> Dialog* openDialog(const char* name = nullptr) const {
         QApplication::processEvents();
         for (auto* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<Dialog*>(widget); dialog && dialog->isVisible()) {
+            if (auto* dialog = qobject_cast<Dialog*>(widget);
+                dialog && dialog->isVisible() && (!name || dialog->objectName() == name)) {
                 return dialog;
             }
         }
         return nullptr;
+    }
+    // The same once it is shown, which a tool's run may take a while to get to on a busy
+    // machine; null after thirty seconds.
+    template <class Dialog> Dialog* dialogOnceShown(const char* name = nullptr) const {
+        Dialog* shown = nullptr;
+        const auto isShown = [&] {
+            shown = openDialog<Dialog>(name);
+            return shown != nullptr;
+        };
+        return QTest::qWaitFor(isShown, 30'000) ? shown : nullptr;
     }
     // Presses the dialog's button that carries the text.
     void press(QWidget* dialog, const QString& text) {
@@ -118,10 +146,14 @@ public:
         }
         ADD_FAILURE() << "no button " << text.toStdString();
     }
-    // Types the path of a file on this machine into the open panel and confirms it.
-    void choose(const std::filesystem::path& file) {
-        QPointer<QFileDialog> panel = openDialog<QFileDialog>();
+    // Types the path of a file or folder on this machine into the open or save panel, titled so
+    // when a title is given, and confirms it.
+    void choose(const std::filesystem::path& file, const std::optional<QString>& title = {}) {
+        QPointer<QFileDialog> panel = dialogOnceShown<QFileDialog>("filePanel");
         ASSERT_NE(panel, nullptr);
+        if (title) {
+            EXPECT_EQ(panel->windowTitle(), *title);
+        }
         auto* name = panel->template findChild<QLineEdit*>("fileNameEdit");
         name->setText(QString::fromStdString(file.string()));
         QTest::keyClick(name, Qt::Key_Return);
@@ -135,10 +167,14 @@ public:
     }
 
     Mac mac;
-    platform::Platform platform = mac.platform();
+    // Lowered by a test of a hanging tool, so that the tool is stopped soon; the tools keep their
+    // own limits otherwise.
+    ShortTimeLimits limits{mac.platform().processes, std::chrono::hours(1)};
+    platform::Platform platform = limits.on(mac.platform());
     WindowThreads threads;
     int posts = 0;
-    bool terminated = false;
+    int quits = 0;
+    int updateChecks = 0;
     std::ostringstream out;
 
 private:
