@@ -193,6 +193,11 @@ TEST_F(ToolTabsTest, AHangingPkgbuildLeavesTheWindowLiveAndEndsWithATimeOutAlert
     window.window()->update();
     EXPECT_TRUE(waitFor([&] { return paints.count > 0; })) << "the window repaints";
     EXPECT_TRUE(window.threads.busy()) << "pkgbuild still runs";
+    // Shown again after another section, the tab is built anew: its new button is held too.
+    window.section(0);
+    window.section(6);
+    generate = window.find<QPushButton>("generateLaunchAgentPKG");
+    EXPECT_FALSE(generate->isEnabled()) << "on the rebuilt tab while pkgbuild runs";
 
     auto* alert = window.dialogOnceShown<QMessageBox>("alert");
     ASSERT_NE(alert, nullptr);
