@@ -215,9 +215,6 @@ std::optional<std::chrono::milliseconds> toolTimeLimit(const MacPaths& paths) {
 
 } // namespace
 
-RootedProcessRunner::RootedProcessRunner(const MacPaths& paths, const Users& users)
-    : paths_(paths), users_(users), longestRun_(toolTimeLimit(paths)) {}
-
 std::vector<std::string> RootedProcessRunner::environment() const {
     std::string path;
     for (const auto* folder : {"/usr/bin", "/bin", "/usr/sbin", "/sbin"}) {
@@ -232,6 +229,7 @@ std::vector<std::string> RootedProcessRunner::environment() const {
 }
 
 Expected<ProcessResult> RootedProcessRunner::run(const ProcessRequest& asked) {
+    std::call_once(longestRunRead_, [this] { longestRun_ = toolTimeLimit(paths_); });
     auto request = asked;
     if (request.timeLimit && longestRun_) {
         request.timeLimit = std::min(*request.timeLimit, *longestRun_);

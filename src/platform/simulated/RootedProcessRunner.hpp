@@ -5,6 +5,7 @@
 #include "platform/Users.hpp"
 
 #include <chrono>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ namespace veltrane::platform::simulated {
 // `ToolTimeLimit` (seconds) runs no child with a time limit longer than that.
 class RootedProcessRunner final : public ProcessRunner {
 public:
-    RootedProcessRunner(const MacPaths& paths, const Users& users);
+    RootedProcessRunner(const MacPaths& paths, const Users& users) : paths_(paths), users_(users) {}
 
     Expected<ProcessResult> run(const ProcessRequest& request) override;
     Expected<Done> start(const ProcessRequest& request) override;
@@ -28,6 +29,8 @@ public:
 private:
     const MacPaths& paths_;
     const Users& users_;
+    // Read at the first run: most commands start no child, and start faster without the read.
+    std::once_flag longestRunRead_;
     std::optional<std::chrono::milliseconds> longestRun_;
 };
 
