@@ -33,9 +33,11 @@ Expected<IcuLibrary> load() {
     i18n->bind(icu.ucalGetMillis, VELTRANE_ICU_NAME(ucal_getMillis));
     i18n->bind(icu.ucalGet, VELTRANE_ICU_NAME(ucal_get));
     i18n->bind(icu.ucalSet, VELTRANE_ICU_NAME(ucal_set));
+    i18n->bind(icu.ucalSetGregorianChange, VELTRANE_ICU_NAME(ucal_setGregorianChange));
     i18n->bind(icu.udatOpen, VELTRANE_ICU_NAME(udat_open));
     i18n->bind(icu.udatClose, VELTRANE_ICU_NAME(udat_close));
     i18n->bind(icu.udatSetLenient, VELTRANE_ICU_NAME(udat_setLenient));
+    i18n->bind(icu.udatSetCalendar, VELTRANE_ICU_NAME(udat_setCalendar));
     i18n->bind(icu.udatFormat, VELTRANE_ICU_NAME(udat_format));
     i18n->bind(icu.udatParse, VELTRANE_ICU_NAME(udat_parse));
     i18n->bind(icu.uplrulesOpen, VELTRANE_ICU_NAME(uplrules_open));

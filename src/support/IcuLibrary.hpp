@@ -24,9 +24,11 @@ struct IcuLibrary {
     decltype(&ucal_getMillis) ucalGetMillis;
     decltype(&ucal_get) ucalGet;
     decltype(&ucal_set) ucalSet;
+    decltype(&ucal_setGregorianChange) ucalSetGregorianChange;
     decltype(&udat_open) udatOpen;
     decltype(&udat_close) udatClose;
     decltype(&udat_setLenient) udatSetLenient;
+    decltype(&udat_setCalendar) udatSetCalendar;
     decltype(&udat_format) udatFormat;
     decltype(&udat_parse) udatParse;
     decltype(&uplrules_open) uplrulesOpen;

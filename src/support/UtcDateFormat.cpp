@@ -6,11 +6,16 @@
 
 namespace veltrane {
 
+namespace {
+
+constexpr Moment firstOfYearOne = std::chrono::sys_days{std::chrono::year{1} / 1 / 1};
+
+} // namespace
+
 bool hasFourDigitYear(Moment moment) {
     using namespace std::chrono;
-    constexpr Moment first = sys_days{year{1} / 1 / 1};
     constexpr Moment last = sys_days{year{9999} / 12 / 31} + days{1} - milliseconds{1};
-    return moment >= first && moment <= last;
+    return moment >= firstOfYearOne && moment <= last;
 }
 
 Expected<UtcDateFormat> UtcDateFormat::open(std::u16string_view pattern) {
@@ -25,8 +30,24 @@ Expected<UtcDateFormat> UtcDateFormat::open(std::u16string_view pattern) {
         // Only a broken ICU installation or pattern gets here.
         return Error{std::string("ICU cannot make a date format: ") + icu->uErrorName(status)};
     }
+    UtcDateFormat made(format);
+    // Read proleptic Gregorian, as the fixed UTC texts are written: ICU's calendar would take the
+    // years before 1582 as Julian, and a date read back would move by days.
+    auto* calendar = icu->ucalOpen(u"GMT", -1, "en_US_POSIX", UCAL_GREGORIAN, &status);
+    icu->ucalSetGregorianChange(
+        calendar, static_cast<UDate>(firstOfYearOne.time_since_epoch().count()), &status);
+    if (U_SUCCESS(status)) {
+        icu->udatSetCalendar(format, calendar);
+    }
+    if (calendar != nullptr) {
+        icu->ucalClose(calendar);
+    }
+    if (U_FAILURE(status)) {
+        return Error{std::string("ICU cannot make a calendar: ") + icu->uErrorName(status)};
+    }
+    // After the calendar, which carries the setting.
     icu->udatSetLenient(format, false);
-    return UtcDateFormat(format);
+    return made;
 }
 
 UtcDateFormat::UtcDateFormat(UtcDateFormat&& other) noexcept

@@ -256,7 +256,10 @@ TEST_F(SettingsWindow, ExportsOneOfEachKind) {
         const std::vector<std::string> identifier{"--identifier", package.pkgbuildIdentifier};
         EXPECT_TRUE(standInCalled(mac, [&](const StandInCall& call) {
             return call.tool == "/usr/bin/pkgbuild" &&
-                   !std::ranges::search(call.arguments, identifier).empty();
+                   // Not std::ranges::search, whose subrange clang 14 with GCC 12's library
+                   // cannot build.
+                   std::search(call.arguments.begin(), call.arguments.end(), identifier.begin(),
+                               identifier.end()) != call.arguments.end();
         }));
     }
 

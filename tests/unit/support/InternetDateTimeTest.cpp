@@ -51,6 +51,10 @@ TEST(ParseInternetDateTime, ReadsWhatIsWrittenAndNothingLoose) {
         {"", true, std::nullopt},
         {"2025-01-06T09:41:07.512000000Z", true, enrolled},
         {"2025-01-06T09:41:07.5120000000Z", true, std::nullopt},
+        // Before 1582 as after: proleptic Gregorian, as written.
+        {"0026-07-10T08:15:00Z", false, sys_days{year{26} / 7 / 10} + 8h + 15min},
+        {"1582-10-04T00:00:00Z", false, sys_days{year{1582} / 10 / 4}},
+        {"0001-01-01T00:00:00Z", false, sys_days{year{1} / 1 / 1}},
     };
     for (const auto& [text, fractional, moment] : cases) {
         EXPECT_EQ(*parseInternetDateTime(text, fractional), moment) << text;
