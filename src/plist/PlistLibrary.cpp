@@ -6,29 +6,23 @@ namespace veltrane::plist {
 namespace {
 
 Expected<PlistLibrary> load() {
-    auto library = LoadedLibrary::open("libplist-2.0.so.3");
-    if (!library) {
-        return library.error();
-    }
-    PlistLibrary plist{};
-    library->bind(plist.from_bin, "plist_from_bin");
-    library->bind(plist.free, "plist_free");
-    library->bind(plist.get_node_type, "plist_get_node_type");
-    library->bind(plist.get_bool_val, "plist_get_bool_val");
-    library->bind(plist.get_real_val, "plist_get_real_val");
-    library->bind(plist.get_uint_val, "plist_get_uint_val");
-    library->bind(plist.get_data_ptr, "plist_get_data_ptr");
-    library->bind(plist.get_string_ptr, "plist_get_string_ptr");
-    library->bind(plist.array_get_size, "plist_array_get_size");
-    library->bind(plist.array_new_iter, "plist_array_new_iter");
-    library->bind(plist.array_next_item, "plist_array_next_item");
-    library->bind(plist.dict_get_size, "plist_dict_get_size");
-    library->bind(plist.dict_new_iter, "plist_dict_new_iter");
-    library->bind(plist.dict_next_item, "plist_dict_next_item");
-    if (const auto bound = library->complete(); !bound) {
-        return bound.error();
-    }
-    return plist;
+    return loadFunctions<PlistLibrary>(
+        "libplist-2.0.so.3", [](LoadedLibrary& library, PlistLibrary& plist) {
+            library.bind(plist.from_bin, "plist_from_bin");
+            library.bind(plist.free, "plist_free");
+            library.bind(plist.get_node_type, "plist_get_node_type");
+            library.bind(plist.get_bool_val, "plist_get_bool_val");
+            library.bind(plist.get_real_val, "plist_get_real_val");
+            library.bind(plist.get_uint_val, "plist_get_uint_val");
+            library.bind(plist.get_data_ptr, "plist_get_data_ptr");
+            library.bind(plist.get_string_ptr, "plist_get_string_ptr");
+            library.bind(plist.array_get_size, "plist_array_get_size");
+            library.bind(plist.array_new_iter, "plist_array_new_iter");
+            library.bind(plist.array_next_item, "plist_array_next_item");
+            library.bind(plist.dict_get_size, "plist_dict_get_size");
+            library.bind(plist.dict_new_iter, "plist_dict_new_iter");
+            library.bind(plist.dict_next_item, "plist_dict_next_item");
+        });
 }
 
 } // namespace

@@ -41,4 +41,20 @@ private:
     std::string missing_;
 };
 
+// The functions of one library: `bind(library, functions)` binds each of them. The error of the
+// open, or the one naming the first function missing.
+template <class Functions, class Bind>
+Expected<Functions> loadFunctions(const char* name, Bind bind) {
+    auto library = LoadedLibrary::open(name);
+    if (!library) {
+        return library.error();
+    }
+    Functions functions{};
+    bind(*library, functions);
+    if (const auto bound = library->complete(); !bound) {
+        return bound.error();
+    }
+    return functions;
+}
+
 } // namespace veltrane

@@ -14,17 +14,10 @@ struct Crypto {
 };
 
 Expected<Crypto> load() {
-    auto library = LoadedLibrary::open("libcrypto.so.3");
-    if (!library) {
-        return library.error();
-    }
-    Crypto crypto{};
-    library->bind(crypto.digest, "EVP_Digest");
-    library->bind(crypto.sha256, "EVP_sha256");
-    if (const auto bound = library->complete(); !bound) {
-        return bound.error();
-    }
-    return crypto;
+    return loadFunctions<Crypto>("libcrypto.so.3", [](LoadedLibrary& library, Crypto& crypto) {
+        library.bind(crypto.digest, "EVP_Digest");
+        library.bind(crypto.sha256, "EVP_sha256");
+    });
 }
 
 const Expected<Crypto>& crypto() {
