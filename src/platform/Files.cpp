@@ -151,22 +151,29 @@ Expected<std::string> readOpened(const FileDescriptor& fd, const FilePath& file,
         static_cast<std::uintmax_t>(opened.st_size) > maxBytes) {
         return tooLarge(file, maxBytes);
     }
-    std::string content;
-    char buffer[65536];
+    // Read straight into the string, sized by the file's length and one byte more, so that the
+    // read that meets the end needs no second buffer; one that grows, or has no length, doubles.
+    std::string content(known && S_ISREG(opened.st_mode) ? opened.st_size + 1 : 4096, '\0');
+    std::size_t filled = 0;
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (filled == content.size()) {
+            constexpr std::size_t least = 4096;
+            content.resize(filled + std::min(std::max(filled, least), maxBytes - filled + 1));
+        }
+        const ssize_t n = ::read(fd.get(), content.data() + filled, content.size() - filled);
         if (n == 0) {
+            content.resize(filled);
             return content;
         }
         if (n < 0 && errno != EINTR) {
             return systemError("cannot read", file);
         }
         if (n > 0) {
+            filled += static_cast<std::size_t>(n);
             // A file that grows while it is read, or one without an end, stops at the limit too.
-            if (static_cast<std::size_t>(n) > maxBytes - content.size()) {
+            if (filled > maxBytes) {
                 return tooLarge(file, maxBytes);
             }
-            content.append(buffer, static_cast<std::size_t>(n));
         }
     }
 }
@@ -344,22 +351,24 @@ Expected<Done> Folder::writeAtomically(std::string_view name, std::string_view d
     return Done{};
 }
 
+// Lists the folder on its own handle, from the start, into a buffer on the stack: a folder stream
+// would take another descriptor and 32 KiB of heap, which cost a start more than the listing.
 void Folder::removeStaleTemporaries(std::string_view name) const {
-    const int listed = ::dup(fd_.get());
-    DIR* entries = listed < 0 ? nullptr : ::fdopendir(listed);
-    if (entries == nullptr) {
-        if (listed >= 0) {
-            ::close(listed);
-        }
+    if (::lseek(fd_.get(), 0, SEEK_SET) != 0) {
         return;
     }
     const std::string target(name);
-    while (const dirent* entry = ::readdir(entries)) {
-        if (isTemporaryOf(entry->d_name, target)) {
-            ::unlinkat(fd_.get(), entry->d_name, 0);
+    alignas(dirent64) char entries[4096];
+    ssize_t listed = 0;
+    while ((listed = ::getdents64(fd_.get(), entries, sizeof entries)) > 0) {
+        for (ssize_t at = 0; at < listed;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+            if (isTemporaryOf(entry->d_name, target)) {
+                ::unlinkat(fd_.get(), entry->d_name, 0);
+            }
+            at += entry->d_reclen;
         }
     }
-    ::closedir(entries);
 }
 
 Expected<FilePath> Folder::moveAside(std::string_view name, const std::string& newName) const {
@@ -405,8 +414,9 @@ Expected<FileLock> Folder::lock(std::string_view name, std::chrono::milliseconds
             return failure("cannot lock", lockFile, *refused, EPERM);
         }
     }
-    // The lock file lies in a folder its user owns, who can hold it for ever: the wait ends.
-    const auto deadline = std::chrono::steady_clock::now() + wait;
+    // The lock file lies in a folder its user owns, who can hold it for ever: the wait ends. The
+    // clock is read only once the lock is found held; the first look at it costs a start a fault.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
     while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) {
             continue;
@@ -414,7 +424,11 @@ Expected<FileLock> Folder::lock(std::string_view name, std::chrono::milliseconds
         if (errno != EWOULDBLOCK) {
             return systemError("cannot lock", lockFile);
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!deadline) {
+            deadline = now + wait;
+        }
+        if (now >= *deadline) {
             return failure("cannot lock", lockFile, "it is locked by another process", EWOULDBLOCK);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

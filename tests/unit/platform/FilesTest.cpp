@@ -11,6 +11,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace veltrane::platform {
@@ -262,6 +263,49 @@ TEST(ReadFile, UnderAGuardOnlyTheUsersOwnSingleLinkedFileIsRead) {
 
 // The user swaps the folder for a link after root's walk reached it: what root does next stays
 // in the folder the walk reached, and a new walk refuses the link.
+// A pipe has no length to size the read by: what it gives is read whole, up to the limit.
+TEST(ReadFile, AFileWithoutALengthIsReadWholeUpToTheLimit) {
+    const TemporaryFolder folder;
+    const auto pipe = folder.path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string content(10'000, 'x');
+    for (const std::size_t limit : {content.size(), content.size() - 1}) {
+        SCOPED_TRACE(limit);
+        std::thread writer([&] { writeFile(pipe, content); });
+        const auto data = readFile(pipe, {.guard = std::nullopt, .maxBytes = limit});
+        writer.join();
+        if (limit == content.size()) {
+            ASSERT_TRUE(data) << data.error().message;
+            EXPECT_EQ(*data, content);
+        } else {
+            ASSERT_FALSE(data);
+            EXPECT_EQ(data.error().code, EFBIG);
+        }
+    }
+}
+
+// Every clean-up lists the whole folder, however many entries it holds and however often the
+// folder's handle has been listed before.
+TEST(Folder, EachCleanUpRemovesEveryStaleTemporary) {
+    const TemporaryFolder folder;
+    std::vector<std::string> kept{"file"};
+    for (int i = 0; i < 300; ++i) {
+        kept.push_back("other-" + std::to_string(1000 + i));
+    }
+    for (const auto& name : kept) {
+        writeFile(folder.path() / name, "");
+    }
+    std::ranges::sort(kept);
+    const auto opened = Folder::open(folder.path(), std::nullopt);
+    ASSERT_TRUE(opened) << opened.error().message;
+    for (const auto* stale : {".file.1.tmp", ".file.2.tmp"}) {
+        SCOPED_TRACE(stale);
+        writeFile(folder.path() / stale, "");
+        opened->removeStaleTemporaries("file");
+        EXPECT_EQ(namesIn(folder.path()), kept);
+    }
+}
+
 TEST(Folder, ALinkPlantedAfterTheWalkIsNeverWrittenThrough) {
     const TemporaryFolder folder;
     const auto& root = folder.path();
