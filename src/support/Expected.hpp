@@ -19,7 +19,9 @@ struct Error {
 template <class T> class [[nodiscard]] Expected {
 public:
     Expected(T value) : state_(std::move(value)) {}
-    Expected(Error error) : state_(std::move(error)) {}
+    // Failing is the rare way out: the compiler lays every path that ends here apart from the
+    // code that runs, so that a start touches fewer pages of code.
+    [[gnu::cold, gnu::noinline]] Expected(Error error) : state_(std::move(error)) {}
 
     bool hasValue() const { return state_.index() == 0; }
     explicit operator bool() const { return hasValue(); }
