@@ -153,12 +153,12 @@ Expected<std::string> readOpened(const FileDescriptor& fd, const FilePath& file,
     }
     // Read straight into the string, sized by the file's length and one byte more, so that the
     // read that meets the end needs no second buffer; one that grows, or has no length, doubles.
-    std::string content(known && S_ISREG(opened.st_mode) ? opened.st_size + 1 : 4096, '\0');
+    constexpr std::size_t leastRead = 4096;
+    std::string content(known && S_ISREG(opened.st_mode) ? opened.st_size + 1 : leastRead, '\0');
     std::size_t filled = 0;
     for (;;) {
         if (filled == content.size()) {
-            constexpr std::size_t least = 4096;
-            content.resize(filled + std::min(std::max(filled, least), maxBytes - filled + 1));
+            content.resize(filled + std::min(std::max(filled, leastRead), maxBytes - filled + 1));
         }
         const ssize_t n = ::read(fd.get(), content.data() + filled, content.size() - filled);
         if (n == 0) {
