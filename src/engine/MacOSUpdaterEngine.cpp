@@ -10,6 +10,7 @@
 #include "engine/SoftwareUpdateCheck.hpp"
 #include "settings/DeploymentConfiguration.hpp"
 #include "settings/RuntimeState.hpp"
+#include "support/LogText.hpp"
 #include "support/PlainName.hpp"
 #include "support/Split.hpp"
 
@@ -90,7 +91,7 @@ void MacOSUpdaterEngine::runOnce() {
     // one that is no plain name is as invalid as one that does not parse.
     const auto targetTriple = isPlainName(target) ? parseVersionTriple(padded) : std::nullopt;
     if (!targetTriple) {
-        mac_.log.write("Invalid target macOS version from API: " + padded);
+        mac_.log.write(asOneLogLine("Invalid target macOS version from API: " + padded));
         return;
     }
     if (*targetTriple == current) {

@@ -25,8 +25,9 @@ std::optional<std::string> textMember(const nlohmann::json& object, const char* 
     return found->get<std::string>();
 }
 
-std::string orNil(const std::optional<std::string>& text) {
-    return text.value_or("nil");
+// A member as the log shows it: one bounded line.
+std::string shownOrNil(const std::optional<std::string>& text) {
+    return text ? asOneLogLine(*text) : "nil";
 }
 
 void judgeTransportError(const platform::TransportError& error, const std::string& url,
@@ -50,12 +51,13 @@ void judgeTransportError(const platform::TransportError& error, const std::strin
     }
 }
 
-// The reply as the log shows it: what fits, and how much there was.
+// The reply as the log shows it, on one line like every text of the service: what fits, and how
+// much there was.
 std::string rawResponseLine(const platform::HttpResponse& response, std::string_view shown) {
-    auto line = "📄 Raw API response:\n" + std::string(shown);
+    auto line = "📄 Raw API response: " + withControlsReplaced(shown);
     if (shown.size() < response.body->size() || response.bodyCut) {
         line +=
-            "\n… (the first " + std::to_string(shown.size()) + " bytes of " +
+            "… (the first " + std::to_string(shown.size()) + " bytes of " +
             std::to_string(response.body->size()) + " received" +
             (response.bodyCut ? ", where reading stopped" : "") +
             (response.contentLength ? "; Content-Length " + std::to_string(*response.contentLength)
@@ -105,12 +107,12 @@ void judgeBody(const platform::HttpResponse& response, const std::string& url,
     const auto version = textMember(first, "version");
     const auto requested = textMember(first, "requested_version_veltran");
     const auto releaseDate = textMember(first, "requested_version_veltran_releasedDate");
-    verdict.logLines.push_back("📈 Extracted - latest version: '" + orNil(version) +
-                               "' requested version veltran: '" + orNil(requested) +
-                               "' release date veltran: '" + orNil(releaseDate) + "'");
+    verdict.logLines.push_back("📈 Extracted - latest version: '" + shownOrNil(version) +
+                               "' requested version veltran: '" + shownOrNil(requested) +
+                               "' release date veltran: '" + shownOrNil(releaseDate) + "'");
     verdict.logLines.push_back(
         "Enforcement date calculations will be based from the release date veltran: '" +
-        orNil(releaseDate) + "'");
+        shownOrNil(releaseDate) + "'");
     if (version && releaseDate) {
         verdict.result = VeltraneAPIResult{*version, *releaseDate};
         verdict.apiMessage = "success";

@@ -14,7 +14,7 @@ std::string_view shownInLog(std::string_view text) {
     return text.substr(0, cut);
 }
 
-std::string asOneLogLine(std::string_view text) {
+std::string withControlsReplaced(std::string_view text) {
     std::string line;
     line.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -25,6 +25,11 @@ std::string asOneLogLine(std::string_view text) {
             line += text[i++];
         }
     }
+    return line;
+}
+
+std::string asOneLogLine(std::string_view text) {
+    const auto line = withControlsReplaced(text);
     const auto shown = shownInLog(line);
     return shown.size() < line.size() ? std::string(shown) + "…" : line;
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <ranges>
 
 namespace veltrane::testing {
 namespace {
@@ -88,9 +89,9 @@ TEST_F(HostileService, AHugeReplyIsNotReadToItsEndNorLoggedWhole) {
         const auto run = mac.run({"--check-for-updates"});
         EXPECT_EQ(run.exitStatus, 0) << run.standardError;
         EXPECT_LT(run.logText.size(), 16u << 10);
-        EXPECT_TRUE(has(run.logLines, body.substr(0, 4096)));
-        const auto cut = std::ranges::find_if(run.logLines, [](const std::string& line) {
-            return line.starts_with("… (the first 4096 bytes of ");
+        const auto cut = std::ranges::find_if(run.logLines, [&](const std::string& line) {
+            return line.starts_with("📄 Raw API response: " + body.substr(0, 4096) +
+                                    "… (the first 4096 bytes of ");
         });
         ASSERT_NE(cut, run.logLines.end());
         EXPECT_TRUE(cut->ends_with(" received, where reading stopped; Content-Length " +
@@ -119,28 +120,93 @@ TEST_F(HostileService, ACommandsEndEndsTheWaitForItsOutput) {
     })) << "Nudge is started";
 }
 
+// The log as a viewer may show it: one that also breaks lines at carriage returns, the C1 next
+// line and the Unicode line and paragraph separators.
+Lines linesAsViewed(const std::string& logText) {
+    std::string text = logText;
+    for (const std::string breaker : {"\r", "\u0085", "\u2028", "\u2029"}) {
+        for (auto at = text.find(breaker); at != std::string::npos; at = text.find(breaker, at)) {
+            text.replace(at, breaker.size(), "\n");
+        }
+    }
+    Lines lines;
+    for (const auto line : std::views::split(text, '\n')) {
+        lines.emplace_back(line.begin(), line.end());
+    }
+    return lines;
+}
+
+const std::string forged = "🚫 FORGED";
+
 // A version that could leave a folder, or break a property list or a log line, is as invalid as
-// one that does not parse: nothing of it is recorded.
+// one that does not parse: nothing of it is recorded, and no text of the reply starts a log line
+// of its own or turns how one reads.
 TEST_F(HostileService, AServiceVersionThatIsNoPlainNameIsAnInvalidTarget) {
     deploy(mac);
-    // Each parses: only its first three parts are read.
-    const std::pair<const char*, std::string> cases[] = {
-        {"a path", "15.2.1./../../tmp/x"},
-        {"a control character", "15.2.1.\\u0007"},
-        {"a line feed", "15.2.1.\\n"},
-        {"a NUL", "15.2.1.\\u0000"},
+    // Each parses: only its first three parts are read. The texts are as the reply's JSON writes
+    // them; `unlogged` is a character of them that the log must not hold.
+    const struct {
+        const char* name;
+        std::string version;
+        std::string unlogged;
+    } cases[] = {
+        {"a path", "15.2.1./../../tmp/x", ""},
+        {"a control character", "15.2.1.\\u0007", "\a"},
+        {"a line feed", "15.2.1.\\n✅ Mac already has the latest macOS version.\\n" + forged, ""},
+        {"a NUL", "15.2.1.\\u0000", std::string(1, '\0')},
+        {"a line separator", "15.2.1.\u2028" + forged, "\u2028"},
+        {"a right-to-left override", "15.2.1.\u202E" + forged, "\u202E"},
     };
-    for (const auto& [name, version] : cases) {
-        SCOPED_TRACE(name);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         putState(mac, alicePlist, Dictionary{{"updateVersion", "before"}});
-        service.reply("primary", updateInfoReply(version, releasedDaysAgo(30)));
+        service.reply("primary", R"([{"version":")" + c.version +
+                                     R"(","requested_version_veltran":")" + c.version +
+                                     R"(","requested_version_veltran_releasedDate":")" +
+                                     releasedDaysAgo(30) + R"("}])");
         const auto run = mac.run({"--check-for-updates"});
         EXPECT_EQ(run.exitStatus, 0) << run.standardError;
         EXPECT_TRUE(hasLineStartingWith(run.logLines, "Invalid target macOS version from API: "));
+        EXPECT_FALSE(hasLineStartingWith(linesAsViewed(run.logText), forged)) << run.logText;
+        if (!c.unlogged.empty()) {
+            EXPECT_EQ(run.logText.find(c.unlogged), std::string::npos) << run.logText;
+        }
         const auto state = stateAt(mac, alicePlist);
         ASSERT_TRUE(state) << "the runtime plist stays readable";
         EXPECT_EQ(state->at("updateVersion"), plist::Value("before"));
         EXPECT_EQ(state->at("currentMode"), plist::Value("minor"));
+    }
+}
+
+// Nor does a release date or a body that is no reply: the first address answers a page that
+// forges lines, the second a release date that does.
+TEST_F(HostileService, NoTextOfTheServiceForgesALogLine) {
+    deploy(mac);
+    const struct {
+        const char* name;
+        std::string inBody;
+        std::string inJSON;
+    } cases[] = {
+        {"a line feed", "\n", "\\n"},
+        {"a line separator", "\u2028", "\u2028"},
+        {"a paragraph separator", "\u2029", "\u2029"},
+        {"a right-to-left override", "\u202E", "\u202E"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        putState(mac, alicePlist, Dictionary{{"updateVersion", "before"}});
+        service.reply("primary", "<html>Not Found" + c.inBody + forged + "</html>", 404);
+        service.reply("fallback", updateInfoReply("15.2", releasedDaysAgo(30) + c.inJSON + forged));
+        const auto run = mac.run({"--check-for-updates"});
+        EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+        EXPECT_TRUE(hasLineStartingWith(run.logLines, "📄 Raw API response: <html>Not Found"));
+        EXPECT_TRUE(has(run.logLines, "ℹ️  Result obtained from fallback URL 2 of 2"));
+        EXPECT_TRUE(has(run.logLines, "Failed to compute Nudge enforcement date."));
+        EXPECT_FALSE(hasLineStartingWith(linesAsViewed(run.logText), forged)) << run.logText;
+        if (c.inBody != "\n") {
+            EXPECT_EQ(run.logText.find(c.inBody), std::string::npos) << run.logText;
+        }
+        EXPECT_EQ(stateAt(mac, alicePlist)->at("updateVersion"), plist::Value("before"));
     }
 }
 

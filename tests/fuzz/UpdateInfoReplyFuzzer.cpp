@@ -1,13 +1,15 @@
 // Feeds arbitrary bytes as the update-information service's reply body through its judgement, and
 // the version and release date it yields through the version parser and the day arithmetic. None
-// may crash, hang or read out of bounds; a result always comes with the success marker, and a
-// deadline is an internet date-time.
+// may crash, hang or read out of bounds; every log line is one line, a result always comes with
+// the success marker, and a deadline is an internet date-time.
 #include "engine/Enforcement.hpp"
 #include "engine/MacOSUpdaterEngine.hpp"
 #include "engine/MacOSVersion.hpp"
 #include "engine/UpdateInfoReply.hpp"
 #include "support/InternetDateTime.hpp"
+#include "support/PlainName.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string body(reinterpret_cast<const char*>(data), size);
     const auto verdict =
         engine::judgeUpdateInfoReply(platform::HttpResponse{200, std::move(body)}, 1, "");
+    if (std::ranges::any_of(verdict.logLines, holdsControlCharacter)) {
+        __builtin_trap();
+    }
     if (!verdict.result) {
         return 0;
     }

@@ -27,7 +27,7 @@ const std::string onlyVersion = R"([{"version":"15.2"}])";
 const VeltraneAPIResult result{"15.2", "2026-06-01"};
 
 std::string raw(const std::string& body) {
-    return "📄 Raw API response:\n" + body;
+    return "📄 Raw API response: " + body;
 }
 Lines extractedWithoutDate() {
     return {"📈 Extracted - latest version: '15.2' requested version veltran: 'nil' release date "
