@@ -19,9 +19,9 @@ std::string readmeText() {
            << table;
 }
 
-std::vector<std::string> readmeTableFirstColumn(std::string_view header) {
+std::vector<std::vector<std::string>> readmeTableRows(std::string_view header) {
     std::istringstream readme(readmeText());
-    std::vector<std::string> column;
+    std::vector<std::vector<std::string>> rows;
     bool inside = false;
     for (std::string line; std::getline(readme, line);) {
         if (!inside) {
@@ -31,10 +31,37 @@ std::vector<std::string> readmeTableFirstColumn(std::string_view header) {
         if (!line.starts_with('|')) {
             break;
         }
-        const auto open = line.find('`');
-        const auto close = open == std::string::npos ? open : line.find('`', open + 1);
-        if (close != std::string::npos && line.find('|', 1) > close) {
-            column.push_back(line.substr(open + 1, close - open - 1));
+        if (line.starts_with("|---")) {
+            continue;
+        }
+        std::vector<std::string> cells;
+        for (auto start = std::size_t{1}, end = line.find('|', start); end != std::string::npos;
+             start = end + 1, end = line.find('|', start)) {
+            cells.push_back(line.substr(start, end - start));
+        }
+        rows.push_back(std::move(cells));
+    }
+    return rows;
+}
+
+std::vector<std::string> backquoted(std::string_view cell) {
+    std::vector<std::string> texts;
+    for (auto open = cell.find('`'); open != std::string_view::npos; open = cell.find('`', open)) {
+        const auto close = cell.find('`', open + 1);
+        if (close == std::string_view::npos) {
+            break;
+        }
+        texts.emplace_back(cell.substr(open + 1, close - open - 1));
+        open = close + 1;
+    }
+    return texts;
+}
+
+std::vector<std::string> readmeTableFirstColumn(std::string_view header) {
+    std::vector<std::string> column;
+    for (const auto& row : readmeTableRows(header)) {
+        if (const auto texts = backquoted(row.front()); !texts.empty()) {
+            column.push_back(texts.front());
         }
     }
     return column;

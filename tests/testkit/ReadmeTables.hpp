@@ -19,7 +19,13 @@ std::string readmeText();
 // table as the code gives it, to paste.
 ::testing::AssertionResult readmeHoldsTable(std::string_view what, const std::string& table);
 
-// The texts in backquotes of the first column of the README table under this header line.
+// The cells of each row of the README table under this header line, the separator row left out.
+std::vector<std::vector<std::string>> readmeTableRows(std::string_view header);
+
+// The texts in backquotes in a cell.
+std::vector<std::string> backquoted(std::string_view cell);
+
+// The first text in backquotes of each row's first cell.
 std::vector<std::string> readmeTableFirstColumn(std::string_view header);
 
 // A property-list value's type as the tables name it.
