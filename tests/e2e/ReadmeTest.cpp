@@ -1,6 +1,7 @@
 #include "plist/Codec.hpp"
 #include "testkit/DisplayUnderTest.hpp"
 #include "testkit/PlistPrinting.hpp"
+#include "testkit/ReadmeTables.hpp"
 #include "testkit/TemporaryFolder.hpp"
 
 #include <csignal>
@@ -19,7 +20,7 @@ const std::string buildLine = "scripts/install-deps && scripts/build build";
 
 // The lines of the README's hand-run block: the code block after its marker.
 std::vector<std::string> handRunBlock() {
-    std::istringstream readme(readText(std::filesystem::path(VELTRANE_SOURCE_DIR) / "README.md"));
+    std::istringstream readme(readmeText());
     std::vector<std::string> lines;
     bool marked = false;
     bool inside = false;

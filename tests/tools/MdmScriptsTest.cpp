@@ -2,7 +2,9 @@
 // them: as root, on a simulated Mac with the stand-in tools.
 #include "testkit/ChildProcess.hpp"
 #include "testkit/MacWithStandIns.hpp"
+#include "testkit/ReadmeTables.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -189,6 +191,19 @@ TEST_F(MdmScriptsTest, AScriptWhoseApplicationIsMissingSaysSoAndExits1) {
         EXPECT_EQ(missing.error,
                   "Veltrane is not installed in /Applications or /Applications/Utilities.\n");
     }
+}
+
+TEST(MdmScriptsReadme, TheReadmeTableNamesEveryScriptTheExportShips) {
+    std::vector<std::string> shipped;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scripts)) {
+        if (entry.path().extension() == ".sh") {
+            shipped.push_back(entry.path().lexically_relative(scripts).string());
+        }
+    }
+    auto listed = readmeTableFirstColumn("| file | what it does | exit status |");
+    std::ranges::sort(shipped);
+    std::ranges::sort(listed);
+    EXPECT_EQ(listed, shipped);
 }
 
 } // namespace

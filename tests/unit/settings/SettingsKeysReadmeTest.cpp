@@ -1,27 +1,14 @@
 #include "settings/DefaultSettings.hpp"
 #include "settings/SettingsCoding.hpp"
 #include "settings/SettingsSchema.hpp"
+#include "testkit/ReadmeTables.hpp"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 
 namespace veltrane::settings {
 namespace {
-
-template <class T> std::string_view typeName() {
-    if constexpr (std::is_same_v<T, bool>) {
-        return "Bool";
-    } else if constexpr (std::is_same_v<T, std::int64_t>) {
-        return "Int";
-    } else if constexpr (std::is_same_v<T, std::string>) {
-        return "String";
-    } else {
-        return "Date";
-    }
-}
 
 // The default file's value as the table shows it: short texts as they are, long ones by length.
 std::string shown(const plist::Value* value) {
@@ -82,7 +69,7 @@ void rows(std::ostream& out, const plist::Value& defaults, std::vector<std::stri
                     for (const auto part : at) {
                         key += (key.empty() ? "" : ".") + std::string(part);
                     }
-                    out << "| `" << key << "` | " << typeName<Element>() << " | "
+                    out << "| `" << key << "` | " << testing::plistTypeName<Element>() << " | "
                         << (OptionalTraits<Member>::value ? "no" : "yes") << " | "
                         << shown(leaf(defaults, at)) << " | " << f.meaning << " |\n";
                 }
@@ -100,12 +87,7 @@ std::string settingsKeysTable() {
 }
 
 TEST(SettingsKeysReadme, TheReadmeTableIsTheSchemas) {
-    std::ifstream file(std::filesystem::path(VELTRANE_RESOURCES_SOURCE) / ".." / "README.md");
-    const std::string readme{std::istreambuf_iterator<char>(file), {}};
-    const auto table = settingsKeysTable();
-    EXPECT_NE(readme.find(table), std::string::npos)
-        << "README.md's table of the settings keys, as the schema gives it:\n"
-        << table;
+    EXPECT_TRUE(testing::readmeHoldsTable("the settings keys", settingsKeysTable()));
 }
 
 } // namespace
