@@ -269,6 +269,43 @@ Expected<Folder> Folder::open(const FilePath& folder, const std::optional<WriteG
     return Folder(folder, std::move(*fd), guard);
 }
 
+Folder Folder::opened(FilePath path, FileDescriptor fd) {
+    return Folder(std::move(path), std::move(fd), std::nullopt);
+}
+
+Expected<Folder> Folder::createFolder(std::string_view name, mode_t mode) const {
+    const std::string made(name);
+    const auto folder = file(name);
+    if (::mkdirat(fd_.get(), made.c_str(), 0700) != 0) {
+        return systemError("cannot create the folder", folder);
+    }
+    // From here on the name is not trusted: whoever can write this folder may have swapped it.
+    FileDescriptor fd(
+        ::openat(fd_.get(), made.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) {
+        // With O_DIRECTORY a link says ENOTDIR rather than ELOOP.
+        const int error = errno;
+        struct stat found {};
+        const bool link = ::fstatat(fd_.get(), made.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          S_ISLNK(found.st_mode);
+        return guardedOpenError("cannot open the folder", folder, link ? ELOOP : error);
+    }
+    struct stat opened {};
+    if (::fstat(fd.get(), &opened) != 0 || opened.st_uid != ::geteuid()) {
+        return failure("cannot use the folder", folder, "another folder took its place", EPERM);
+    }
+    if (::fchmod(fd.get(), mode) != 0) {
+        const int error = errno;
+        ::unlinkat(fd_.get(), made.c_str(), AT_REMOVEDIR); // only ever an empty folder
+        return systemError("cannot set the mode of", folder, error);
+    }
+    if (guard_) {
+        // Root's folder serves all the same; the user only owns it less.
+        ignoreResult(::fchown(fd.get(), guard_->ownerUid, guard_->ownerGid));
+    }
+    return Folder(folder, std::move(fd), guard_);
+}
+
 FilePath Folder::file(std::string_view name) const {
     return {path_.onHost / name, (std::filesystem::path(path_.shown) / name).string()};
 }

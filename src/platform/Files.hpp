@@ -109,8 +109,19 @@ public:
                                  const std::optional<WriteGuard>& guard = std::nullopt,
                                  bool creating = false);
 
+    // A folder the caller's own walk opened (with O_DIRECTORY), named in messages by `path`.
+    static Folder opened(FilePath path, FileDescriptor fd);
+
     // The file of that name in this folder, as messages name it.
     FilePath file(std::string_view name) const;
+    // The folder's descriptor, for the system's calls relative to it; it stays this folder's.
+    int descriptor() const { return fd_.get(); }
+
+    // Creates the folder `name` here, which must not exist yet, with exactly this mode whatever
+    // the umask, and returns it opened. The mode is set on the folder that was made, and a link or
+    // another's folder put in its place meanwhile is refused, never used. Under a guard the folder
+    // is handed to the guard's owner.
+    Expected<Folder> createFolder(std::string_view name, mode_t mode) const;
 
     Expected<std::string>
     read(std::string_view name,

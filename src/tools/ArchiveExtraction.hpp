@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Files.hpp"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,6 +30,9 @@ inline int exitCode(ExtractionStatus status) {
 ExtractionStatus extractArchive(const std::filesystem::path& archive,
                                 const std::filesystem::path& destination,
                                 const std::string& password);
+// The same into a folder already opened, which is never left through a link.
+ExtractionStatus extractArchive(const std::filesystem::path& archive,
+                                const platform::Folder& destination, const std::string& password);
 
 // The content of one file of the archive, named by its path inside it; none when the archive has
 // no such file or it cannot be read.

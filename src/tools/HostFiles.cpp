@@ -3,6 +3,7 @@
 #include "platform/FileDescriptor.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -71,70 +72,27 @@ void removeEntry(int folder, const std::string& name) {
 
 } // namespace
 
-Expected<Done> writePlainFile(const platform::FilePath& file, std::string_view data,
-                              std::optional<mode_t> mode) {
-    platform::FileDescriptor fd(
-        ::open(file.onHost.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (fd.get() < 0) {
-        return systemError("cannot write", file);
-    }
-    if (mode && ::fchmod(fd.get(), *mode) != 0) {
-        return systemError("cannot set the mode of", file);
-    }
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd.get(), data.data(), data.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return systemError("cannot write", file, n < 0 ? errno : EIO);
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    if (::close(fd.release()) != 0) {
-        return systemError("cannot write", file);
-    }
-    return Done{};
-}
-
-Expected<Done> createFolderExclusively(const platform::FilePath& folder, mode_t mode) {
-    if (::mkdir(folder.onHost.c_str(), 0700) != 0) {
-        return systemError("cannot create the folder", folder);
-    }
-    // The umask only takes rights away; the mode is set whole once the folder is ours.
-    if (::chmod(folder.onHost.c_str(), mode) != 0) {
-        const int error = errno;
-        ::rmdir(folder.onHost.c_str());
-        return systemError("cannot set the mode of", folder, error);
-    }
-    return Done{};
-}
-
-Expected<Done> replaceFolder(const std::filesystem::path& from, const platform::FilePath& to,
-                             const std::filesystem::path& aside) {
+Expected<Done> replaceFolder(const platform::Folder& from, const std::string& name,
+                             const platform::Folder& to, const std::string& aside) {
     struct stat existing {};
-    const bool replacing = ::lstat(to.onHost.c_str(), &existing) == 0;
-    if (replacing && ::rename(to.onHost.c_str(), aside.c_str()) != 0) {
-        return systemError("cannot replace", to);
+    const bool replacing =
+        ::fstatat(to.descriptor(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (replacing &&
+        ::renameat(to.descriptor(), name.c_str(), from.descriptor(), aside.c_str()) != 0) {
+        return systemError("cannot replace", to.file(name));
     }
-    if (::rename(from.c_str(), to.onHost.c_str()) != 0) {
+    if (::renameat(from.descriptor(), name.c_str(), to.descriptor(), name.c_str()) != 0) {
         const int error = errno;
         if (replacing) {
-            ::rename(aside.c_str(), to.onHost.c_str());
+            ::renameat(from.descriptor(), aside.c_str(), to.descriptor(), name.c_str());
         }
-        return systemError("cannot create", to, error);
+        return systemError("cannot create", to.file(name), error);
     }
     return Done{};
 }
 
-void removeTree(const std::filesystem::path& path) {
-    const auto parent =
-        path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
-    const platform::FileDescriptor folder(
-        ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0) {
-        removeEntry(folder.get(), path.filename().string());
-    }
+void removeTree(const platform::Folder& parent, const std::string& name) {
+    removeEntry(parent.descriptor(), name);
 }
 
 } // namespace veltrane::tools

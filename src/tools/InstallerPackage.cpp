@@ -3,12 +3,12 @@
 #include "agent/AppExecutable.hpp"
 #include "agent/LaunchAgentTexts.hpp"
 #include "support/Utf8.hpp"
-#include "tools/HostFiles.hpp"
 #include "tools/SettingsExport.hpp"
 #include "tools/ToolPaths.hpp"
 #include "tools/WorkFolder.hpp"
 
 #include <cstdio>
+#include <iterator>
 
 namespace veltrane::tools {
 
@@ -28,17 +28,21 @@ PackageError machineError(const Error& error) {
     return PackageError{"", 0, error.message};
 }
 
-// Creates each folder from `below` down to `folder` (a relative path), all with mode 0755.
-Expected<Done> createPayloadFolders(const std::filesystem::path& below,
-                                    const std::filesystem::path& folder) {
-    auto path = below;
-    for (const auto& part : folder) {
-        path /= part;
-        if (auto created = createFolderExclusively(path, 0755); !created) {
-            return created;
-        }
+// Creates each folder from `below` down to `folder` (a relative path), all with mode 0755, and
+// returns the last one.
+Expected<platform::Folder> createPayloadFolders(const platform::Folder& below,
+                                                const std::filesystem::path& folder) {
+    auto made = below.createFolder(folder.begin()->string(), 0755);
+    for (auto part = std::next(folder.begin()); made && part != folder.end(); ++part) {
+        made = made->createFolder(part->string(), 0755);
     }
-    return Done{};
+    return made;
+}
+
+// A new file with exactly this mode.
+Expected<Done> writeNewFile(const platform::Folder& folder, std::string_view name,
+                            std::string_view data, mode_t mode) {
+    return folder.writeAtomically(name, data, {.replaceExisting = false, .mode = mode});
 }
 
 } // namespace
@@ -103,24 +107,25 @@ std::optional<PackageError> PackageBuilder::build(PackageKind kind, std::string_
         return machineError(work.error());
     }
     const std::filesystem::path payloadFile(spec.payloadFile);
-    const auto root = work->hostPath() / "payload";
-    if (auto made = createPayloadFolders(work->hostPath(), "payload" / payloadFile.parent_path());
-        !made) {
-        return machineError(made.error());
+    auto payloadFolder =
+        createPayloadFolders(work->folder(), "payload" / payloadFile.parent_path());
+    if (!payloadFolder) {
+        return machineError(payloadFolder.error());
     }
     if (spec.hasPostinstall && !isValidUtf8(payload)) {
         return PackageError{std::string(spec.errorDomain), 1, localized(texts, spec.utf8Failure)};
     }
-    if (auto written = writePlainFile(root / payloadFile, payload, 0644); !written) {
+    if (auto written = writeNewFile(*payloadFolder, payloadFile.filename().string(), payload, 0644);
+        !written) {
         return machineError(written.error());
     }
-    const auto scripts = work->hostPath() / "scripts";
-    if (auto made = createFolderExclusively(scripts, 0755); !made) {
-        return machineError(made.error());
+    auto scripts = work->folder().createFolder("scripts", 0755);
+    if (!scripts) {
+        return machineError(scripts.error());
     }
     if (spec.hasPostinstall) {
         const auto script = postinstallScript("/" + std::string(spec.payloadFile));
-        if (auto written = writePlainFile(scripts / "postinstall", script, 0755); !written) {
+        if (auto written = writeNewFile(*scripts, "postinstall", script, 0755); !written) {
             return machineError(written.error());
         }
     }

@@ -4,11 +4,12 @@
 #include "tools/ArchiveExtraction.hpp"
 #include "tools/BundleResources.hpp"
 #include "tools/ExportAlerts.hpp"
+#include "tools/ExportFolders.hpp"
 #include "tools/HostFiles.hpp"
 #include "tools/WorkFolder.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace veltrane::tools {
 
@@ -44,26 +45,24 @@ constexpr LocalizedText failedBody{
     "settings.extras.alert.exportFailed.mdmScriptsBody",
     "The MDM Scripts archive could not be extracted (unzip exit code %d)."};
 
-// Why the scripts may not go into the folder already at the destination; none when there is
-// none, or it is a folder of this process's user that no one else can write.
-std::optional<std::string> refusalOfExistingFolder(const platform::FilePath& destination) {
+// Why the scripts may not replace what is already at the destination in the chosen folder; none
+// when nothing is there, or a folder that only the acting user and root can change.
+std::optional<std::string> refusalOfExistingFolder(const platform::Platform& mac,
+                                                   const platform::Folder& chosen) {
+    const std::string name(exportedName);
+    const auto destination = chosen.file(name).shown;
     struct stat existing {};
-    if (::lstat(destination.onHost.c_str(), &existing) != 0) {
+    if (::fstatat(chosen.descriptor(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
         return std::nullopt;
     }
     if (S_ISLNK(existing.st_mode)) {
-        return destination.shown + " is a symbolic link; the scripts were not exported through it.";
+        return destination + " is a symbolic link; the scripts were not exported through it.";
     }
     if (!S_ISDIR(existing.st_mode)) {
-        return destination.shown + " is not a folder; the scripts were not exported.";
+        return destination + " is not a folder; the scripts were not exported.";
     }
-    if (existing.st_uid != ::geteuid()) {
-        return destination.shown +
-               " belongs to another user; the scripts were not exported into it.";
-    }
-    if ((existing.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        return destination.shown +
-               " can be changed by other users; the scripts were not exported into it.";
+    if (const auto why = changeableByOthers(existing, actingUser(mac))) {
+        return destination + " " + std::string(*why) + "; the scripts were not exported into it.";
     }
     return std::nullopt;
 }
@@ -72,25 +71,31 @@ MdmScriptsOutcome exportInto(const platform::Platform& mac, const std::string& a
                              const std::string& folder) {
     MdmScriptsOutcome outcome;
     outcome.exported = folder + (folder.ends_with('/') ? "" : "/") + std::string(exportedName);
-    outcome.refusal = refusalOfExistingFolder(mac.paths.file(outcome.exported));
+    // Root runs these scripts: whoever could change the chosen folder or one above it could put
+    // scripts of their own in place of the export, now or later.
+    auto chosen = openFolderOnlyTheUserCanChange(mac, folder);
+    if (!chosen) {
+        outcome.refusal = chosen.error().message + "; the scripts were not exported.";
+        return outcome;
+    }
+    outcome.refusal = refusalOfExistingFolder(mac, *chosen);
     if (outcome.refusal) {
         return outcome;
     }
     // Built where nobody else can reach, then put in place whole: a failure leaves the earlier
     // export as it was.
-    auto work = WorkFolder::create(mac.paths, folder, ".Veltrane MDM Scripts-");
+    auto work = WorkFolder::create(std::move(*chosen), ".Veltrane MDM Scripts-");
     if (!work) {
         outcome.refusal = work.error().message;
         return outcome;
     }
     outcome.status =
-        extractArchive(mac.paths.onHost(archive), work->hostPath(), archivePassword(mac));
+        extractArchive(mac.paths.onHost(archive), work->folder(), archivePassword(mac));
     if (outcome.status != ExtractionStatus::Extracted) {
         return outcome;
     }
-    if (auto placed =
-            replaceFolder(work->hostPath() / exportedName, mac.paths.file(outcome.exported),
-                          work->hostPath() / "earlier export");
+    if (auto placed = replaceFolder(work->folder(), std::string(exportedName), work->parent(),
+                                    "earlier export");
         !placed) {
         outcome.refusal = placed.error().message;
     }

@@ -9,21 +9,30 @@ namespace veltrane::tools {
 
 Expected<WorkFolder> WorkFolder::create(const platform::MacPaths& paths, std::string_view parent,
                                         std::string_view prefix) {
-    auto macPath = std::string(parent);
-    if (!macPath.ends_with('/')) {
-        macPath += '/';
+    auto opened = platform::Folder::open(paths.file(parent));
+    if (!opened) {
+        return opened.error();
     }
-    macPath += std::string(prefix) + newUuidString();
-    auto folder = paths.file(macPath);
-    if (auto created = createFolderExclusively(folder, 0700); !created) {
-        return created.error();
-    }
-    return WorkFolder(std::move(macPath), std::move(folder.onHost));
+    return create(std::move(*opened), prefix);
 }
 
+Expected<WorkFolder> WorkFolder::create(platform::Folder parent, std::string_view prefix) {
+    auto name = std::string(prefix) + newUuidString();
+    auto folder = parent.createFolder(name, 0700);
+    if (!folder) {
+        return folder.error();
+    }
+    return WorkFolder(std::move(parent), std::move(name), std::move(*folder));
+}
+
+WorkFolder::WorkFolder(platform::Folder parent, std::string name, platform::Folder folder)
+    : parent_(std::move(parent)), name_(std::move(name)), folder_(std::move(folder)),
+      macPath_(parent_.file(name_).shown), hostPath_(parent_.file(name_).onHost) {}
+
 WorkFolder::WorkFolder(WorkFolder&& other) noexcept
-    : macPath_(std::move(other.macPath_)), hostPath_(std::move(other.hostPath_)),
-      kept_(std::exchange(other.kept_, true)) {}
+    : parent_(std::move(other.parent_)), name_(std::move(other.name_)),
+      folder_(std::move(other.folder_)), macPath_(std::move(other.macPath_)),
+      hostPath_(std::move(other.hostPath_)), kept_(std::exchange(other.kept_, true)) {}
 
 WorkFolder::~WorkFolder() {
     remove();
@@ -31,7 +40,7 @@ WorkFolder::~WorkFolder() {
 
 void WorkFolder::remove() {
     if (!kept_) {
-        removeTree(hostPath_);
+        removeTree(parent_, name_);
         kept_ = true;
     }
 }

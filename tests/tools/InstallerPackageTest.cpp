@@ -1,5 +1,6 @@
 #include "tools/InstallerPackage.hpp"
 
+#include "FolderSwap.hpp"
 #include "PackageContents.hpp"
 #include "ToolFixture.hpp"
 #include "agent/LaunchAgentTexts.hpp"
@@ -193,6 +194,20 @@ TEST_F(InstallerPackageTest, AnExecutablePathWithXmlCharactersGivesALaunchAgentT
         parsed->as<plist::Dictionary>()->at("ProgramArguments").as<plist::Array>();
     EXPECT_EQ(*(*arguments)[0].as<std::string>(),
               "/Applications/R&D <Tools>.app/Contents/MacOS/R&D <Tools>");
+}
+
+TEST_F(InstallerPackageTest, ALinkPutInPlaceOfTheWorkFolderItMadeRedirectsNothing) {
+    const auto decoy = mac.onHost("/Users/alice/Decoy");
+    std::filesystem::create_directories(decoy);
+    ASSERT_EQ(::chmod(decoy.c_str(), 0755), 0);
+    testing::swapNextFolderForLink("veltrane-launchagent-", decoy);
+    const auto failed = PackageBuilder(platform, host.out)
+                            .buildLaunchAgentPackage(desktop + "/Veltrane LaunchAgent.pkg");
+    ASSERT_TRUE(failed);
+    EXPECT_NE(failed->message.find("a link is in the way"), std::string::npos) << failed->message;
+    EXPECT_TRUE(std::filesystem::is_empty(decoy));
+    EXPECT_EQ(testing::modeOf(decoy), 0755u);
+    EXPECT_TRUE(mac.calls().empty());
 }
 
 TEST_F(InstallerPackageTest, AFailedBuildReportsItsErrorAndLeavesNoWorkFolder) {

@@ -1,6 +1,7 @@
 #include "tools/MdmScriptsExport.hpp"
 
 #include "BundleArchives.hpp"
+#include "FolderSwap.hpp"
 #include "ToolFixture.hpp"
 #include "tools/ExportAlerts.hpp"
 
@@ -110,6 +111,106 @@ TEST_F(MdmScriptsExportTest, ADestinationAnotherUserCouldChangeIsRefusedAndLeftA
         EXPECT_EQ(chosenFolderFiles(), before);
         EXPECT_TRUE(std::filesystem::is_empty(bobs));
     }
+}
+
+// Makes the folder with exactly this mode, owned by `owner` when one is given (only root can).
+void makeFolder(const std::filesystem::path& at, mode_t mode, std::optional<uid_t> owner = {}) {
+    std::filesystem::create_directories(at);
+    ASSERT_EQ(::chmod(at.c_str(), mode), 0);
+    if (owner) {
+        ASSERT_EQ(::chown(at.c_str(), *owner, *owner), 0);
+    }
+}
+
+// What is below a folder, each with its mode.
+std::map<std::string, mode_t> treeBelow(const std::filesystem::path& folder) {
+    std::map<std::string, mode_t> tree{{".", modeOf(folder)}};
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        tree[entry.path().lexically_relative(folder).string()] = modeOf(entry.path());
+    }
+    return tree;
+}
+
+TEST_F(MdmScriptsExportTest, ExportsOnlyWhereEveryFolderOnTheWayIsTheUsersOrRootsAlone) {
+    constexpr uid_t another = testing::unknownUid;
+    const struct {
+        const char* name;
+        std::string chosen;
+        std::function<void()> plant;
+        std::string told; // empty: exported
+        bool needsRoot = true;
+    } cases[] = {
+        {"another user's folder that every user can write", "/Users/Shared/drop",
+         [&] { makeFolder(mac.onHost("/Users/Shared/drop"), 0777, another); },
+         "/Users/Shared/drop belongs to another user"},
+        {"another user's sticky folder, whose owner may rename what is in it", "/Users/Shared/drop",
+         [&] { makeFolder(mac.onHost("/Users/Shared/drop"), 01777, another); },
+         "/Users/Shared/drop belongs to another user"},
+        {"a folder of the user's inside another user's folder", "/Users/bob/Exports",
+         [&] {
+             makeFolder(mac.onHost("/Users/bob"), 0755, another);
+             makeFolder(mac.onHost("/Users/bob/Exports"), 0755, mac.userUid());
+         },
+         "/Users/bob belongs to another user"},
+        {"another user's link in a sticky folder", "/private/tmp/exports",
+         [&] {
+             const auto link = mac.onHost("/private/tmp/exports");
+             std::filesystem::create_directory_symlink(mac.onHost(chosen), link);
+             ASSERT_EQ(::lchown(link.c_str(), another, another), 0);
+         },
+         "/private/tmp/exports is a link of another user"},
+        {"the user's folder that every user can write", "/Users/alice/Drop",
+         [&] { makeFolder(mac.onHost("/Users/alice/Drop"), 0777); },
+         "/Users/alice/Drop can be changed by other users", false},
+        {"the user's folder that the group can write", "/Users/alice/Team",
+         [&] { makeFolder(mac.onHost("/Users/alice/Team"), 0770); },
+         "/Users/alice/Team can be changed by other users", false},
+        {"root's sticky folder", "/Users/Shared",
+         [&] { makeFolder(mac.onHost("/Users/Shared"), 01777, 0); }, ""},
+        {"root's sticky folder through root's link", "/tmp", [] {}, ""},
+        {"a folder of the process's user, though the process has root's uid",
+         "/Users/alice/Desktop", [&] { makeFolder(mac.onHost(chosen), 0700, mac.userUid()); }, ""},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        if (row.needsRoot && !testing::canRunAsRoot()) {
+            continue; // only root hands a file to another uid, or makes one root's
+        }
+        std::filesystem::remove_all(mac.onHost("/Users/Shared"));
+        row.plant();
+        const auto folder = mac.onHost(row.chosen);
+        const auto before = treeBelow(folder);
+        prompts.choices = {row.chosen};
+        actions.exportMDMScripts();
+        host.settle();
+        const auto exportedThere = row.chosen + "/Veltrane MDM Scripts";
+        if (row.told.empty()) {
+            EXPECT_EQ(prompts.alerts().back(), exportSuccessAlert(exportedThere));
+            EXPECT_TRUE(std::filesystem::exists(mac.onHost(exportedThere + "/README.txt")));
+            std::filesystem::remove_all(mac.onHost(exportedThere));
+            continue;
+        }
+        const auto message = row.told + "; the scripts were not exported.";
+        EXPECT_EQ(prompts.alerts().back(), exportFailureAlert(message));
+        EXPECT_TRUE(mac.logged("❌ Failed to export MDM Scripts: " + message));
+        EXPECT_EQ(treeBelow(folder), before) << "nothing is written";
+    }
+}
+
+TEST_F(MdmScriptsExportTest, ALinkPutInPlaceOfTheFolderItMadeRedirectsNothing) {
+    const auto decoy = mac.onHost("/Users/alice/Decoy");
+    testing::writeFile(decoy / "Veltrane MDM Scripts/README.txt", "the decoy's own");
+    const auto before = treeBelow(decoy);
+    testing::swapNextFolderForLink(".Veltrane MDM Scripts-", decoy);
+    prompts.choices = {chosen};
+    actions.exportMDMScripts();
+    host.settle();
+    EXPECT_EQ(prompts.alerts().back().title, "Export Failed");
+    EXPECT_NE(prompts.alerts().back().body.find("a link is in the way"), std::string::npos)
+        << prompts.alerts().back().body;
+    EXPECT_EQ(treeBelow(decoy), before);
+    EXPECT_EQ(testing::readText(decoy / "Veltrane MDM Scripts/README.txt"), "the decoy's own");
+    EXPECT_FALSE(std::filesystem::exists(mac.onHost(exported)));
 }
 
 TEST_F(MdmScriptsExportTest, AFailedReExportLeavesTheEarlierExportWhole) {
