@@ -208,7 +208,7 @@ TEST(SettingsWindowTabs, PathPickersFillTheirFieldFromThePanelAndClearIt) {
     auto* clear = window.find<QPushButton>("clear_branding_customLogoLocation");
     EXPECT_EQ(logo->placeholderText(), "No file selected");
     EXPECT_TRUE(clear->isHidden());
-    window.click(window.find<QPushButton>("branding_customLogoLocation"));
+    window.click(window.find<QPushButton>("choose_branding_customLogoLocation"));
     ASSERT_NE(window.openDialog<QFileDialog>(), nullptr);
     EXPECT_EQ(window.openDialog<QFileDialog>()->windowTitle(), "Select the branding logo image");
     window.choose(window.mac.onHost("/usr/local/images/Logo.PNG"));
@@ -219,11 +219,11 @@ TEST(SettingsWindowTabs, PathPickersFillTheirFieldFromThePanelAndClearIt) {
     EXPECT_TRUE(clear->isHidden());
 
     auto* notifier = window.find<QLineEdit>("branding_customNotifierLocation");
-    window.click(window.find<QPushButton>("branding_customNotifierLocation"));
+    window.click(window.find<QPushButton>("choose_branding_customNotifierLocation"));
     window.choose(window.mac.onHost("/Applications/Tool.app"));
     EXPECT_EQ(notifier->text(), "/Applications/Tool.app/Contents/MacOS/Tool");
 
-    window.click(window.find<QPushButton>("branding_customNotifierLocation"));
+    window.click(window.find<QPushButton>("choose_branding_customNotifierLocation"));
     window.choose(window.mac.onHost("/Applications/Empty.app"));
     auto* alert = window.openDialog<QMessageBox>();
     ASSERT_NE(alert, nullptr);
@@ -245,7 +245,7 @@ TEST(SettingsWindowTabs, APanelAnsweredAfterItsTabWasRebuiltFillsTheFieldOnScree
     window.openDefaults();
     testing::writeFile(window.mac.onHost("/usr/local/images/Logo.png"), "png");
     window.section(2);
-    window.click(window.find<QPushButton>("branding_customLogoLocation"));
+    window.click(window.find<QPushButton>("choose_branding_customLogoLocation"));
     window.section(0);
     window.section(2);
     window.choose(window.mac.onHost("/usr/local/images/Logo.png"));
