@@ -306,33 +306,42 @@ QLineEdit* textOf(QDateTimeEdit* picker) {
     return picker->findChild<QLineEdit*>();
 }
 
-TEST(SettingsWindowTabs, AnAbsentTimeOrDateShowsNoValueAndIsSavedAbsentWhileUntouched) {
-    Window window;
-    window.open(withoutTimeOrDate());
-    const auto showsNoValue = [&](const char* identifier, const char* placeholder) {
-        auto* picker = window.find<QDateTimeEdit>(identifier);
-        EXPECT_EQ(textOf(picker)->text(), "") << identifier;
-        EXPECT_EQ(textOf(picker)->placeholderText(), placeholder) << identifier;
-        // Room for the placeholder within the line edit's margins, where it is not cut.
-        EXPECT_GE(textOf(picker)->width(), picker->fontMetrics().horizontalAdvance(placeholder) + 4)
-            << identifier;
-        // Passing through by the keyboard, typing what is no value or scrolling gives none.
-        picker->setFocus(Qt::TabFocusReason);
-        QTest::keyClicks(picker, "a:-");
-        QTest::keyClick(picker, Qt::Key_Backspace);
-        QWheelEvent wheel(QPointF(5, 5), picker->mapToGlobal(QPointF(5, 5)), {}, {0, 120},
-                          Qt::NoButton, {}, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(picker, &wheel);
-        QTest::keyClick(picker, Qt::Key_Tab);
-        EXPECT_EQ(textOf(picker)->text(), "") << identifier;
-    };
-    showsNoValue("dailyRunTime", "hh:mm");
-    window.section(3);
-    showsNoValue("major_enforceMajorReleaseDate", "yyyy-mm-dd");
-    window.save();
-    const auto saved = window.saved();
-    EXPECT_EQ(saved.main().dailyRunTime, std::nullopt);
-    EXPECT_EQ(saved.major().enforceMajorReleaseDate, std::nullopt);
+// A time the daily-run rule cannot read shows as an absent one does: the window shows no time it
+// would not save.
+TEST(SettingsWindowTabs,
+     ATimeOrDateWithoutAReadableValueShowsNoneAndIsSavedAsLoadedWhileUntouched) {
+    for (const std::optional<std::string>& time : {std::optional<std::string>(), {"25:99"}}) {
+        const auto name = time.value_or("absent");
+        Window window;
+        auto loaded = withoutTimeOrDate();
+        loaded.Main_Settings.front().dailyRunTime = time;
+        window.open(loaded);
+        const auto showsNoValue = [&](const char* identifier, const char* placeholder) {
+            auto* picker = window.find<QDateTimeEdit>(identifier);
+            EXPECT_EQ(textOf(picker)->text(), "") << identifier << ", " << name;
+            EXPECT_EQ(textOf(picker)->placeholderText(), placeholder) << identifier;
+            // Room for the placeholder within the line edit's margins, where it is not cut.
+            EXPECT_GE(textOf(picker)->width(),
+                      picker->fontMetrics().horizontalAdvance(placeholder) + 4)
+                << identifier;
+            // Passing through by the keyboard, typing what is no value or scrolling gives none.
+            picker->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(picker, "a:-");
+            QTest::keyClick(picker, Qt::Key_Backspace);
+            QWheelEvent wheel(QPointF(5, 5), picker->mapToGlobal(QPointF(5, 5)), {}, {0, 120},
+                              Qt::NoButton, {}, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(picker, &wheel);
+            QTest::keyClick(picker, Qt::Key_Tab);
+            EXPECT_EQ(textOf(picker)->text(), "") << identifier << ", " << name;
+        };
+        showsNoValue("dailyRunTime", "hh:mm");
+        window.section(3);
+        showsNoValue("major_enforceMajorReleaseDate", "yyyy-mm-dd");
+        window.save();
+        const auto saved = window.saved();
+        EXPECT_EQ(saved.main().dailyRunTime, time) << name;
+        EXPECT_EQ(saved.major().enforceMajorReleaseDate, std::nullopt);
+    }
 }
 
 TEST(SettingsWindowTabs, AnEmptyTimeOrDateTakesTheValueTheUserStartsGiving) {
