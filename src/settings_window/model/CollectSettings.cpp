@@ -5,38 +5,45 @@
 namespace veltrane::settings_window {
 namespace {
 
-std::optional<std::string> textOf(const ControlRegistry& registry, std::string_view identifier) {
-    if (const auto list = registry.find<BundleListModel>(identifier)) {
-        return list->stringValue();
+std::optional<std::string> textOf(const SettingsIdentifier& entry,
+                                  const ControlRegistry& registry) {
+    if (entry.kind == ControlKind::BundleList) {
+        const auto list = registry.find<BundleListModel>(entry.identifier);
+        return list ? std::optional(list->stringValue()) : std::nullopt;
     }
-    if (const auto text = registry.find<TextModel>(identifier)) {
-        return text->text;
-    }
-    return std::nullopt;
+    const auto text = registry.find<TextModel>(entry.identifier);
+    return text ? std::optional(text->text) : std::nullopt;
 }
 
+// A control that is missing leaves the loaded value as it is; the registry reports it.
 void readBack(const SettingsIdentifier& entry, const ControlRegistry& registry, FieldRef field) {
     const auto id = entry.identifier;
-    const auto checked = [&] {
+    const auto checked = [&]() -> std::optional<bool> {
         const auto box = registry.find<CheckboxModel>(id);
-        return box && box->checked;
+        return box ? std::optional(box->checked) : std::nullopt;
     };
     std::visit(Overloaded{
-                   [&](bool* value) { *value = checked(); },
-                   [&](std::optional<bool>* value) { *value = checked(); },
+                   [&](bool* value) { *value = checked().value_or(*value); },
+                   [&](std::optional<bool>* value) {
+                       if (const auto on = checked()) {
+                           *value = on;
+                       }
+                   },
                    [&](std::int64_t* value) {
                        if (const auto stepper = registry.find<StepperModel>(id)) {
                            *value = stepper->value();
                        }
                    },
                    [&](std::string* value) {
-                       if (auto text = textOf(registry, id)) {
+                       if (auto text = textOf(entry, registry)) {
                            *value = std::move(*text);
                        }
                    },
                    [&](std::optional<std::string>* value) {
                        if (entry.kind != ControlKind::TimePicker) {
-                           *value = textOf(registry, id);
+                           if (auto text = textOf(entry, registry)) {
+                               *value = std::move(text);
+                           }
                        } else if (const auto time = registry.find<TimeOfDayModel>(id)) {
                            *value = time->savedText();
                        }

@@ -31,19 +31,11 @@ void StepperModel::step(int direction) {
     value_ = std::clamp(from + direction, range_.minimum, range_.maximum);
 }
 
-TimeOfDayModel::TimeOfDayModel(const std::optional<std::string>& loaded,
-                               std::optional<settings::DailyRunTime> now)
-    : loaded_(loaded) {
+TimeOfDayModel::TimeOfDayModel(const std::optional<std::string>& loaded) : loaded_(loaded) {
     settings::MainSettings holder;
     holder.dailyRunTime = loaded;
-    if (!loaded || loaded->empty()) {
-        keepsLoaded_ = true;
-    } else if (const auto time = settings::parseDailyRunTime({holder})) {
-        shown_ = *time;
-    } else {
-        shown_ = now;
-        keepsLoaded_ = true;
-    }
+    shown_ = settings::parseDailyRunTime({holder});
+    keepsLoaded_ = !shown_;
 }
 
 void TimeOfDayModel::pick(settings::DailyRunTime time) {

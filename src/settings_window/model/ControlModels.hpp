@@ -46,11 +46,10 @@ private:
 // The daily run time: hours and minutes as the daily-run rule reads them.
 class TimeOfDayModel {
 public:
-    // An absent or empty text shows no time, and one the rule cannot read shows `now` (no time
-    // where `now` is unknown); either is written back as it was until the user picks a time, since
-    // a time written in its place would start scheduled runs at an hour nobody chose.
-    TimeOfDayModel(const std::optional<std::string>& loaded,
-                   std::optional<settings::DailyRunTime> now);
+    // A text the rule cannot read (absent, empty, "25:99") shows no time, as the file gives the
+    // agent none, and is written back as it was until the user picks a time: a time written in
+    // its place would start scheduled runs at an hour nobody chose.
+    explicit TimeOfDayModel(const std::optional<std::string>& loaded);
 
     // None while the control holds no time.
     std::optional<settings::DailyRunTime> shown() const { return shown_; }

@@ -6,15 +6,6 @@
 namespace veltrane::settings_window {
 namespace {
 
-// None where ICU cannot tell the local time.
-std::optional<settings::DailyRunTime> timeOfDay(const ControlDefaults& defaults) {
-    const auto local = localDateTimeOf(defaults.now, defaults.timeZone);
-    if (!local) {
-        return std::nullopt;
-    }
-    return settings::DailyRunTime{local->hour, local->minute};
-}
-
 ControlModel initialControl(const SettingsIdentifier& entry, FieldRef field,
                             const ControlDefaults& defaults) {
     const auto text = [&](const std::string& value) -> ControlModel {
@@ -33,7 +24,7 @@ ControlModel initialControl(const SettingsIdentifier& entry, FieldRef field,
             [&](std::string* value) { return text(*value); },
             [&](std::optional<std::string>* value) {
                 if (entry.kind == ControlKind::TimePicker) {
-                    return ControlModel(TimeOfDayModel(*value, timeOfDay(defaults)));
+                    return ControlModel(TimeOfDayModel(*value));
                 }
                 return text(value->value_or(""));
             },

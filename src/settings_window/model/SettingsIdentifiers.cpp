@@ -37,6 +37,10 @@ std::string displayIdentifier(std::string_view identifier) {
     return std::string(identifier) + "_display";
 }
 
+std::string chooseIdentifier(std::string_view identifier) {
+    return "choose_" + std::string(identifier);
+}
+
 std::string clearIdentifier(std::string_view identifier) {
     return "clear_" + std::string(identifier);
 }

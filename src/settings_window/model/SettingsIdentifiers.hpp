@@ -2,13 +2,14 @@
 
 #include "settings/AppSettings.hpp"
 #include "settings_window/model/LocalizedText.hpp"
+#include "settings_window/model/SettingsFields.hpp"
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace veltrane::settings_window {
@@ -29,10 +30,6 @@ enum class ControlKind {
     BundleList,
 };
 
-// The field of the settings tree that a control edits; its type gives the read-back rule.
-using FieldRef = std::variant<bool*, std::optional<bool>*, std::int64_t*, std::string*,
-                              std::optional<std::string>*, std::optional<plist::Date>*>;
-
 struct StepperRange {
     std::int64_t minimum = 0;
     std::int64_t maximum = 0;
@@ -47,22 +44,52 @@ struct RowNote {
 // How a row sets itself apart from the rows above it.
 enum class RowOpening { Plain, Separator, TitledSeparator };
 
-// One settings value the window edits, with everything its row shows. The identifier names the
-// control everywhere: in the registry, as the widget's object name, and in the tests. A row
-// without a label key shows its English text as it is.
-struct SettingsIdentifier {
-    std::string_view identifier;
-    ControlKind kind = ControlKind::Checkbox;
+// What a row shows besides its control.
+struct RowLayout {
     SettingsTab tab = SettingsTab::Main;
     int section = 0; // the tab's segment; 0 on a tab without segments
     LocalizedText label;
-    FieldRef (*field)(settings::AppSettings&) = nullptr; // the field of element 0 of its array
     StepperRange range = {};
     int size = 0; // a text field's width, a text view's height
     std::string_view placeholder = {};
     RowNote note = {};
     RowOpening opening = RowOpening::Plain;
     LocalizedText title = {}; // of a titled separator
+};
+
+// One settings value the window edits, with everything its row shows. The identifier names the
+// control everywhere: in the registry, as the widget's object name, and in the tests. A row
+// without a label key shows its English text as it is.
+struct SettingsIdentifier : RowLayout {
+    std::string_view identifier; // from the key path (identifierFor)
+    ControlKind kind = ControlKind::Checkbox;
+    std::string_view keyPath;                            // "Main_Settings.companyName"
+    FieldRef (*field)(settings::AppSettings&) = nullptr; // the field of element 0 of its array
+};
+
+// The value types a control of the kind edits: what it shows them as and reads back into.
+template <ControlKind Kind, class Value>
+concept Edits =
+    (Kind == ControlKind::Checkbox &&
+     (std::same_as<Value, bool> || std::same_as<Value, std::optional<bool>>)) ||
+    (Kind == ControlKind::Stepper && std::same_as<Value, std::int64_t>) ||
+    (Kind == ControlKind::TimePicker && std::same_as<Value, std::optional<std::string>>) ||
+    (Kind == ControlKind::DatePicker && std::same_as<Value, std::optional<plist::Date>>) ||
+    ((Kind == ControlKind::TextField || Kind == ControlKind::TextView ||
+      Kind == ControlKind::PathPicker || Kind == ControlKind::ImagePicker ||
+      Kind == ControlKind::BundleList) &&
+     (std::same_as<Value, std::string> || std::same_as<Value, std::optional<std::string>>));
+
+// A dictionary of the settings tree, by the members that lead to it from the root. Its rows name
+// their field by member; a member the schema does not list, or a kind that does not edit the
+// member's type, fails to compile.
+template <auto... Path> struct Place {
+    template <ControlKind Kind, auto Member>
+    requires Edits<Kind, FieldAt<Path..., Member>>
+    static consteval SettingsIdentifier row(RowLayout layout) {
+        return {layout, fields::identifier<Path..., Member>.view(), Kind,
+                fields::keyPath<Path..., Member>.view(), &fieldIn<Path..., Member>};
+    }
 };
 
 // A row whose kind its type carries, so that code naming one row by hand cannot misspell it or
@@ -75,51 +102,51 @@ const SettingsIdentifier* findSettingsIdentifier(std::string_view identifier);
 // The rows of one segment of a tab, top to bottom.
 std::vector<const SettingsIdentifier*> rowsOf(SettingsTab tab, int section);
 
-// The companions of a control: a stepper's read-only value field and a picker's clear button.
+// The companions of a control: a stepper's read-only value field, and a picker's "Choose…" and
+// clear buttons.
 std::string displayIdentifier(std::string_view identifier);
+std::string chooseIdentifier(std::string_view identifier);
 std::string clearIdentifier(std::string_view identifier);
 
 // The table of rows, and handles for the rows that code names.
 namespace setting {
-namespace tree {
-inline settings::MainSettings& main(settings::AppSettings& s) {
-    return s.Main_Settings.front();
-}
-inline settings::BrandingSettings& branding(settings::AppSettings& s) {
-    return s.Branding_Settings.front();
-}
-inline settings::MajorSettings& major(settings::AppSettings& s) {
-    return s.Major_Settings.front();
-}
-inline settings::NudgeSettings& nudge(settings::AppSettings& s) {
-    return s.Nudge_Settings.front();
-}
-inline settings::NudgeOptionalFeatures& features(settings::AppSettings& s) {
-    return nudge(s).optionalFeatures;
-}
-} // namespace tree
-
 using K = ControlKind;
 using T = SettingsTab;
 using S = settings::AppSettings;
+using Main = settings::MainSettings;
+using Branding = settings::BrandingSettings;
+using Major = settings::MajorSettings;
+using Nudge = settings::NudgeSettings;
+using Features = settings::NudgeOptionalFeatures;
+using OSVersion = settings::NudgeOSVersionRequirements;
+using UpdateTexts = settings::NudgeUpdateElements;
+using Experience = settings::NudgeUserExperience;
+using Interface = settings::NudgeUserInterface;
+using InMain = Place<&S::Main_Settings>;
+using InBranding = Place<&S::Branding_Settings>;
+using InMajor = Place<&S::Major_Settings>;
+using InFeatures = Place<&S::Nudge_Settings, &Nudge::optionalFeatures>;
+using InOSVersion = Place<&S::Nudge_Settings, &Nudge::osVersionRequirements>;
+using InUpdateTexts = Place<&S::Nudge_Settings, &Nudge::updateElements>;
+using InMajorTexts = Place<&S::Nudge_Settings, &Nudge::updateElements_Major>;
+using InExperience = Place<&S::Nudge_Settings, &Nudge::userExperience>;
+using InInterface = Place<&S::Nudge_Settings, &Nudge::userInterface>;
 inline constexpr StepperRange days{0, 365};
 inline constexpr StepperRange seconds{0, 86400};
 inline constexpr std::string_view scriptPlaceholder = "sh /path/to/script.sh";
 inline constexpr int checkboxNoteWidth = 550;
 
 // Every row, the Main, Branding, Major and Nudge tabs each in the order of its rows: adding a
-// setting to the window is adding its row here.
+// setting to the window is adding its row here. A row names its field by member of the dictionary
+// it is in; its identifier and key path follow from the schema.
 // clang-format off
 inline constexpr SettingsIdentifier rows[] = {
-    {.identifier = "companyName", .kind = K::TextField, .tab = T::Main,
-     .label = {"settings.main.companyName", "Company Name"},
-     .field = [](S& s) -> FieldRef { return &tree::main(s).companyName; }, .size = 200},
-    {.identifier = "enforceUpdateOnDay", .kind = K::Stepper, .tab = T::Main,
-     .label = {"settings.main.enforceUpdateOnDay", "Enforce Update On Day"},
-     .field = [](S& s) -> FieldRef { return &tree::main(s).enforceUpdateOnDay; }, .range = days},
-    {.identifier = "dailyRunTime", .kind = K::TimePicker, .tab = T::Main,
+    InMain::row<K::TextField, &Main::companyName>({.tab = T::Main,
+     .label = {"settings.main.companyName", "Company Name"}, .size = 200}),
+    InMain::row<K::Stepper, &Main::enforceUpdateOnDay>({.tab = T::Main,
+     .label = {"settings.main.enforceUpdateOnDay", "Enforce Update On Day"}, .range = days}),
+    InMain::row<K::TimePicker, &Main::dailyRunTime>({.tab = T::Main,
      .label = {"settings.main.dailyRunTime", "Daily Run Time"},
-     .field = [](S& s) -> FieldRef { return &tree::main(s).dailyRunTime; },
      .note = {{"settings.main.note",
                "Veltrane checks its API for macOS updates daily at the scheduled time, or as soon as "
                "possible after the Mac was offline. Enforcement date is based in days after the Mac's "
@@ -127,207 +154,159 @@ inline constexpr SettingsIdentifier rows[] = {
                "enforcement, with reminders at 25, 20, 15, 10, 5, 4, 3, 2, and 1 days "
                "remaining.\n\nNudge enforces the update after the set amount of days. Veltrane does not "
                "utilize Nudge prior to the enforcement deadline. Veltrane will not upgrade the macOS to "
-               "a newer branded release unless Major Mode is enabled."}, 500}},
-    {.identifier = "enableEnrollmentGracePeriod", .kind = K::Checkbox, .tab = T::Main,
+               "a newer branded release unless Major Mode is enabled."}, 500}}),
+    InMain::row<K::Checkbox, &Main::enableEnrollmentGracePeriod>({.tab = T::Main,
      .label = {"settings.main.enableEnrollmentGracePeriod", "Enable Enrollment Grace Period"},
-     .field = [](S& s) -> FieldRef { return &tree::main(s).enableEnrollmentGracePeriod; },
      .opening = RowOpening::TitledSeparator,
-     .title = {"settings.main.enrollmentHeader", "Enrollment Grace Period"}},
-    {.identifier = "enrollmentGracePeriodDays", .kind = K::Stepper, .tab = T::Main,
-     .label = {"settings.main.enrollmentGracePeriodDays", "Enrollment Grace Period Days"},
-     .field = [](S& s) -> FieldRef { return &tree::main(s).enrollmentGracePeriodDays; }, .range = days},
+     .title = {"settings.main.enrollmentHeader", "Enrollment Grace Period"}}),
+    InMain::row<K::Stepper, &Main::enrollmentGracePeriodDays>({.tab = T::Main,
+     .label = {"settings.main.enrollmentGracePeriodDays", "Enrollment Grace Period Days"}, .range = days}),
     // Its note says what a system-level LaunchAgent does to it, when there is one (the Main tab).
-    {.identifier = "enableVeltraneLaunchAgent", .kind = K::Checkbox, .tab = T::Main,
+    InMain::row<K::Checkbox, &Main::enableVeltraneLaunchAgent>({.tab = T::Main,
      .label = {"settings.main.enableVeltraneLaunchAgent", "Enable Veltrane Launch Agent"},
-     .field = [](S& s) -> FieldRef { return &tree::main(s).enableVeltraneLaunchAgent; },
      .note = {{"settings.main.veltraneLaunchAgentNote",
                "        Keeps Veltrane open and running at all times. The Veltrane PPPC Profile "
                "allows its access and its notifications."}, checkboxNoteWidth},
-     .opening = RowOpening::TitledSeparator, .title = {"settings.main.systemHeader", "System"}},
-    {.identifier = "enableNudgeLaunchAgent", .kind = K::Checkbox, .tab = T::Main,
+     .opening = RowOpening::TitledSeparator, .title = {"settings.main.systemHeader", "System"}}),
+    InMain::row<K::Checkbox, &Main::enableNudgeLaunchAgent>({.tab = T::Main,
      .label = {"settings.main.enableNudgeLaunchAgent", "Enable Nudge Launch Agent"},
-     .field = [](S& s) -> FieldRef { return &tree::main(s).enableNudgeLaunchAgent; },
      .note = {{"settings.main.nudgeLaunchAgentNote",
                "        More secure Nudge enforcement. The Veltrane PPPC Profile allows Veltrane's "
-               "access and its notifications."}, checkboxNoteWidth}},
-    {.identifier = "disableNudgeSoftwareUpdateMatch", .kind = K::Checkbox, .tab = T::Main,
+               "access and its notifications."}, checkboxNoteWidth}}),
+    InMain::row<K::Checkbox, &Main::disableNudgeSoftwareUpdateMatch>({.tab = T::Main,
      .label = {"settings.main.skipSoftwareUpdateValidation", "Skip Software Update Validation"},
-     .field = [](S& s) -> FieldRef { return &tree::main(s).disableNudgeSoftwareUpdateMatch; },
      .note = {{"settings.main.skipValidationNote",
                "        Allows Nudge enforcement to continue even if Software Update has an error."},
-              checkboxNoteWidth}},
-    {.identifier = "disableNotifications", .kind = K::Checkbox, .tab = T::Main,
+              checkboxNoteWidth}}),
+    InMain::row<K::Checkbox, &Main::disableNotifications>({.tab = T::Main,
      .label = {"settings.main.disableNotifications", "Disable Notifications"},
-     .field = [](S& s) -> FieldRef { return &tree::main(s).disableNotifications; },
      .note = {{"settings.main.disableNotificationsNote",
-               "       Disables all Veltrane built-in standard notifications."}, checkboxNoteWidth}},
-    {.identifier = "disableNudgeIntegration", .kind = K::Checkbox, .tab = T::Main,
+               "       Disables all Veltrane built-in standard notifications."}, checkboxNoteWidth}}),
+    InMain::row<K::Checkbox, &Main::disableNudgeIntegration>({.tab = T::Main,
      .label = {"settings.main.disableNudgeIntegration", "Disable Nudge Integration"},
-     .field = [](S& s) -> FieldRef { return &tree::main(s).disableNudgeIntegration; },
      .note = {{"settings.main.disableNudgeIntegrationNote",
                "       Without Nudge, enforcement will be dependent upon a custom Past Due Command, MDM "
-               "action, or DDM enforcement."}, checkboxNoteWidth}},
-    {.identifier = "customPendingUpdateCommand", .kind = K::TextField, .tab = T::Main,
+               "action, or DDM enforcement."}, checkboxNoteWidth}}),
+    InMain::row<K::TextField, &Main::customPendingUpdateCommand>({.tab = T::Main,
      .label = {"settings.main.customPendingUpdateCommand", "Custom Pending Update Command"},
-     .field = [](S& s) -> FieldRef { return &tree::main(s).customPendingUpdateCommand; },
      .size = 300, .placeholder = scriptPlaceholder,
      .opening = RowOpening::TitledSeparator,
-     .title = {"settings.main.customCommandsHeader", "Custom Commands"}},
-    {.identifier = "customPastDueCommand", .kind = K::TextField, .tab = T::Main,
+     .title = {"settings.main.customCommandsHeader", "Custom Commands"}}),
+    InMain::row<K::TextField, &Main::customPastDueCommand>({.tab = T::Main,
      .label = {"settings.main.customPastDueCommand", "Custom Past Due Command"},
-     .field = [](S& s) -> FieldRef { return &tree::main(s).customPastDueCommand; },
      .size = 300, .placeholder = scriptPlaceholder,
      .note = {{"settings.main.commandNote",
                "Set your own shell, osascript, or IBM Notifier commands for custom enforcement "
                "actions.\n\nIf an update is available, either command will run in user space after an "
-               "update check."}, 500}},
+               "update check."}, 500}}),
 
     // The key's spelling is the settings file's; the identifier spells the word right. Its caption
     // carries links (the Branding tab).
-    {.identifier = "branding_customNotifierLocation", .kind = K::PathPicker, .tab = T::Branding,
+    InBranding::row<K::PathPicker, &Branding::customNotiferLocation>({.tab = T::Branding,
      .label = {"settings.branding.notifierLocation", "Custom IBM Notifier Location:"},
-     .field = [](S& s) -> FieldRef { return &tree::branding(s).customNotiferLocation; },
      .note = {{"settings.branding.notifierCaption",
                "If you would like the user notifications to be branded with your organization's "
                "logo, a {LINK1}custom rebranded IBM Notifier application{/LINK1} and {LINK2}custom "
-               "PPPC notifications profile{/LINK2} can be supplied."}, 440}},
-    {.identifier = "branding_customLogoLocation", .kind = K::PathPicker, .tab = T::Branding,
+               "PPPC notifications profile{/LINK2} can be supplied."}, 440}}),
+    InBranding::row<K::PathPicker, &Branding::customLogoLocation>({.tab = T::Branding,
      .label = {"settings.branding.logoLocation", "Custom Nudge Logo Location:"},
-     .field = [](S& s) -> FieldRef { return &tree::branding(s).customLogoLocation; },
      .note = {{"settings.branding.logoCaption",
                "Image file displayed as the logo inside Nudge during enforcement. JPG, PNG, or "
-               "ICNS."}, 440}},
-    {.identifier = "branding_customNotificationIconLocation", .kind = K::PathPicker, .tab = T::Branding,
+               "ICNS."}, 440}}),
+    InBranding::row<K::PathPicker, &Branding::customNotificationIconLocation>({.tab = T::Branding,
      .label = {"settings.branding.notificationIcon", "Custom Notification Icon:"},
-     .field = [](S& s) -> FieldRef { return &tree::branding(s).customNotificationIconLocation; },
      .note = {{"settings.branding.notificationIconCaption",
                "Additional branding or informational icon that can be added to the daily user "
-               "notifications. JPG or PNG."}, 440}},
-    {.identifier = "branding_customEnrollmentMessage", .kind = K::TextField, .tab = T::Branding,
+               "notifications. JPG or PNG."}, 440}}),
+    InBranding::row<K::TextField, &Branding::customEnrollmentMessage>({.tab = T::Branding,
      .label = {"settings.branding.enrollmentMessage", "Custom Enrollment Message:"},
-     .field = [](S& s) -> FieldRef { return &tree::branding(s).customEnrollmentMessage; },
      .size = 300,
      .note = {{"settings.branding.enrollmentMessageCaption",
-               "Customize the Enrollment Grace Period notification with a static message."}, 440}},
+               "Customize the Enrollment Grace Period notification with a static message."}, 440}}),
 
     // The Major tab places its General and Button Action rows itself: they show while a switch is on.
-    {.identifier = "major_enableMajorMode", .kind = K::Checkbox, .tab = T::Major,
-     .label = {"settings.major.enableMajorMode", "Enable Major Mode"},
-     .field = [](S& s) -> FieldRef { return &tree::major(s).enableMajorMode; }},
-    {.identifier = "majorVersionToEnforce", .kind = K::Stepper, .tab = T::Major,
+    InMajor::row<K::Checkbox, &Major::enableMajorMode>({.tab = T::Major,
+     .label = {"settings.major.enableMajorMode", "Enable Major Mode"}}),
+    InMajor::row<K::Stepper, &Major::majorVersionToEnforce>({.tab = T::Major,
      .label = {"settings.major.versionToEnforce", "Major Version To Enforce"},
-     .field = [](S& s) -> FieldRef { return &tree::major(s).majorVersionToEnforce; },
-     .range = {13, 99}},
-    {.identifier = "major_enforceMajorReleaseDate", .kind = K::DatePicker, .tab = T::Major,
-     .label = {"settings.major.enforceDate", "Enforce Date"},
-     .field = [](S& s) -> FieldRef { return &tree::major(s).enforceMajorReleaseDate; }},
-    {.identifier = "major_enableNudgeActionUpgradeButton", .kind = K::Checkbox, .tab = T::Major, .section = 2,
-     .label = {"settings.major.enableUpgradeButton", "Enable Nudge Upgrade Button Action"},
-     .field = [](S& s) -> FieldRef { return &tree::major(s).enableNudgeActionUpgradeButton; }},
-    {.identifier = "major_nudgeActionURL", .kind = K::TextField, .tab = T::Major, .section = 2,
-     .label = {"settings.major.nudgeActionURL", "Jamf Self Service or Munki URL"},
-     .field = [](S& s) -> FieldRef { return &tree::major(s).nudgeActionURL; }, .size = 300},
-    {.identifier = "major_update_language", .kind = K::TextField, .tab = T::Major, .section = 1,
+     .range = {13, 99}}),
+    InMajor::row<K::DatePicker, &Major::enforceMajorReleaseDate>({.tab = T::Major,
+     .label = {"settings.major.enforceDate", "Enforce Date"}}),
+    InMajor::row<K::Checkbox, &Major::enableNudgeActionUpgradeButton>({.tab = T::Major, .section = 2,
+     .label = {"settings.major.enableUpgradeButton", "Enable Nudge Upgrade Button Action"}}),
+    InMajor::row<K::TextField, &Major::nudgeActionURL>({.tab = T::Major, .section = 2,
+     .label = {"settings.major.nudgeActionURL", "Jamf Self Service or Munki URL"}, .size = 300}),
+    InMajorTexts::row<K::TextField, &UpdateTexts::language>({.tab = T::Major, .section = 1,
      .label = {"settings.major.language", "Language"},
-     .field = [](S& s) -> FieldRef { return &tree::nudge(s).updateElements_Major.language; },
-     .size = 30},
-    {.identifier = "major_update_mainHeader", .kind = K::TextField, .tab = T::Major, .section = 1,
+     .size = 30}),
+    InMajorTexts::row<K::TextField, &UpdateTexts::mainHeader>({.tab = T::Major, .section = 1,
      .label = {"settings.major.mainHeader", "Main Header"},
-     .field = [](S& s) -> FieldRef { return &tree::nudge(s).updateElements_Major.mainHeader; },
-     .size = 300},
-    {.identifier = "major_update_subHeader", .kind = K::TextField, .tab = T::Major, .section = 1,
+     .size = 300}),
+    InMajorTexts::row<K::TextField, &UpdateTexts::subHeader>({.tab = T::Major, .section = 1,
      .label = {"settings.major.subHeader", "Sub Header"},
-     .field = [](S& s) -> FieldRef { return &tree::nudge(s).updateElements_Major.subHeader; },
-     .size = 300},
-    {.identifier = "major_update_mainContentText", .kind = K::TextView, .tab = T::Major, .section = 1,
+     .size = 300}),
+    InMajorTexts::row<K::TextView, &UpdateTexts::mainContentText>({.tab = T::Major, .section = 1,
      .label = {"settings.major.mainContentText", "Main Content Text"},
-     .field = [](S& s) -> FieldRef { return &tree::nudge(s).updateElements_Major.mainContentText; },
-     .size = 120},
+     .size = 120}),
 
     // The optional features' labels are plain English.
-    {.identifier = "nudge_optional_acceptableApplicationBundleIDs", .kind = K::BundleList, .tab = T::Nudge,
-     .label = {"", "Acceptable App Bundle IDs"},
-     .field = [](S& s) -> FieldRef { return &tree::features(s).acceptableApplicationBundleIDs; }},
-    {.identifier = "nudge_optional_blockedApplicationBundleIDs", .kind = K::BundleList, .tab = T::Nudge,
+    InFeatures::row<K::BundleList, &Features::acceptableApplicationBundleIDs>({.tab = T::Nudge,
+     .label = {"", "Acceptable App Bundle IDs"}}),
+    InFeatures::row<K::BundleList, &Features::blockedApplicationBundleIDs>({.tab = T::Nudge,
      .label = {"", "Blocked App Bundle IDs"},
-     .field = [](S& s) -> FieldRef { return &tree::features(s).blockedApplicationBundleIDs; },
      .note = {{"settings.nudge.optionalFeatures.note",
                "Above are Nudge conditional access features which can block or allow apps during "
                "Past-Due enforcement. Veltrane recommends allowing videoconferencing apps, but "
                "blocking sensitive password apps for security, or utility apps which can be used to "
-               "close and avoid Nudge."}, 480}},
-    {.identifier = "nudge_optional_acceptableAssertionUsage", .kind = K::Checkbox, .tab = T::Nudge,
+               "close and avoid Nudge."}, 480}}),
+    InFeatures::row<K::Checkbox, &Features::acceptableAssertionUsage>({.tab = T::Nudge,
      .label = {"", "Acceptable Assertion Usage"},
-     .field = [](S& s) -> FieldRef { return &tree::features(s).acceptableAssertionUsage; },
-     .opening = RowOpening::Separator},
-    {.identifier = "nudge_optional_acceptableCameraUsage", .kind = K::Checkbox, .tab = T::Nudge,
-     .label = {"", "Acceptable Camera Usage"},
-     .field = [](S& s) -> FieldRef { return &tree::features(s).acceptableCameraUsage; }},
-    {.identifier = "nudge_optional_acceptableScreenSharingUsage", .kind = K::Checkbox, .tab = T::Nudge,
-     .label = {"", "Acceptable Screen Sharing Usage"},
-     .field = [](S& s) -> FieldRef { return &tree::features(s).acceptableScreenSharingUsage; }},
-    {.identifier = "nudge_optional_aggressiveUserExperience", .kind = K::Checkbox, .tab = T::Nudge,
-     .label = {"", "Aggressive User Experience"},
-     .field = [](S& s) -> FieldRef { return &tree::features(s).aggressiveUserExperience; }},
-    {.identifier = "nudge_optional_aggressiveUserFullScreenExperience", .kind = K::Checkbox, .tab = T::Nudge,
-     .label = {"", "Aggressive User Full Screen Experience"},
-     .field = [](S& s) -> FieldRef { return &tree::features(s).aggressiveUserFullScreenExperience; }},
-    {.identifier = "nudge_optional_allowMovableWindowDuringAggressiveUserExperience", .kind = K::Checkbox, .tab = T::Nudge,
-     .label = {"", "Allow Movable Window During Aggressive User Experience"},
-     .field = [](S& s) -> FieldRef {
-         return &tree::features(s).allowMovableWindowDuringAggressiveUserExperience;
-     }},
-    {.identifier = "nudge_optional_attemptToBlockApplicationLaunches", .kind = K::Checkbox, .tab = T::Nudge,
-     .label = {"", "Attempt To Block Application Launches"},
-     .field = [](S& s) -> FieldRef { return &tree::features(s).attemptToBlockApplicationLaunches; }},
-    {.identifier = "nudge_optional_terminateApplicationsOnLaunch", .kind = K::Checkbox, .tab = T::Nudge,
-     .label = {"", "Terminate Applications On Launch"},
-     .field = [](S& s) -> FieldRef { return &tree::features(s).terminateApplicationsOnLaunch; }},
-    {.identifier = "nudge_os_actionButtonText", .kind = K::TextField, .tab = T::Nudge, .section = 1,
+     .opening = RowOpening::Separator}),
+    InFeatures::row<K::Checkbox, &Features::acceptableCameraUsage>({.tab = T::Nudge,
+     .label = {"", "Acceptable Camera Usage"}}),
+    InFeatures::row<K::Checkbox, &Features::acceptableScreenSharingUsage>({.tab = T::Nudge,
+     .label = {"", "Acceptable Screen Sharing Usage"}}),
+    InFeatures::row<K::Checkbox, &Features::aggressiveUserExperience>({.tab = T::Nudge,
+     .label = {"", "Aggressive User Experience"}}),
+    InFeatures::row<K::Checkbox, &Features::aggressiveUserFullScreenExperience>({.tab = T::Nudge,
+     .label = {"", "Aggressive User Full Screen Experience"}}),
+    InFeatures::row<K::Checkbox, &Features::allowMovableWindowDuringAggressiveUserExperience>({
+     .tab = T::Nudge,
+     .label = {"", "Allow Movable Window During Aggressive User Experience"}}),
+    InFeatures::row<K::Checkbox, &Features::attemptToBlockApplicationLaunches>({.tab = T::Nudge,
+     .label = {"", "Attempt To Block Application Launches"}}),
+    InFeatures::row<K::Checkbox, &Features::terminateApplicationsOnLaunch>({.tab = T::Nudge,
+     .label = {"", "Terminate Applications On Launch"}}),
+    InOSVersion::row<K::TextField, &OSVersion::actionButtonText>({.tab = T::Nudge, .section = 1,
      .label = {"settings.nudge.os.actionButtonText", "Action Button Text"},
-     .field = [](S& s) -> FieldRef { return &tree::nudge(s).osVersionRequirements.actionButtonText; },
-     .size = 150},
-    {.identifier = "nudge_os_targetedOSVersionsRule", .kind = K::TextField, .tab = T::Nudge, .section = 1,
-     .label = {"settings.nudge.os.targetedOSVersionsRule", "Targeted OS Versions Rule"},
-     .field = [](S& s) -> FieldRef {
-         return &tree::nudge(s).osVersionRequirements.targetedOSVersionsRule;
-     }, .size = 150},
-    {.identifier = "nudge_update_language", .kind = K::TextField, .tab = T::Nudge, .section = 2,
-     .label = {"settings.nudge.update.language", "Language"},
-     .field = [](S& s) -> FieldRef { return &tree::nudge(s).updateElements.language; }, .size = 30},
-    {.identifier = "nudge_update_mainHeader", .kind = K::TextField, .tab = T::Nudge, .section = 2,
-     .label = {"settings.nudge.update.mainHeader", "Main Header"},
-     .field = [](S& s) -> FieldRef { return &tree::nudge(s).updateElements.mainHeader; }, .size = 300},
-    {.identifier = "nudge_update_subHeader", .kind = K::TextField, .tab = T::Nudge, .section = 2,
-     .label = {"settings.nudge.update.subHeader", "Sub Header"},
-     .field = [](S& s) -> FieldRef { return &tree::nudge(s).updateElements.subHeader; }, .size = 300},
-    {.identifier = "nudge_update_mainContentText", .kind = K::TextView, .tab = T::Nudge, .section = 2,
+     .size = 150}),
+    InOSVersion::row<K::TextField, &OSVersion::targetedOSVersionsRule>({.tab = T::Nudge, .section = 1,
+     .label = {"settings.nudge.os.targetedOSVersionsRule", "Targeted OS Versions Rule"}, .size = 150}),
+    InUpdateTexts::row<K::TextField, &UpdateTexts::language>({.tab = T::Nudge, .section = 2,
+     .label = {"settings.nudge.update.language", "Language"}, .size = 30}),
+    InUpdateTexts::row<K::TextField, &UpdateTexts::mainHeader>({.tab = T::Nudge, .section = 2,
+     .label = {"settings.nudge.update.mainHeader", "Main Header"}, .size = 300}),
+    InUpdateTexts::row<K::TextField, &UpdateTexts::subHeader>({.tab = T::Nudge, .section = 2,
+     .label = {"settings.nudge.update.subHeader", "Sub Header"}, .size = 300}),
+    InUpdateTexts::row<K::TextView, &UpdateTexts::mainContentText>({.tab = T::Nudge, .section = 2,
      .label = {"settings.nudge.update.mainContentText", "Main Content Text"},
-     .field = [](S& s) -> FieldRef { return &tree::nudge(s).updateElements.mainContentText; },
-     .size = 120},
-    {.identifier = "nudge_ux_elapsedRefreshCycle", .kind = K::Stepper, .tab = T::Nudge, .section = 3,
+     .size = 120}),
+    InExperience::row<K::Stepper, &Experience::elapsedRefreshCycle>({.tab = T::Nudge, .section = 3,
      .label = {"settings.nudge.ux.elapsedRefreshCycle", "Elapsed Refresh Cycle (Seconds)"},
-     .field = [](S& s) -> FieldRef { return &tree::nudge(s).userExperience.elapsedRefreshCycle; },
-     .range = seconds},
-    {.identifier = "nudge_ux_nudgeNagInterval", .kind = K::Stepper, .tab = T::Nudge, .section = 3,
+     .range = seconds}),
+    InExperience::row<K::Stepper, &Experience::nudgeNagInterval>({.tab = T::Nudge, .section = 3,
      .label = {"settings.nudge.ux.nagInterval", "Nudge Nag Interval (Seconds)"},
-     .field = [](S& s) -> FieldRef { return &tree::nudge(s).userExperience.nudgeNagInterval; },
-     .range = seconds},
-    {.identifier = "nudge_ux_noTimers", .kind = K::Checkbox, .tab = T::Nudge, .section = 3,
-     .label = {"settings.nudge.ux.noTimers", "No Timers"},
-     .field = [](S& s) -> FieldRef { return &tree::nudge(s).userExperience.noTimers; }},
-    {.identifier = "nudge_ui_screenShotDarkPath", .kind = K::ImagePicker, .tab = T::Nudge, .section = 4,
-     .label = {"settings.nudge.ui.screenshotDarkPath", "Screenshot Dark Path"},
-     .field = [](S& s) -> FieldRef { return &tree::nudge(s).userInterface.screenShotDarkPath; }},
-    {.identifier = "nudge_ui_screenShotLightPath", .kind = K::ImagePicker, .tab = T::Nudge, .section = 4,
-     .label = {"settings.nudge.ui.screenshotLightPath", "Screenshot Light Path"},
-     .field = [](S& s) -> FieldRef { return &tree::nudge(s).userInterface.screenShotLightPath; }},
-    {.identifier = "nudge_ui_simpleMode", .kind = K::Checkbox, .tab = T::Nudge, .section = 4,
-     .label = {"settings.nudge.ui.simpleMode", "Simple Mode"},
-     .field = [](S& s) -> FieldRef { return &tree::nudge(s).userInterface.simpleMode; }},
-    {.identifier = "nudge_ui_singleQuitButton", .kind = K::Checkbox, .tab = T::Nudge, .section = 4,
-     .label = {"settings.nudge.ui.singleQuitButton", "Single Quit Button"},
-     .field = [](S& s) -> FieldRef { return &tree::nudge(s).userInterface.singleQuitButton; }},
+     .range = seconds}),
+    InExperience::row<K::Checkbox, &Experience::noTimers>({.tab = T::Nudge, .section = 3,
+     .label = {"settings.nudge.ux.noTimers", "No Timers"}}),
+    InInterface::row<K::ImagePicker, &Interface::screenShotDarkPath>({.tab = T::Nudge, .section = 4,
+     .label = {"settings.nudge.ui.screenshotDarkPath", "Screenshot Dark Path"}}),
+    InInterface::row<K::ImagePicker, &Interface::screenShotLightPath>({.tab = T::Nudge, .section = 4,
+     .label = {"settings.nudge.ui.screenshotLightPath", "Screenshot Light Path"}}),
+    InInterface::row<K::Checkbox, &Interface::simpleMode>({.tab = T::Nudge, .section = 4,
+     .label = {"settings.nudge.ui.simpleMode", "Simple Mode"}}),
+    InInterface::row<K::Checkbox, &Interface::singleQuitButton>({.tab = T::Nudge, .section = 4,
+     .label = {"settings.nudge.ui.singleQuitButton", "Single Quit Button"}}),
 };
 // clang-format on
 

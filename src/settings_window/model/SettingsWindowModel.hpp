@@ -14,7 +14,8 @@ namespace veltrane::settings_window {
 // the start, so a tab never visited is saved with its loaded values.
 class SettingsWindowModel {
 public:
-    explicit SettingsWindowModel(const platform::Platform& mac) : mac_(mac) {}
+    SettingsWindowModel(const platform::Platform& mac, ControlRegistry::MissingControl missing)
+        : mac_(mac), registry_(std::move(missing)) {}
 
     // Replaces what an earlier call stored; Managed Mode (a file deployed by MDM or a package)
     // makes the settings read-only.

@@ -300,7 +300,7 @@ QWidget* SettingsRows::pathPicker(const SettingsIdentifier& row) {
         image ? LocalizedText{"settings.nudge.imagePathPicker.noImageSelected", "No image selected"}
               : LocalizedText{"settings.pathPicker.noFileSelected", "No file selected"}));
     auto* choose = new QPushButton(tab_.text({"settings.pathPicker.choose", "Choose…"}));
-    parts::identify(choose, row.identifier);
+    parts::identify(choose, chooseIdentifier(row.identifier));
     choose->setEnabled(tab_.editable());
     auto* clear = new QPushButton("✕");
     parts::identify(clear, clearIdentifier(row.identifier));

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -21,6 +22,16 @@
 
 namespace veltrane::settings_window {
 namespace {
+
+Q_LOGGING_CATEGORY(settingsControls, "veltrane.settings.controls")
+
+// As a configuration dialog manager warns of a widget it cannot bind: every row has a control
+// before the window looks one up, so a miss is the window's own fault.
+void warnOfMissingControl(std::string_view identifier) {
+    qCWarning(settingsControls).noquote()
+        << "No settings control of the row's kind under"
+        << QString::fromUtf8(identifier.data(), static_cast<qsizetype>(identifier.size()));
+}
 
 // A settings tab: its controls are built afresh from the loaded settings, then its rows.
 struct SettingsSection {
@@ -87,7 +98,8 @@ std::function<void(Arguments...)> orNothing(std::function<void(Arguments...)> wo
 } // namespace
 
 SettingsWindowController::SettingsWindowController(SettingsWindowServices services)
-    : services_(std::move(services)), model_(services_.agent.mac), texts_(services_.agent.mac) {}
+    : services_(std::move(services)), model_(services_.agent.mac, warnOfMissingControl),
+      texts_(services_.agent.mac) {}
 
 SettingsWindowController::~SettingsWindowController() = default;
 

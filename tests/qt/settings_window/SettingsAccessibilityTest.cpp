@@ -97,10 +97,8 @@ TEST(SettingsAccessibility, ButtonsOfARowAreNamedForItsLabelAndArrowsAreNoTabSto
               "Custom Nudge Logo Location");
     EXPECT_EQ(heard(window.find<QPushButton>("clear_branding_customLogoLocation")),
               "Clear Custom Nudge Logo Location");
-    for (auto* button :
-         window.window()->findChildren<QPushButton*>("branding_customLogoLocation")) {
-        EXPECT_EQ(heard(button), "Choose Custom Nudge Logo Location…");
-    }
+    EXPECT_EQ(heard(window.find<QPushButton>("choose_branding_customLogoLocation")),
+              "Choose Custom Nudge Logo Location…");
 
     window.section(1);
     auto* list = window.find<BundleIdListWidget>("nudge_optional_blockedApplicationBundleIDs");
@@ -182,13 +180,15 @@ TEST(SettingsAccessibility, TheKeyboardFollowsTheEye) {
             break;
         }
     }
-    EXPECT_EQ(order,
-              (QStringList{"mainSettingsInfo", "companyName", "enforceUpdateOnDay_display",
-                           "dailyRunTime", "enableEnrollmentGracePeriod",
-                           "enrollmentGracePeriodDays_display", "enableVeltraneLaunchAgent",
-                           "enableNudgeLaunchAgent", "disableNudgeSoftwareUpdateMatch",
-                           "disableNotifications", "disableNudgeIntegration",
-                           "customPendingUpdateCommand", "customPastDueCommand", "saveSettings"}));
+    // The help button, then each row of the tab's table by its focusable part.
+    QStringList expected{"mainSettingsInfo"};
+    for (const auto* row : rowsOf(SettingsTab::Main, 0)) {
+        expected << QString::fromStdString(row->kind == ControlKind::Stepper
+                                               ? displayIdentifier(row->identifier)
+                                               : std::string(row->identifier));
+    }
+    expected << "saveSettings";
+    EXPECT_EQ(order, expected);
 }
 
 } // namespace

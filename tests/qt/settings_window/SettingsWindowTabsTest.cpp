@@ -208,7 +208,7 @@ TEST(SettingsWindowTabs, PathPickersFillTheirFieldFromThePanelAndClearIt) {
     auto* clear = window.find<QPushButton>("clear_branding_customLogoLocation");
     EXPECT_EQ(logo->placeholderText(), "No file selected");
     EXPECT_TRUE(clear->isHidden());
-    window.click(window.find<QPushButton>("branding_customLogoLocation"));
+    window.click(window.find<QPushButton>("choose_branding_customLogoLocation"));
     ASSERT_NE(window.openDialog<QFileDialog>(), nullptr);
     EXPECT_EQ(window.openDialog<QFileDialog>()->windowTitle(), "Select the branding logo image");
     window.choose(window.mac.onHost("/usr/local/images/Logo.PNG"));
@@ -219,11 +219,11 @@ TEST(SettingsWindowTabs, PathPickersFillTheirFieldFromThePanelAndClearIt) {
     EXPECT_TRUE(clear->isHidden());
 
     auto* notifier = window.find<QLineEdit>("branding_customNotifierLocation");
-    window.click(window.find<QPushButton>("branding_customNotifierLocation"));
+    window.click(window.find<QPushButton>("choose_branding_customNotifierLocation"));
     window.choose(window.mac.onHost("/Applications/Tool.app"));
     EXPECT_EQ(notifier->text(), "/Applications/Tool.app/Contents/MacOS/Tool");
 
-    window.click(window.find<QPushButton>("branding_customNotifierLocation"));
+    window.click(window.find<QPushButton>("choose_branding_customNotifierLocation"));
     window.choose(window.mac.onHost("/Applications/Empty.app"));
     auto* alert = window.openDialog<QMessageBox>();
     ASSERT_NE(alert, nullptr);
@@ -245,7 +245,7 @@ TEST(SettingsWindowTabs, APanelAnsweredAfterItsTabWasRebuiltFillsTheFieldOnScree
     window.openDefaults();
     testing::writeFile(window.mac.onHost("/usr/local/images/Logo.png"), "png");
     window.section(2);
-    window.click(window.find<QPushButton>("branding_customLogoLocation"));
+    window.click(window.find<QPushButton>("choose_branding_customLogoLocation"));
     window.section(0);
     window.section(2);
     window.choose(window.mac.onHost("/usr/local/images/Logo.png"));
@@ -306,33 +306,42 @@ QLineEdit* textOf(QDateTimeEdit* picker) {
     return picker->findChild<QLineEdit*>();
 }
 
-TEST(SettingsWindowTabs, AnAbsentTimeOrDateShowsNoValueAndIsSavedAbsentWhileUntouched) {
-    Window window;
-    window.open(withoutTimeOrDate());
-    const auto showsNoValue = [&](const char* identifier, const char* placeholder) {
-        auto* picker = window.find<QDateTimeEdit>(identifier);
-        EXPECT_EQ(textOf(picker)->text(), "") << identifier;
-        EXPECT_EQ(textOf(picker)->placeholderText(), placeholder) << identifier;
-        // Room for the placeholder within the line edit's margins, where it is not cut.
-        EXPECT_GE(textOf(picker)->width(), picker->fontMetrics().horizontalAdvance(placeholder) + 4)
-            << identifier;
-        // Passing through by the keyboard, typing what is no value or scrolling gives none.
-        picker->setFocus(Qt::TabFocusReason);
-        QTest::keyClicks(picker, "a:-");
-        QTest::keyClick(picker, Qt::Key_Backspace);
-        QWheelEvent wheel(QPointF(5, 5), picker->mapToGlobal(QPointF(5, 5)), {}, {0, 120},
-                          Qt::NoButton, {}, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(picker, &wheel);
-        QTest::keyClick(picker, Qt::Key_Tab);
-        EXPECT_EQ(textOf(picker)->text(), "") << identifier;
-    };
-    showsNoValue("dailyRunTime", "hh:mm");
-    window.section(3);
-    showsNoValue("major_enforceMajorReleaseDate", "yyyy-mm-dd");
-    window.save();
-    const auto saved = window.saved();
-    EXPECT_EQ(saved.main().dailyRunTime, std::nullopt);
-    EXPECT_EQ(saved.major().enforceMajorReleaseDate, std::nullopt);
+// A time the daily-run rule cannot read shows as an absent one does: the window shows no time it
+// would not save.
+TEST(SettingsWindowTabs,
+     ATimeOrDateWithoutAReadableValueShowsNoneAndIsSavedAsLoadedWhileUntouched) {
+    for (const std::optional<std::string>& time : {std::optional<std::string>(), {"25:99"}}) {
+        const auto name = time.value_or("absent");
+        Window window;
+        auto loaded = withoutTimeOrDate();
+        loaded.Main_Settings.front().dailyRunTime = time;
+        window.open(loaded);
+        const auto showsNoValue = [&](const char* identifier, const char* placeholder) {
+            auto* picker = window.find<QDateTimeEdit>(identifier);
+            EXPECT_EQ(textOf(picker)->text(), "") << identifier << ", " << name;
+            EXPECT_EQ(textOf(picker)->placeholderText(), placeholder) << identifier;
+            // Room for the placeholder within the line edit's margins, where it is not cut.
+            EXPECT_GE(textOf(picker)->width(),
+                      picker->fontMetrics().horizontalAdvance(placeholder) + 4)
+                << identifier;
+            // Passing through by the keyboard, typing what is no value or scrolling gives none.
+            picker->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(picker, "a:-");
+            QTest::keyClick(picker, Qt::Key_Backspace);
+            QWheelEvent wheel(QPointF(5, 5), picker->mapToGlobal(QPointF(5, 5)), {}, {0, 120},
+                              Qt::NoButton, {}, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(picker, &wheel);
+            QTest::keyClick(picker, Qt::Key_Tab);
+            EXPECT_EQ(textOf(picker)->text(), "") << identifier << ", " << name;
+        };
+        showsNoValue("dailyRunTime", "hh:mm");
+        window.section(3);
+        showsNoValue("major_enforceMajorReleaseDate", "yyyy-mm-dd");
+        window.save();
+        const auto saved = window.saved();
+        EXPECT_EQ(saved.main().dailyRunTime, time) << name;
+        EXPECT_EQ(saved.major().enforceMajorReleaseDate, std::nullopt);
+    }
 }
 
 TEST(SettingsWindowTabs, AnEmptyTimeOrDateTakesTheValueTheUserStartsGiving) {

@@ -4,6 +4,7 @@
 #include "settings/DefaultSettings.hpp"
 #include "settings_window/model/SettingsWindowModel.hpp"
 #include "testkit/InProcessMac.hpp"
+#include "unit/settings_window/MissingControls.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ const std::string userSettings =
 class CollectSettings : public ::testing::Test {
 protected:
     AppSettings collected(const AppSettings& loaded) {
-        SettingsWindowModel model(platform);
+        SettingsWindowModel model(platform, testing::failOnMissingControl);
         model.present({loaded, userSettings});
         return *model.collect();
     }
@@ -89,37 +90,29 @@ TEST_F(CollectSettings, ValuesWithoutAControlAndFurtherElementsPassThrough) {
     EXPECT_EQ(collected(loaded), asCollected(loaded));
 }
 
-TEST_F(CollectSettings, AMissingOrMismatchedControlLeavesSwitchesOffOptionalTextsAbsentAndTheRest) {
-    ControlRegistry registry;
+// Each missing control is reported once; a value saved for want of its control would be one
+// nobody chose.
+TEST_F(CollectSettings, AMissingOrMismatchedControlKeepsItsLoadedValueAndIsReported) {
+    std::vector<std::string> reported;
+    ControlRegistry registry(
+        [&](std::string_view identifier) { reported.emplace_back(identifier); });
     registry.put("companyName", CheckboxModel{true});
     registry.put("enableNudgeLaunchAgent", TextModel{"on"});
     auto loaded = defaults;
     loaded.Main_Settings.front().enableNudgeLaunchAgent = true;
-    const auto edited = collectSettings(loaded, registry);
+    loaded.Main_Settings.front().disableNudgeIntegration = true;
+    loaded.Nudge_Settings.front().optionalFeatures.acceptableAssertionUsage.reset();
 
-    auto expected = loaded;
-    auto& main = expected.Main_Settings.front();
-    main.enableEnrollmentGracePeriod = false;
-    main.enableNudgeLaunchAgent = false;
-    main.disableNudgeIntegration = false;
-    main.disableNudgeSoftwareUpdateMatch = false;
-    main.customPendingUpdateCommand.reset();
-    main.customPastDueCommand.reset();
-    auto& nudge = expected.Nudge_Settings.front();
-    nudge.optionalFeatures = {std::nullopt, false, false,        false, false, false,
-                              false,        false, std::nullopt, true,  false};
-    nudge.userExperience.noTimers = false;
-    nudge.userInterface.simpleMode = false;
-    nudge.userInterface.singleQuitButton = false;
-    auto& major = expected.Major_Settings.front();
-    major.enableMajorMode = false;
-    major.enableNudgeActionUpgradeButton = false;
-    major.nudgeActionURL.reset();
-    EXPECT_EQ(edited, expected);
+    EXPECT_EQ(collectSettings(loaded, registry), loaded);
+    std::vector<std::string> everyRow;
+    for (const auto* row : settingsIdentifiers()) {
+        everyRow.emplace_back(row->identifier);
+    }
+    EXPECT_EQ(reported, everyRow);
 }
 
 TEST_F(CollectSettings, EditsReachElementZero) {
-    SettingsWindowModel model(platform);
+    SettingsWindowModel model(platform, testing::failOnMissingControl);
     auto loaded = defaults;
     loaded.Main_Settings.push_back(defaults.main());
     model.present({loaded, userSettings});

@@ -34,7 +34,6 @@ TEST(StepperModel, KeepsItsValueUntilSteppedAndStepsFromTheValueBroughtIntoRange
 }
 
 TEST(TimeOfDayModel, ShowsWhatTheDailyRunRuleReadsAndKeepsWhatItCannotRead) {
-    const settings::DailyRunTime now{14, 37};
     using Time = std::optional<settings::DailyRunTime>;
     const struct {
         const char* name;
@@ -47,11 +46,12 @@ TEST(TimeOfDayModel, ShowsWhatTheDailyRunRuleReadsAndKeepsWhatItCannotRead) {
         {"hours and minutes", "10:00", Time({10, 0}), "10:00"},
         {"written with two digits each", "9:5", Time({9, 5}), "09:05"},
         {"empty parts dropped", ":23::59:", Time({23, 59}), "23:59"},
-        {"an hour out of range", "25:00", now, "25:00"},
-        {"not a time", "ten", now, "ten"},
+        {"an hour out of range: no time", "25:00", std::nullopt, "25:00"},
+        {"minutes out of range: no time", "23:99", std::nullopt, "23:99"},
+        {"not a time: no time", "ten", std::nullopt, "ten"},
     };
     for (const auto& c : cases) {
-        TimeOfDayModel time(c.loaded, now);
+        TimeOfDayModel time(c.loaded);
         EXPECT_EQ(time.shown(), c.shown) << c.name;
         EXPECT_EQ(time.savedText(), c.saved) << c.name;
         time.pick({0, 0});

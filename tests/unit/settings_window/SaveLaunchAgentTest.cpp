@@ -3,6 +3,7 @@
 #include "settings_window/model/SettingsSave.hpp"
 #include "testkit/MacWithStandIns.hpp"
 #include "testkit/SettingsFiles.hpp"
+#include "unit/settings_window/MissingControls.hpp"
 #include "unit/settings_window/SaveRecorder.hpp"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ TEST(SaveLaunchAgent, TheSwitchInstallsOrRemovesTheAgentAndHandsTheApplicationOv
         if (c.prepare) {
             c.prepare(mac);
         }
-        SettingsWindowModel model(platform);
+        SettingsWindowModel model(platform, testing::failOnMissingControl);
         model.present(*settings::AppSettingsLoader(platform).load());
         model.registry().find<CheckboxModel>("enableVeltraneLaunchAgent")->checked = c.saved;
         testing::SaveRecorder window;

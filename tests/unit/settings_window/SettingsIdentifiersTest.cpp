@@ -95,39 +95,31 @@ TEST(SettingsIdentifiers, EachReachesOneKeyAndTogetherTheyCoverEveryEditedKey) {
                               }));
 }
 
-// The identifier is the key with a prefix for its place in the tree, but for Main_Settings and
-// majorVersionToEnforce; "_language" and the misspelt notifier key are named right.
-std::string identifierFor(std::string_view keyPath) {
-    static const std::map<std::string, std::string, std::less<>> prefixes{
-        {"Main_Settings", ""},
-        {"Branding_Settings", "branding_"},
-        {"Major_Settings", "major_"},
-        {"Nudge_Settings.updateElements_Major", "major_update_"},
-        {"Nudge_Settings.optionalFeatures", "nudge_optional_"},
-        {"Nudge_Settings.osVersionRequirements", "nudge_os_"},
-        {"Nudge_Settings.updateElements", "nudge_update_"},
-        {"Nudge_Settings.userExperience", "nudge_ux_"},
-        {"Nudge_Settings.userInterface", "nudge_ui_"},
-    };
-    const auto dot = keyPath.rfind('.');
-    auto key = std::string(keyPath.substr(dot + 1));
-    if (key == "majorVersionToEnforce") {
-        return key;
-    }
-    key = key == "_language"               ? "language"
-          : key == "customNotiferLocation" ? "customNotifierLocation"
-                                           : key;
-    return prefixes.at(std::string(keyPath.substr(0, dot))) + key;
-}
+// The identifiers come from the key paths; these are the rule's exceptions and its plain case.
+static_assert(identifierFor("Main_Settings.companyName").view() == "companyName");
+static_assert(identifierFor("Major_Settings.majorVersionToEnforce").view() ==
+              "majorVersionToEnforce");
+static_assert(identifierFor("Major_Settings.enableMajorMode").view() == "major_enableMajorMode");
+static_assert(identifierFor("Nudge_Settings.updateElements_Major._language").view() ==
+              "major_update_language");
+static_assert(identifierFor("Nudge_Settings.updateElements._language").view() ==
+              "nudge_update_language");
+static_assert(identifierFor("Branding_Settings.customNotiferLocation").view() ==
+              "branding_customNotifierLocation");
+static_assert(identifierFor("Nudge_Settings.userInterface.simpleMode").view() ==
+              "nudge_ui_simpleMode");
 
-TEST(SettingsIdentifiers, FollowTheNamingRuleAndAreFoundByName) {
+TEST(SettingsIdentifiers, EachEditsTheKeyItsKeyPathNamesAndIsFoundByName) {
     for (const auto* entry : settingsIdentifiers()) {
-        EXPECT_EQ(entry->identifier, identifierFor(*pathsEditedBy(*entry).begin()));
+        EXPECT_EQ(pathsEditedBy(*entry), std::set<std::string>{std::string(entry->keyPath)})
+            << entry->identifier;
         EXPECT_EQ(findSettingsIdentifier(entry->identifier), entry);
     }
     EXPECT_EQ(findSettingsIdentifier("enforceUpdateOnDay_display"), nullptr);
     EXPECT_EQ(displayIdentifier("majorVersionToEnforce"), "majorVersionToEnforce_display");
-    EXPECT_EQ(clearIdentifier("nudge_ui_simpleMode"), "clear_nudge_ui_simpleMode");
+    EXPECT_EQ(chooseIdentifier("nudge_ui_screenShotDarkPath"),
+              "choose_nudge_ui_screenShotDarkPath");
+    EXPECT_EQ(clearIdentifier("nudge_ui_screenShotDarkPath"), "clear_nudge_ui_screenShotDarkPath");
 }
 
 } // namespace

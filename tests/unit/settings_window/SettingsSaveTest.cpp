@@ -5,6 +5,7 @@
 #include "settings/SettingsCoding.hpp"
 #include "testkit/InProcessMac.hpp"
 #include "testkit/SettingsFiles.hpp"
+#include "unit/settings_window/MissingControls.hpp"
 #include "unit/settings_window/SaveRecorder.hpp"
 
 #include <csignal>
@@ -50,7 +51,7 @@ public:
 
     testing::InProcessMac mac;
     platform::Platform platform = mac.platform();
-    SettingsWindowModel model{platform};
+    SettingsWindowModel model{platform, testing::failOnMissingControl};
     AppSettings defaults = settings::defaultSettings(plist::Date{800'000'000});
 };
 

@@ -2,6 +2,7 @@
 
 #include "settings/DefaultSettings.hpp"
 #include "testkit/InProcessMac.hpp"
+#include "unit/settings_window/MissingControls.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ const std::string userSettings =
 
 TEST(SettingsWindowModel, SettingsDeployedByMdmOrAPackageAreReadOnly) {
     testing::InProcessMac mac;
-    SettingsWindowModel model(mac.platform());
+    SettingsWindowModel model(mac.platform(), testing::failOnMissingControl);
     const auto settings = settings::defaultSettings(plist::Date{});
     const struct {
         std::string path;
@@ -31,7 +32,7 @@ TEST(SettingsWindowModel, SettingsDeployedByMdmOrAPackageAreReadOnly) {
 
 TEST(SettingsWindowModel, RebuildingATabDropsOnlyItsOwnEditsAndPresentingDropsThemAll) {
     testing::InProcessMac mac;
-    SettingsWindowModel model(mac.platform());
+    SettingsWindowModel model(mac.platform(), testing::failOnMissingControl);
     model.present({settings::defaultSettings(plist::Date{}), userSettings});
     const auto edit = [&] {
         model.registry().find<TextModel>("companyName")->text = "Edited";

@@ -15,7 +15,7 @@ TEST(SettingsWindowWithoutIcu, TheDateAndTimeShowNoValueAndAreSavedAsTheyWere) {
     Window window;
     const plist::Date deadline{800'000'000};
     auto settings = settings::defaultSettings(deadline);
-    settings.Main_Settings.front().dailyRunTime = "ten"; // no time the rule reads: shows "now"
+    settings.Main_Settings.front().dailyRunTime = "ten";
     settings.Major_Settings.front().enableMajorMode = true;
     window.open(settings);
 
