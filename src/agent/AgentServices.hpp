@@ -18,6 +18,8 @@ struct AgentServices {
     std::function<void()> quit;
     // The user-initiated check of the application's own updates, with its result window.
     std::function<void()> checkForNewAppVersion;
+    // Holds the agent's timers and syncs back (true), or lets them go on (false).
+    std::function<void(bool)> holdScheduledWork;
     // The agent's main loop and background, for the windows' work that waits.
     OffMainThread offMainThread;
 };

@@ -40,8 +40,11 @@ void AppDelegate::applicationDidFinishLaunching() {
         firstLaunchDelay_ = ports_.loop.startTimer(agent_timing::firstLaunchCheckDelay, false,
                                                    [this] { startFirstLaunchUpdateCheck(); });
     }
-    notifications_.observe(triggerRunOnceAfterSettingsSave,
-                           [this] { scheduler_.handleRunOnceAfterSettingsSave(); });
+    notifications_.observe(triggerRunOnceAfterSettingsSave, [this] {
+        if (!held_) {
+            scheduler_.handleRunOnceAfterSettingsSave();
+        }
+    });
     notifications_.observe(termsOfServiceAgreed, [this] { handleTermsOfServiceAgreed(); });
 }
 
@@ -67,8 +70,11 @@ void AppDelegate::loadSettingsAndSchedule() {
     if (scheduler_.state().readLastRun()) {
         scheduler_.runScheduledIfDue(true);
     }
-    dailyTimer_ = ports_.loop.startTimer(agent_timing::dailyTimerInterval, true,
-                                         [this] { scheduler_.runScheduledIfDue(false); });
+    dailyTimer_ = ports_.loop.startTimer(agent_timing::dailyTimerInterval, true, [this] {
+        if (!held_) {
+            scheduler_.runScheduledIfDue(false);
+        }
+    });
     syncVeltraneLaunchAgent();
     veltraneLaunchAgentTimer_ = ports_.loop.startTimer(agent_timing::launchAgentTimerInterval, true,
                                                        [this] { syncVeltraneLaunchAgent(); });
@@ -84,6 +90,9 @@ void AppDelegate::startCorruptPlistRetryTimer() {
 }
 
 void AppDelegate::corruptPlistRetryFired() {
+    if (held_) {
+        return;
+    }
     mac_.log.write("🔁 Corrupt-plist retry: re-attempting loadSettingsAndSchedule()");
     loadSettingsAndSchedule();
     if (std::holds_alternative<plist_status::Ok>(plistStatus_)) {
@@ -96,13 +105,22 @@ void AppDelegate::corruptPlistRetryFired() {
 void AppDelegate::syncVeltraneLaunchAgent() {
     // launchctl may take its whole time limit, which the menu must not wait for; a sync still
     // running when the timer fires again is not doubled.
-    if (launchAgentSyncRunning_.exchange(true)) {
+    if (held_ || launchAgentSyncRunning_.exchange(true)) {
         return;
     }
     ports_.background.run([&mac = mac_, &agent = launchAgent_, &running = launchAgentSyncRunning_] {
         agent::syncVeltraneLaunchAgent(mac, agent);
         running = false;
     });
+}
+
+void AppDelegate::holdScheduledWork(bool held) {
+    if (held == held_) {
+        return;
+    }
+    held_ = held;
+    mac_.log.write(held ? "⏸️  The uninstaller may run as root — scheduled work is held"
+                        : "▶️  The uninstaller removed nothing — scheduled work goes on");
 }
 
 void AppDelegate::rebuildStatusMenu() {

@@ -51,6 +51,10 @@ public:
     void perform(MenuAction action);
     // The user-initiated check of the application's own updates.
     void checkForNewAppVersion() { selfUpdater_.checkForNewAppVersion(); }
+    // While held, the timers' scheduled checks, LaunchAgent syncs and settings retries and the
+    // run after a settings save start nothing: the uninstaller's root run may be removing what
+    // they would write again.
+    void holdScheduledWork(bool held);
 
     const PlistStatus& plistStatus() const { return plistStatus_; }
     const std::optional<settings::LoadedSettings>& loadedSettings() const {
@@ -84,6 +88,7 @@ private:
     std::unique_ptr<Timer> firstLaunchDelay_;
     std::unique_ptr<FirstLaunchUpdateChecker> firstLaunchUpdateChecker_;
     std::atomic<bool> launchAgentSyncRunning_{false};
+    bool held_ = false;
 };
 
 } // namespace veltrane::agent

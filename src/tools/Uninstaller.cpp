@@ -9,7 +9,6 @@
 #include "tools/UninstallerSteps.hpp"
 
 #include <memory>
-#include <sys/stat.h>
 
 namespace veltrane::tools {
 
@@ -53,7 +52,7 @@ Alert failure(std::string title, std::string body) {
 
 } // namespace
 
-void Uninstaller::launchVeltraneUninstaller() {
+void Uninstaller::launchVeltraneUninstaller(settings_window::InProgress running) {
     const auto& mac = context_.mac;
     const settings::Localization texts(mac);
     const auto archive = bundleResource(mac, archiveName);
@@ -73,41 +72,61 @@ void Uninstaller::launchVeltraneUninstaller() {
                     localized(texts, folderNotCreatedBody, {folder.error().message})));
         return;
     }
-    // Shared, so that the job can be copied; the folder goes with the job's end unless kept.
+    // Shared, so that the jobs can be copied; the folder goes with the last job's end unless kept.
     auto work = std::make_shared<WorkFolder>(std::move(*folder));
     context_.offMainThread.run(
         [this, archive = *archive, work] {
-            auto outcome = runSteps(archive, *work);
-            work->remove(); // unless a step kept it
-            return outcome;
+            auto extracted = extract(archive, *work);
+            if (std::holds_alternative<Alert>(extracted)) {
+                work->remove();
+            }
+            return extracted;
         },
-        [this](const Outcome& outcome) { tell(outcome); });
+        [this, work, running](const std::variant<Script, Alert>& extracted) {
+            if (const auto* alert = std::get_if<Alert>(&extracted)) {
+                prompts_.showAlert(*alert);
+                return;
+            }
+            // Held before root may start, on the main thread where the agent's timers tick.
+            context_.holdScheduledWork(true);
+            context_.offMainThread.run(
+                [this, script = std::get<Script>(extracted), work] {
+                    auto outcome = runAsRoot(script, *work);
+                    work->remove(); // unless the run kept it
+                    return outcome;
+                },
+                [this, running](const Outcome& outcome) { tell(outcome, running); });
+        });
 }
 
-void Uninstaller::tell(const Outcome& outcome) {
-    if (!outcome.scriptRan) {
+void Uninstaller::tell(const Outcome& outcome, settings_window::InProgress running) {
+    if (!outcome.mayHaveRemoved) {
+        context_.holdScheduledWork(false);
         if (outcome.alert) {
             prompts_.showAlert(*outcome.alert);
         }
         return;
     }
-    // What the script removed may include this application: it ends once it has told the result.
+    // What the script removed may include this application: it ends once it has told the result,
+    // its button held until then.
+    const auto quit = [quit = context_.quit, running] { quit(); };
     if (outcome.alert) {
-        prompts_.showAlert(*outcome.alert, context_.quit);
+        prompts_.showAlert(*outcome.alert, quit);
     } else {
-        prompts_.runLater(std::chrono::milliseconds(0), context_.quit);
+        prompts_.runLater(std::chrono::milliseconds(0), quit);
     }
 }
 
-Uninstaller::Outcome Uninstaller::runSteps(const std::string& archive, WorkFolder& folder) {
+std::variant<Uninstaller::Script, Alert> Uninstaller::extract(const std::string& archive,
+                                                              WorkFolder& folder) const {
     const auto& mac = context_.mac;
     const settings::Localization texts(mac);
-    const auto notExtracted = [&](ExtractionStatus status) -> Outcome {
+    const auto notExtracted = [&](ExtractionStatus status) {
         const auto code = std::to_string(exitCode(status));
         mac.log.write("❌ unzip exited with status " + code +
                       " — wrong password or corrupt archive");
-        return {failure(localized(texts, couldNotLaunchTitle),
-                        localized(texts, notExtractedBody, {code}))};
+        return failure(localized(texts, couldNotLaunchTitle),
+                       localized(texts, notExtractedBody, {code}));
     };
     const auto status =
         extractArchive(mac.paths.onHost(archive), folder.hostPath(), archivePassword(mac));
@@ -116,32 +135,32 @@ Uninstaller::Outcome Uninstaller::runSteps(const std::string& archive, WorkFolde
     }
     const auto found = findUninstallerScript(folder.hostPath());
     if (!found) {
-        return {failure(localized(texts, couldNotLaunchTitle), localized(texts, unreadableBody))};
+        return failure(localized(texts, couldNotLaunchTitle), localized(texts, unreadableBody));
     }
     if (!*found) {
         mac.log.write("❌ Veltrane Uninstaller.sh not found inside extracted archive");
-        return {failure(localized(texts, notFoundTitle), localized(texts, scriptMissingBody))};
+        return failure(localized(texts, notFoundTitle), localized(texts, scriptMissingBody));
     }
-    const auto& script = **found;
-    const auto inArchive = script.lexically_relative(folder.hostPath());
-    // The digest of the script as the bundle holds it, which no process of the user can change.
-    const auto content =
-        readArchiveFile(mac.paths.onHost(archive), inArchive, archivePassword(mac));
-    const auto digest = content ? sha256Hex(*content) : Expected<std::string>(Error{""});
+    const auto inArchive = (**found).lexically_relative(folder.hostPath());
+    // The script as the bundle holds it, which no process of the user can change: root is handed
+    // this text, and reads nothing of the extracted copy.
+    auto content = readArchiveFile(mac.paths.onHost(archive), inArchive, archivePassword(mac));
+    auto digest = content ? sha256Hex(*content) : Expected<std::string>(Error{""});
     if (!digest) {
         return notExtracted(ExtractionStatus::Damaged);
     }
-    // As chmod +x would; should it fail, the shell says so and the run fails with that text.
-    struct stat current {};
-    if (::lstat(script.c_str(), &current) == 0 && S_ISREG(current.st_mode)) {
-        ::chmod(script.c_str(), (current.st_mode & 07777) | 0111);
-    }
-    const auto scriptPath = folder.macPath() + "/" + inArchive.string();
-    mac.log.write("✅ Running Veltrane Uninstaller via osascript from " + scriptPath);
-    const auto ran =
-        mac.processes.run({"/usr/bin/osascript",
-                           uninstallerOsascriptArguments(scriptPath, *digest, mac.paths.bundle()),
-                           platform::ProcessOutput::Discard, platform::ProcessOutput::Capture});
+    return Script{std::move(*content), std::move(*digest),
+                  folder.macPath() + "/" + inArchive.string()};
+}
+
+Uninstaller::Outcome Uninstaller::runAsRoot(const Script& script, WorkFolder& folder) const {
+    const auto& mac = context_.mac;
+    const settings::Localization texts(mac);
+    mac.log.write("✅ Running Veltrane Uninstaller via osascript from " + script.extractedAt);
+    const auto ran = mac.processes.run(
+        {"/usr/bin/osascript",
+         uninstallerOsascriptArguments(script.text, script.digest, mac.paths.bundle()),
+         platform::ProcessOutput::Discard, platform::ProcessOutput::Capture});
     if (!ran) {
         mac.log.write("❌ Failed to run osascript: " + ran.error().message);
         return {failure(localized(texts, couldNotLaunchTitle),
@@ -157,13 +176,14 @@ Uninstaller::Outcome Uninstaller::runSteps(const std::string& archive, WorkFolde
                                ? trimmed(ran->standardError, whiteSpaceAndLineBreaks)
                                : std::string_view());
     mac.log.write("❌ osascript exited with status " + code + ": " + text);
-    if (cancelledAtPrompt(text)) {
+    const auto ended = failedRun(text);
+    if (ended == FailedRun::Cancelled) {
         folder.keep();
         return {};
     }
     return {failure(localized(texts, failedTitle),
                     text.empty() ? localized(texts, nonZeroExitBody, {code}) : text),
-            true};
+            ended == FailedRun::RemovedSome};
 }
 
 } // namespace veltrane::tools

@@ -1,27 +1,48 @@
 #include "tools/UninstallerSteps.hpp"
 
+#include <cctype>
+
 namespace veltrane::tools {
 
 namespace {
 
-// What root runs: sh -c PROGRAM veltrane-uninstaller SCRIPT DIGEST BUNDLE. The copy's folder is
-// made by mktemp (mode 0700) in the sticky /tmp, where no other user can rename or replace it.
+// What root runs: sh -c PROGRAM veltrane-uninstaller SCRIPT DIGEST BUNDLE, with exit status 75
+// (removedNothingStatus) when it runs nothing. The tool root is named by its physical path, which
+// the script's walk of the bundle's path compares with. The copy's folder is made by mktemp (mode
+// 0700) in the sticky /tmp, where no other user can rename or replace it.
 constexpr std::string_view privilegedRun =
-    "set -u\n"
-    "copy=$(/usr/bin/mktemp -d /tmp/veltrane-uninstaller.XXXXXXXX) || exit 1\n"
+    "set -uf\n"
+    "umask 077\n"
+    "refuse() { echo \"Veltrane Uninstaller: $1; nothing was removed.\" >&2; exit 75; }\n"
+    "cd -P -- \"${VELTRANE_MAC_ROOT:-/}\" || refuse 'the root of the Mac could not be entered'\n"
+    "root=$(pwd -P) || exit 75\n"
+    "root=${root%/}\n"
+    "me=$(/usr/bin/id -u) || exit 75\n"
+    "safe() { # FOLDER of the root: a folder, root's, that no one else can write\n"
+    "  [ -e \"$1\" ] || [ -L \"$1\" ] || return 0\n"
+    "  where=$root/${1#.}\n"
+    "  set -- $(/bin/ls -nd -- \"$1\")\n"
+    "  case ${1:-} in\n"
+    "    d????w* | d???????w*) refuse \"others can write $where\" ;;\n"
+    "    d*) [ \"$3\" = 0 ] || [ \"$3\" = \"$me\" ] || refuse \"$where is not root's\" ;;\n"
+    "    *) refuse \"$where is not a folder\" ;;\n"
+    "  esac\n"
+    "}\n"
+    "for folder in . usr bin sbin usr/bin usr/sbin usr/libexec; do safe \"$folder\"; done\n"
+    "copy=$(/usr/bin/mktemp -d /tmp/veltrane-uninstaller.XXXXXXXX) || exit 75\n"
     "trap '/bin/rm -rf \"$copy\"' EXIT\n"
-    "/bin/cp -- \"$1\" \"$copy/uninstaller\" || exit 1\n"
-    "digest=$(/usr/bin/shasum -a 256 \"$copy/uninstaller\") || exit 1\n"
-    "if [ \"${digest%% *}\" != \"$2\" ]; then\n"
-    "  echo 'The uninstaller script was changed after Veltrane extracted it; it was not run.' >&2\n"
-    "  exit 1\n"
-    "fi\n"
+    "printf '%s' \"$1\" > \"$copy/uninstaller\" || exit 75\n"
+    "digest=$(/usr/bin/shasum -a 256 \"$copy/uninstaller\") || exit 75\n"
+    "[ \"${digest%% *}\" = \"$2\" ] || refuse 'the uninstaller script is not the one of the "
+    "bundle'\n"
     "shift 2\n"
-    "/bin/bash \"$copy/uninstaller\" \"$@\"\n";
+    "cd /\n"
+    "/usr/bin/env -i PATH=\"$root/usr/bin:$root/bin:$root/usr/sbin:$root/sbin\" \\\n"
+    "  VELTRANE_MAC_ROOT=\"${root:-/}\" /bin/bash \"$copy/uninstaller\" \"$@\"\n";
 
 } // namespace
 
-std::vector<std::string> uninstallerOsascriptArguments(std::string_view scriptPath,
+std::vector<std::string> uninstallerOsascriptArguments(std::string_view script,
                                                        std::string_view digest,
                                                        std::string_view bundle) {
     return {"-e",
@@ -40,13 +61,24 @@ std::vector<std::string> uninstallerOsascriptArguments(std::string_view scriptPa
             "end run",
             std::string(privilegedRun),
             "veltrane-uninstaller",
-            std::string(scriptPath),
+            std::string(script),
             std::string(digest),
             std::string(bundle)};
 }
 
-bool cancelledAtPrompt(std::string_view standardError) {
-    return standardError.find("(-128)") != std::string_view::npos;
+FailedRun failedRun(std::string_view standardError) {
+    while (!standardError.empty() &&
+           std::isspace(static_cast<unsigned char>(standardError.back()))) {
+        standardError.remove_suffix(1);
+    }
+    const auto ends = [&](std::string_view number) {
+        return standardError.ends_with(" (" + std::string(number) + ")");
+    };
+    if (ends("-128")) {
+        return FailedRun::Cancelled;
+    }
+    return ends(std::to_string(removedNothingStatus)) ? FailedRun::RemovedNothing
+                                                      : FailedRun::RemovedSome;
 }
 
 std::optional<std::optional<std::filesystem::path>>

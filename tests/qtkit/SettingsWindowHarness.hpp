@@ -68,7 +68,13 @@ public:
                             EXPECT_EQ(name, agent::triggerRunOnceAfterSettingsSave);
                             ++posts;
                         },
-                        [this] { ++quits; }, [this] { ++updateChecks; }, threads.offMainThread()},
+                        [this] { ++quits; }, [this] { ++updateChecks; },
+                        [this](bool held) {
+                            if (holdScheduledWork) {
+                                holdScheduledWork(held);
+                            }
+                        },
+                        threads.offMainThread()},
                        std::move(tools),
                        &out}) {}
 
@@ -175,6 +181,8 @@ public:
     int posts = 0;
     int quits = 0;
     int updateChecks = 0;
+    // What the agent's hold of its scheduled work is told; none: nothing.
+    std::function<void(bool)> holdScheduledWork;
     std::ostringstream out;
 
 private:

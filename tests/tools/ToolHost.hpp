@@ -21,6 +21,7 @@ struct ToolHost {
     int quits = 0;
     int windowsClosed = 0;
     int updateChecks = 0;
+    std::vector<bool> holds; // of the agent's scheduled work, in order
 
     // Lets the work the tools took off the main thread end, and what it posts back run.
     void settle() { EXPECT_TRUE(loop.settle()); }
@@ -35,6 +36,7 @@ struct ToolHost {
                 [this] { ++quits; },
                 [this] { ++windowsClosed; },
                 [this] { ++updateChecks; },
+                [this](bool held) { holds.push_back(held); },
                 loop.offMainThread()};
     }
 };

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace veltrane::tools {
@@ -41,6 +42,7 @@ std::vector<std::filesystem::path> workFolders(const MacWithStandIns& mac,
 struct Uninstalled {
     std::vector<Alert> alerts;
     int quits = 0; // once every alert was dismissed and the work queued for later was done
+    std::vector<bool> holds; // of the agent's scheduled work
 };
 
 // Runs the uninstaller once, to its end.
@@ -56,7 +58,7 @@ Uninstalled uninstall(const platform::Platform& platform) {
     for (const auto& [delay, work] : prompts.later) {
         work();
     }
-    return {prompts.alerts(), host.quits};
+    return {prompts.alerts(), host.quits, host.holds};
 }
 
 std::string digestOf(const std::filesystem::path& file) {
@@ -94,8 +96,11 @@ TEST(Uninstaller, RunsTheBundlesScriptWithAdministratorPrivilegesAndKeepsItsFold
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls[0],
               callByThisProcess("/usr/bin/osascript",
-                                uninstallerOsascriptArguments(script, digestOf(mac.onHost(script)),
-                                                              "/Applications/Veltrane.app")));
+                                uninstallerOsascriptArguments(testing::readText(mac.onHost(script)),
+                                                              digestOf(mac.onHost(script)),
+                                                              "/Applications/Veltrane.app")))
+        << "root is handed the script's text, not its path";
+    EXPECT_EQ(uninstalled.holds, std::vector<bool>{true}) << "the agent's work stays held";
 
     for (const auto* gone :
          {"/Applications/Veltrane.app", "/Library/LaunchAgents/com.dorvik.veltrane.plist",
@@ -125,7 +130,8 @@ TEST(Uninstaller, EachFailureHasItsAlertAndRemovesTheFolderButACancelKeepsIt) {
         std::optional<Alert> alert;
         std::string logged; // the last log line
         bool keepsFolder;
-        bool quits = false; // the script ran as root
+        bool quits = false;        // the script ran as root
+        std::vector<bool> holds{}; // of the agent's scheduled work
     } cases[] = {
         {"the wrong password",
          [](MacWithStandIns& mac) {
@@ -152,29 +158,55 @@ TEST(Uninstaller, EachFailureHasItsAlertAndRemovesTheFolderButACancelKeepsIt) {
              mac.answer("osascript", "-e", "", "0:1: execution error: User canceled. (-128)\n", 1);
          },
          std::nullopt,
-         "❌ osascript exited with status 1: 0:1: execution error: User canceled. (-128)", true},
+         "❌ osascript exited with status 1: 0:1: execution error: User canceled. (-128)",
+         true,
+         false,
+         {true, false}},
         {"a script that fails with a message",
          [](MacWithStandIns& mac) {
              mac.answer("osascript", "-e", "", "\n  rm: cannot remove the app  \n", 1);
          },
          Alert{AlertStyle::Critical, "Uninstaller Failed", "rm: cannot remove the app"},
-         "❌ osascript exited with status 1: rm: cannot remove the app", false, true},
+         "❌ osascript exited with status 1: rm: cannot remove the app",
+         false,
+         true,
+         {true}},
+        {"root refusing to run it",
+         [](MacWithStandIns& mac) {
+             mac.answer("osascript", "-e", "",
+                        "0:1: execution error: Veltrane Uninstaller: refused; nothing was "
+                        "removed. (75)\n",
+                        1);
+         },
+         Alert{AlertStyle::Critical, "Uninstaller Failed",
+               "0:1: execution error: Veltrane Uninstaller: refused; nothing was removed. (75)"},
+         "❌ osascript exited with status 1: 0:1: execution error: Veltrane Uninstaller: refused",
+         false,
+         false,
+         {true, false}},
         {"a script that fails silently",
          [](MacWithStandIns& mac) { mac.answer("osascript", "-e", "", "", 3); },
          Alert{AlertStyle::Critical, "Uninstaller Failed",
                "The uninstaller script exited with a non-zero status (3)."},
-         "❌ osascript exited with status 3: ", false, true},
+         "❌ osascript exited with status 3: ",
+         false,
+         true,
+         {true}},
         {"osascript missing",
          [](MacWithStandIns& mac) { std::filesystem::remove(mac.onHost("/usr/bin/osascript")); },
          Alert{AlertStyle::Critical, "Could Not Launch Uninstaller", ""},
-         "❌ Failed to run osascript: ", false},
+         "❌ Failed to run osascript: ",
+         false,
+         false,
+         {true, false}},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         MacWithStandIns mac;
         row.prepare(mac);
-        const auto [alerts, quits] = uninstall(mac.platform());
+        const auto [alerts, quits, holds] = uninstall(mac.platform());
         EXPECT_EQ(quits, row.quits ? 1 : 0);
+        EXPECT_EQ(holds, row.holds);
         ASSERT_EQ(alerts.size(), row.alert ? 1u : 0u);
         if (row.alert && row.alert->body.empty()) {
             EXPECT_EQ(alerts[0].title, row.alert->title);
@@ -188,6 +220,27 @@ TEST(Uninstaller, EachFailureHasItsAlertAndRemovesTheFolderButACancelKeepsIt) {
         EXPECT_TRUE(mac.log.entries().back().starts_with(row.logged)) << mac.log.entries().back();
         EXPECT_EQ(workFolders(mac).size(), row.keepsFolder ? 1u : 0u);
         EXPECT_TRUE(std::filesystem::exists(mac.onHost("/Applications/Veltrane.app")));
+    }
+}
+
+TEST(Uninstaller, AFailedRunIsToldApartByTheStatusOsascriptNamesLast) {
+    const struct {
+        const char* standardError;
+        FailedRun ended;
+    } cases[] = {
+        {"0:1: execution error: User canceled. (-128)\n", FailedRun::Cancelled},
+        {"0:1: execution error: Veltrane Uninstaller: refused; nothing was removed. (75)",
+         FailedRun::RemovedNothing},
+        {"0:1: execution error: Veltrane Uninstaller: could not remove /Applications (1)",
+         FailedRun::RemovedSome},
+        {"0:1: execution error: a script that printed (75) and then failed (1)",
+         FailedRun::RemovedSome},
+        {"0:1: execution error: (-128) named, and a status of (2)", FailedRun::RemovedSome},
+        {"(175)", FailedRun::RemovedSome},
+        {"", FailedRun::RemovedSome},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(failedRun(row.standardError), row.ended) << row.standardError;
     }
 }
 
@@ -316,29 +369,152 @@ TEST(Uninstaller, RootFollowsNoLinkAUserPlantedAndRemovesOnlyRegularFiles) {
     EXPECT_FALSE(std::filesystem::exists(mac.onHost("/Applications/Veltrane.app")));
 }
 
-TEST(Uninstaller, AScriptSwappedWhileTheAdministratorTypesThePasswordIsNotRun) {
+// Has the osascript stand-in run the shell commands while "the administrator types the password",
+// as another process of the user might act meanwhile.
+void duringThePrompt(const MacWithStandIns& mac, const std::string& commands) {
+    const auto hook = mac.onHost("/private/var/db/stand-ins/osascript/prompting");
+    testing::writeFile(hook, "#!/bin/bash\n" + commands);
+    std::filesystem::permissions(hook, std::filesystem::perms::owner_all);
+}
+
+// Caps the size of the files this process and its children write, for as long as it lives, so
+// that a root that reads an endless file cannot fill the disk.
+class FileSizeCap {
+public:
+    explicit FileSizeCap(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &before_);
+        rlimit capped = before_;
+        capped.rlim_cur = std::min(bytes, before_.rlim_max);
+        ::setrlimit(RLIMIT_FSIZE, &capped);
+    }
+    ~FileSizeCap() { ::setrlimit(RLIMIT_FSIZE, &before_); }
+    FileSizeCap(const FileSizeCap&) = delete;
+    FileSizeCap& operator=(const FileSizeCap&) = delete;
+
+private:
+    rlimit before_{};
+};
+
+TEST(Uninstaller, RootReadsNothingPutInTheExtractedScriptsPlaceDuringThePrompt) {
+    const struct {
+        const char* name;
+        std::string put; // shell commands, with $script the extracted script and $marker
+    } cases[] = {
+        {"another script", "printf '#!/bin/sh\\ntouch \"%s\"\\n' \"$marker\" > \"$script\""},
+        // A writer waits for a reader, and marks that one came; the test ends it.
+        {"a FIFO",
+         "rm -f \"$script\" && mkfifo \"$script\" &&\n"
+         "  { ( exec 3> \"$script\"; touch \"$marker\" ) < /dev/null > /dev/null 2>&1 & }"},
+        {"a link to /dev/zero", "ln -sfn /dev/zero \"$script\""},
+        {"a link to a file only root can read", "ln -sfn \"$secret\" \"$script\""},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        MacWithStandIns mac;
+        const auto marker = mac.onHost("/read-or-ran");
+        const auto secret = mac.onHost("/private/var/root/secret");
+        testing::writeFile(secret, "root's secret");
+        std::filesystem::permissions(secret, std::filesystem::perms::owner_read);
+        duringThePrompt(mac, "marker='" + marker.string() + "' secret='" + secret.string() +
+                                 "'\nfor script in '" + mac.onHost(alice).string() +
+                                 "'/.VeltraneUninstaller-*/'Veltrane Uninstaller.sh'; do\n  " +
+                                 row.put + "\ndone\n");
+
+        const auto uninstalled = [&] {
+            const FileSizeCap cap(64 << 20);
+            return uninstall(mac.platform());
+        }();
+
+        EXPECT_FALSE(std::filesystem::exists(marker)) << "root read or ran what was put there";
+        EXPECT_EQ(uninstalled.alerts, std::vector<Alert>{});
+        EXPECT_FALSE(std::filesystem::exists(mac.onHost("/Applications/Veltrane.app")))
+            << "the bundle's own script ran";
+        EXPECT_EQ(uninstalled.quits, 1);
+        for (const auto& folder : workFolders(mac)) {
+            // Ends a writer that still waits for a reader.
+            const auto fifo = folder / "Veltrane Uninstaller.sh";
+            if (std::filesystem::is_fifo(fifo)) {
+                ::close(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+            }
+        }
+    }
+}
+
+TEST(Uninstaller, ABundlePathSwappedForALinkDuringThePromptLeadsRootNowhereElse) {
     MacWithStandIns mac;
-    const auto marker = mac.onHost("/swapped-script-ran");
-    // Another process of the user rewrites the extracted script while the prompt is shown.
-    testing::writeFile(mac.onHost("/private/var/db/stand-ins/osascript/prompting"),
-                       "#!/bin/sh\nfor script in '" + mac.onHost(alice).string() +
-                           "'/.VeltraneUninstaller-*/'Veltrane Uninstaller.sh'; do\n"
-                           "  printf '#!/bin/sh\\ntouch \"" +
-                           marker.string() + "\"\\n' > \"$script\"\ndone\n");
-    std::filesystem::permissions(mac.onHost("/private/var/db/stand-ins/osascript/prompting"),
-                                 std::filesystem::perms::owner_all);
+    const std::string started = alice + "/Apps/Veltrane.app";
+    const std::string bobs = "/Users/bob/Applications/Veltrane.app";
+    for (const auto& bundle : {started, bobs}) {
+        std::filesystem::create_directories(mac.onHost(bundle).parent_path());
+        std::filesystem::copy(mac.onHost("/Applications/Veltrane.app"), mac.onHost(bundle),
+                              std::filesystem::copy_options::recursive);
+    }
+    if (testing::canRunAsRoot()) {
+        const auto bob = mac.onHost("/Users/bob");
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(bob)) {
+            ASSERT_EQ(::lchown(entry.path().c_str(), 602, 602), 0);
+        }
+        ASSERT_EQ(::lchown(bob.c_str(), 602, 602), 0);
+        std::filesystem::permissions(bob, std::filesystem::perms::owner_all);
+    }
+    // Alice's folder moves aside, and a link to bob's takes its name.
+    const auto apps = mac.onHost(alice + "/Apps");
+    duringThePrompt(mac, "mv '" + apps.string() + "' '" + apps.string() + "-aside' && ln -s '" +
+                             mac.onHost("/Users/bob/Applications").string() + "' '" +
+                             apps.string() + "'\n");
+    platform::simulated::SimulatedMac fromApps(mac.root(), started, mac.userUid());
 
-    const auto [alerts, quits] = uninstall(mac.platform());
+    const auto [alerts, quits, holds] =
+        uninstall(fromApps.platformWith(mac.clock, mac.log, mac.http));
 
-    EXPECT_FALSE(std::filesystem::exists(marker));
-    EXPECT_TRUE(std::filesystem::exists(mac.onHost("/Applications/Veltrane.app")));
+    EXPECT_TRUE(std::filesystem::exists(mac.onHost(bobs + "/Contents/Info.plist")));
+    EXPECT_TRUE(std::filesystem::exists(mac.onHost(alice + "/Apps-aside/Veltrane.app")));
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].title, "Uninstaller Failed");
-    EXPECT_NE(alerts[0].body.find("The uninstaller script was changed after Veltrane extracted "
-                                  "it; it was not run."),
-              std::string::npos)
-        << alerts[0].body;
-    EXPECT_TRUE(workFolders(mac).empty());
+    EXPECT_NE(alerts[0].body.find(started), std::string::npos) << alerts[0].body;
+    EXPECT_EQ(alerts[0].body.find("has been removed"), std::string::npos) << alerts[0].body;
+    EXPECT_FALSE(std::filesystem::exists(mac.onHost("/Applications/Veltrane.app")))
+        << "the rest is removed all the same";
+    EXPECT_EQ(quits, 1);
+}
+
+TEST(Uninstaller, AToolRootThatOthersCouldChangeIsRefusedAndNothingIsRemoved) {
+    const struct {
+        const char* name;
+        std::string folder; // a Mac path
+        std::filesystem::perms added;
+        bool anotherOwner = false;
+    } cases[] = {
+        {"usr/bin writable by others", "/usr/bin", std::filesystem::perms::others_write},
+        {"bin writable by its group", "/bin", std::filesystem::perms::group_write},
+        {"the root writable by others", "/", std::filesystem::perms::others_write},
+        {"usr/libexec another user's", "/usr/libexec", std::filesystem::perms::none, true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        if (row.anotherOwner && !testing::canRunAsRoot()) {
+            continue; // giving a folder away needs root
+        }
+        MacWithStandIns mac;
+        const auto settings =
+            mac.onHost(alice + "/Library/Preferences/com.dorvik.veltrane.settings.plist");
+        testing::writeFile(settings, "present");
+        const auto folder = mac.onHost(row.folder);
+        std::filesystem::permissions(folder, row.added, std::filesystem::perm_options::add);
+        if (row.anotherOwner) {
+            ASSERT_EQ(::lchown(folder.c_str(), 4242, 4242), 0);
+        }
+
+        const auto [alerts, quits, holds] = uninstall(mac.platform());
+
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].title, "Uninstaller Failed");
+        EXPECT_NE(alerts[0].body.find("nothing was removed"), std::string::npos) << alerts[0].body;
+        EXPECT_TRUE(std::filesystem::exists(mac.onHost("/Applications/Veltrane.app")));
+        EXPECT_TRUE(std::filesystem::exists(settings));
+        EXPECT_EQ(quits, 0) << "the agent goes on";
+        EXPECT_TRUE(workFolders(mac).empty());
+    }
 }
 
 TEST(Uninstaller, RootRunsACopyInAFolderOnlyRootCanWriteGivenTheBundleAndRemovesIt) {
@@ -347,19 +523,25 @@ TEST(Uninstaller, RootRunsACopyInAFolderOnlyRootCanWriteGivenTheBundleAndRemoves
         mac, "VeltraneResource.zip",
         {{"Veltrane Uninstaller.sh",
           "#!/bin/bash\nfolder=$(dirname \"$0\")\n"
-          "{ echo \"$0\"; ls -nd \"$folder\" | awk '{print $1, $3}'; echo \"$#:$1\"; } > "
-          "\"$VELTRANE_MAC_ROOT/ran\"\n",
+          "{ echo \"$0\"; ls -nd \"$folder\" | awk '{print $1, $3}'; echo \"$#:$1\"; "
+          "echo \"${HOME-none}\"; echo \"$PATH\"; } > \"$VELTRANE_MAC_ROOT/ran\"\n",
           0755}},
         testing::bundlePassword(mac));
 
     EXPECT_TRUE(uninstall(mac.platform()).alerts.empty());
 
     const auto ran = testing::splitLines(testing::readText(mac.onHost("/ran")));
-    ASSERT_EQ(ran.size(), 3u);
+    ASSERT_EQ(ran.size(), 5u);
     EXPECT_EQ(ran[0].find(mac.root().string()), std::string::npos) << ran[0];
     EXPECT_FALSE(std::filesystem::exists(ran[0])) << "the copy is removed afterwards";
     EXPECT_EQ(ran[1], "drwx------ 0");
     EXPECT_EQ(ran[2], "1:/Applications/Veltrane.app");
+    EXPECT_EQ(ran[3], "none") << "an environment of root's own, not the caller's";
+    std::string path;
+    for (const auto* folder : {"/usr/bin", "/bin", "/usr/sbin", "/sbin"}) {
+        path += (path.empty() ? "" : ":") + mac.onHost(folder).string();
+    }
+    EXPECT_EQ(ran[4], path);
 }
 
 TEST(Uninstaller, WhatCouldNotBeRemovedIsNamedAndTheRunFails) {
@@ -375,7 +557,7 @@ TEST(Uninstaller, WhatCouldNotBeRemovedIsNamedAndTheRunFails) {
     const ImmutableFile stuckState(mac.onHost(state));
     const ImmutableFile stuckInBundle(mac.onHost(inBundle));
 
-    const auto [alerts, quits] = uninstall(mac.platform());
+    const auto [alerts, quits, holds] = uninstall(mac.platform());
 
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].title, "Uninstaller Failed");

@@ -9,18 +9,20 @@
 # Root walks folders that users own, so nothing a user could have planted is followed: a home
 # whose Library, Library/Preferences or Library/LaunchAgents is a link or not the home owner's is
 # skipped, /Users/Shared (every user can write there) is never a home, and only regular files are
-# removed. Each path that could not be removed is named on standard error, and the exit status is
-# then 1. The Veltrane process that started this keeps running, to report the result.
+# removed. A bundle is removed through no link on its path. Each path that could not be removed is
+# named on standard error, and the exit status is then 1. The Veltrane process that started this
+# keeps running, to report the result.
 #
 # Everything is removed below the Mac's root: / on a Mac; a simulated Mac hands its own in
-# VELTRANE_MAC_ROOT. A root that is not a Mac's is refused, so that nothing else is touched.
+# VELTRANE_MAC_ROOT, by its physical path. A root that is not a Mac's is refused, so that nothing
+# else is touched, with the exit status 75: nothing was removed.
 set -u
 
 root=${VELTRANE_MAC_ROOT:-/}
 root=${root%/}
 if [ ! -f "$root/System/Library/CoreServices/SystemVersion.plist" ]; then
-  echo "Veltrane Uninstaller: ${root:-/} is not the root of a Mac" >&2
-  exit 1
+  echo "Veltrane Uninstaller: ${root:-/} is not the root of a Mac; nothing was removed." >&2
+  exit 75
 fi
 bundle=${1:-}
 
@@ -70,13 +72,6 @@ remove_system_files() { # FOLDER NAME...
   done
 }
 
-remove_folder() { # PATH
-  rm -rf -- "$1" 2> /dev/null
-  if [ -e "$1" ] || [ -L "$1" ]; then
-    not_removed "$1"
-  fi
-}
-
 "$root/usr/bin/killall" Nudge "Veltrane Notifier" > /dev/null 2>&1
 
 # Each user's own files; the agents are booted out of the user's session before their files go.
@@ -115,28 +110,47 @@ if [ -x "$root/usr/sbin/pkgutil" ]; then
   done
 fi
 
-# The bundle that started this, wherever it is, when it is a Veltrane.app: a folder named *.app
-# whose Info.plist names Veltrane's bundle identifier.
-is_veltrane_bundle() { # HOST-PATH
+# Removes the bundle at the path when the test accepts it: its parent folder is entered once,
+# resolving links, and must then be the very folder the path names; the bundle is tested and
+# removed relative to it, so that a folder on the path swapped for a link meanwhile leads nowhere
+# else. A bundle whose path leads elsewhere is named and left as it is.
+remove_bundle() { # HOST-PATH TEST
+  local parent=${1%/*} name=${1##*/}
+  (
+    cd -P -- "$parent" 2> /dev/null || exit 0
+    [ -e "$name" ] || [ -L "$name" ] || exit 0
+    if [ "$(pwd -P)" != "$parent" ]; then
+      echo "Veltrane Uninstaller: did not remove ${1#"$root"}: a link on its path leads elsewhere" >&2
+      exit 1
+    fi
+    "$2" "$name" || exit 0
+    rm -rf -- "$name" 2> /dev/null
+    if [ -e "$name" ] || [ -L "$name" ]; then
+      not_removed "$1"
+    fi
+    exit "$failed"
+  ) || failed=1
+}
+
+# A Veltrane.app: a folder named *.app whose Info.plist names Veltrane's bundle identifier.
+is_veltrane_bundle() { # PATH
   local info="$1/Contents/Info.plist"
   case $1 in *.app) ;; *) return 1 ;; esac
   [ -d "$1" ] && [ ! -L "$1" ] && [ -f "$info" ] && [ ! -L "$info" ] &&
     [ "$("$root/usr/libexec/PlistBuddy" -c "Print :CFBundleIdentifier" "$info" 2> /dev/null)" = \
       com.dorvik.veltrane ]
 }
+
+# The bundle that started this, wherever it is, when it is a Veltrane.app.
 apps=("$root/Applications/Veltrane.app" "$root/Applications/Utilities/Veltrane.app")
 case $bundle in
   "" | /Applications/Veltrane.app | /Applications/Utilities/Veltrane.app) ;;
   *) apps+=("$root$bundle") ;;
 esac
 for app in "${apps[@]}"; do
-  if [ -e "$app" ] && is_veltrane_bundle "$app"; then
-    remove_folder "$app"
-  fi
+  remove_bundle "$app" is_veltrane_bundle
 done
-if [ -e "$root/Applications/Veltrane Notifier.app" ]; then
-  remove_folder "$root/Applications/Veltrane Notifier.app"
-fi
+remove_bundle "$root/Applications/Veltrane Notifier.app" true
 
 if [ "$failed" -ne 0 ]; then
   exit 1

@@ -13,12 +13,13 @@ MacOSUpdaterApp::MacOSUpdaterApp(const platform::Platform& mac,
       delegate_(mac, {loop_, background_, tray_, windows_}, notifications_, std::cout,
                 [&mac] { return engine::checkForSelfUpdate(mac); }) {
     if (collaborators.makeSettingsWindow) {
-        windows_.setSettingsWindow(
-            collaborators.makeSettingsWindow({mac,
-                                              notifications_.poster(),
-                                              [this] { windows_.quit(); },
-                                              [this] { delegate_.checkForNewAppVersion(); },
-                                              {loop_, background_}}));
+        windows_.setSettingsWindow(collaborators.makeSettingsWindow(
+            {mac,
+             notifications_.poster(),
+             [this] { windows_.quit(); },
+             [this] { delegate_.checkForNewAppVersion(); },
+             [this](bool held) { delegate_.holdScheduledWork(held); },
+             {loop_, background_}}));
     }
 }
 

@@ -38,6 +38,9 @@ struct ToolTabContext {
     std::function<void()> closeWindow;
     // The user-initiated check of the application's own updates, with its result window.
     std::function<void()> checkForAppUpdates;
+    // Holds the agent's timers and syncs back (true) while root's uninstaller run may remove
+    // what they would write again; false lets them go on.
+    std::function<void(bool)> holdScheduledWork;
     // Where the tools run what waits on a child or a file: never on the main thread.
     agent::OffMainThread offMainThread;
 };

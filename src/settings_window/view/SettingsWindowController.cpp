@@ -270,6 +270,7 @@ ToolTabContext SettingsWindowController::toolTabContext() {
         orNothing(services_.agent.quit),
         [this] { window_->close(); },
         orNothing(services_.agent.checkForNewAppVersion),
+        orNothing(services_.agent.holdScheduledWork),
         services_.agent.offMainThread,
     };
 }

@@ -78,8 +78,8 @@ const HelpSection sections[] = {
      {"settings.help.uninstall.description", "Completely remove Veltrane from this Mac."},
      {"settings.help.uninstallButton", "Uninstall Veltrane"},
      "launchVeltraneUninstaller",
-     [](ToolActions& actions, settings_window::InProgress) {
-         actions.uninstaller.launchVeltraneUninstaller();
+     [](ToolActions& actions, settings_window::InProgress running) {
+         actions.uninstaller.launchVeltraneUninstaller(std::move(running));
      },
      false},
     {{"settings.help.support.header", "Questions"},

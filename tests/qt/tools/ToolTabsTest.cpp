@@ -1,8 +1,10 @@
 #include "tools/tabs/ToolTabs.hpp"
 
+#include "agent/AppDelegate.hpp"
 #include "agent/LinkAddresses.hpp"
 #include "qtkit/SettingsWindowHarness.hpp"
 #include "testkit/MacWithStandIns.hpp"
+#include "unit/agent/FakeAgent.hpp"
 
 #include <QLabel>
 #include <chrono>
@@ -244,6 +246,99 @@ TEST_F(ToolTabsTest, ACancelledResetChangesNothing) {
     EXPECT_EQ(window.quits, 0);
     EXPECT_TRUE(window.window()->isVisible());
     EXPECT_FALSE(window.mac.logged("✅ Relaunch script started — will reopen in 3s"));
+}
+
+// The real agent beside the window, on the window's Mac: its main loop on the test's own time,
+// its background keeping the jobs it is given, and its hold of scheduled work lent to the window.
+struct AgentBeside {
+    explicit AgentBeside(testing::SettingsWindowHarness<MacWithStandIns>& window)
+        : delegate(window.platform, {loop, background, view, windows}, notifications, output, [] {
+              return engine::SelfUpdateResult{{}, "1.0.0", std::nullopt, {}};
+          }) {
+        window.holdScheduledWork = [this](bool held) { delegate.holdScheduledWork(held); };
+        delegate.applicationDidFinishLaunching();
+        background.runNext();                  // the launch's LaunchAgent sync
+        loop.advance(std::chrono::seconds(1)); // the launch's own run and first check
+    }
+    testing::FakeAgentLoop loop;
+    testing::FakeBackground background;
+    testing::FakeStatusView view;
+    testing::FakeWindows windows;
+    agent::NotificationCenter notifications;
+    std::ostringstream output;
+    agent::AppDelegate delegate;
+};
+
+TEST_F(ToolTabsTest, WhileAFailedRunsAlertWaitsTheAgentBringsBackNothingTheScriptRemoved) {
+    open();
+    AgentBeside agent(window);
+    const std::string state = "/Users/alice/Library/Preferences/com.dorvik.veltrane-runtime.plist";
+    // The script removed these, then failed on the bundle.
+    for (const auto& file : {userSettings, state}) {
+        std::filesystem::remove(window.mac.onHost(file));
+    }
+    window.mac.answer("osascript", "-e", "",
+                      "0:1: execution error: Veltrane Uninstaller: could not remove "
+                      "/Applications/Veltrane.app (1)\n",
+                      1);
+    const auto jobs = agent.background.jobs.size();
+
+    press(7, "launchVeltraneUninstaller");
+    auto* alert = window.dialogOnceShown<QMessageBox>("alert");
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text().toStdString(), "Uninstaller Failed");
+    agent.loop.advance(std::chrono::seconds(70));
+
+    EXPECT_FALSE(std::filesystem::exists(window.mac.onHost(userSettings)));
+    EXPECT_FALSE(std::filesystem::exists(window.mac.onHost(state)));
+    EXPECT_EQ(agent.background.jobs.size(), jobs) << "no check and no sync started";
+    window.click(alert->buttons().front());
+    EXPECT_TRUE(waitFor([&] { return window.quits == 1; }));
+}
+
+TEST_F(ToolTabsTest, ARunRootRefusedLeavesTheAgentRunningItsTimers) {
+    open();
+    AgentBeside agent(window);
+    std::filesystem::permissions(window.mac.onHost("/usr/bin"),
+                                 std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::add);
+    const auto jobs = agent.background.jobs.size();
+
+    press(7, "launchVeltraneUninstaller");
+    auto* alert = window.dialogOnceShown<QMessageBox>("alert");
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text().toStdString(), "Uninstaller Failed");
+    EXPECT_NE(alert->informativeText().toStdString().find("nothing was removed"), std::string::npos)
+        << alert->informativeText().toStdString();
+    window.click(alert->buttons().front());
+    window.threads.finish();
+
+    EXPECT_EQ(window.quits, 0);
+    EXPECT_TRUE(std::filesystem::exists(window.mac.onHost("/Applications/Veltrane.app")));
+    agent.loop.advance(std::chrono::seconds(61));
+    EXPECT_GT(agent.background.jobs.size(), jobs) << "the LaunchAgent's sync goes on";
+}
+
+TEST_F(ToolTabsTest, TheUninstallButtonWaitsForTheRunItStarted) {
+    open();
+    const auto release = window.mac.onHost("/release-the-prompt");
+    const auto hook = window.mac.onHost("/private/var/db/stand-ins/osascript/prompting");
+    testing::writeFile(hook,
+                       "#!/bin/sh\nuntil [ -e '" + release.string() + "' ]; do sleep 0.05; done\n");
+    std::filesystem::permissions(hook, std::filesystem::perms::owner_all);
+    const auto osascriptCalls = [&] {
+        return std::ranges::count_if(
+            window.mac.calls(), [](const auto& call) { return call.tool == "/usr/bin/osascript"; });
+    };
+
+    press(7, "launchVeltraneUninstaller");
+    ASSERT_TRUE(waitFor([&] { return osascriptCalls() == 1; })) << "the prompt is up";
+    auto* button = window.find<QPushButton>("launchVeltraneUninstaller");
+    EXPECT_FALSE(button->isEnabled());
+    window.click(button);
+    testing::writeFile(release, "");
+    ASSERT_TRUE(waitFor([&] { return window.quits == 1; }));
+    EXPECT_EQ(osascriptCalls(), 1) << "the second click asked nothing";
 }
 
 TEST_F(ToolTabsTest, TheCommandLineTabDocumentsSixFlagsWithTheirExamples) {

@@ -240,6 +240,38 @@ TEST(AppDelegate, ARetryEvery600SecondsResumesTheScheduleOnceTheFileDecodes) {
     EXPECT_TRUE(std::holds_alternative<plist_status::Ok>(agent.delegate.plistStatus()));
 }
 
+TEST(AppDelegate, HeldScheduledWorkStartsNothingUntilItIsLetGo) {
+    // A decode retry, the daily rule, the LaunchAgent sync and the run after a save.
+    Agent agent;
+    testing::writeFile(agent.mac.onHost(settingsPlist), "not a plist");
+    agent.delegate.applicationDidFinishLaunching();
+    agent.delegate.holdScheduledWork(true);
+    agent.writeSettings([](settings::AppSettings&) {});
+    agent.mac.log.clear();
+    agent.loop.advance(600s);
+    EXPECT_FALSE(agent.logged("🔁 Corrupt-plist retry: re-attempting loadSettingsAndSchedule()"));
+
+    agent.delegate.holdScheduledWork(false);
+    agent.loop.advance(600s);
+    EXPECT_TRUE(agent.logged("✅ Corrupt-plist retry succeeded — normal scheduling resumed"));
+    agent.runBackground();
+    agent.loop.advance(60s);
+    agent.runBackground();
+
+    agent.delegate.holdScheduledWork(true);
+    std::filesystem::remove(agent.mac.onHost(settingsPlist));
+    agent.notifications.post(triggerRunOnceAfterSettingsSave);
+    agent.loop.advance(180s);
+    EXPECT_FALSE(std::filesystem::exists(agent.mac.onHost(settingsPlist)));
+    EXPECT_TRUE(agent.background.jobs.empty());
+
+    agent.delegate.holdScheduledWork(false);
+    agent.loop.advance(60s);
+    EXPECT_FALSE(agent.background.jobs.empty()) << "the LaunchAgent's sync";
+    EXPECT_TRUE(std::filesystem::exists(agent.mac.onHost(settingsPlist)))
+        << "the daily rule's load";
+}
+
 TEST(AppDelegate, AValidAnchorIsKeptAndTheAgreementReloadsTheSettings) {
     Agent agent;
     agent.writeSettings([](settings::AppSettings&) {});
