@@ -81,7 +81,10 @@ void Uninstaller::launchVeltraneUninstaller() {
             work->remove(); // unless a step kept it
             return outcome;
         },
-        [this](const Outcome& outcome) { tell(outcome); });
+        [this](const Outcome& outcome) { tell(outcome); },
+        [this, title = localized(texts, couldNotLaunchTitle)](const Error& error) {
+            tell({failure(title, error.message)});
+        });
 }
 
 void Uninstaller::tell(const Outcome& outcome) {

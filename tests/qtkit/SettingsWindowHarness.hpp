@@ -68,7 +68,8 @@ public:
                             EXPECT_EQ(name, agent::triggerRunOnceAfterSettingsSave);
                             ++posts;
                         },
-                        [this] { ++quits; }, [this] { ++updateChecks; }, threads.offMainThread()},
+                        [this] { ++quits; }, [this] { ++updateChecks; },
+                        threads.offMainThread(platform.log)},
                        std::move(tools),
                        &out}) {}
 

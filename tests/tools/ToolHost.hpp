@@ -35,7 +35,7 @@ struct ToolHost {
                 [this] { ++quits; },
                 [this] { ++windowsClosed; },
                 [this] { ++updateChecks; },
-                loop.offMainThread()};
+                loop.offMainThread(mac.log)};
     }
 };
 

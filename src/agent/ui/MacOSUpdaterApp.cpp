@@ -18,7 +18,7 @@ MacOSUpdaterApp::MacOSUpdaterApp(const platform::Platform& mac,
                                               notifications_.poster(),
                                               [this] { windows_.quit(); },
                                               [this] { delegate_.checkForNewAppVersion(); },
-                                              {loop_, background_}}));
+                                              {loop_, background_, mac.log}}));
     }
 }
 
