@@ -62,7 +62,7 @@ private:
         std::string_view skippedPrefix;
     };
     bool heldBack(const HoldBackLines& lines) const;
-    std::optional<settings::LoadedSettings> load(std::string_view failureLine) const;
+    [[nodiscard]] std::optional<settings::LoadedSettings> load(std::string_view failureLine) const;
     // Loads the settings afresh, keeps them and starts a check with them.
     void loadAndStart(std::string_view failureLine, bool pendsWhileRunning);
     void startRun(const settings::AppSettings& settings, bool pendsWhileRunning);

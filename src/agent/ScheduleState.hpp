@@ -33,7 +33,7 @@ public:
 
     // True while scheduledRunsDisabledUntil lies ahead; a date that has come is removed, so the
     // runs resume.
-    bool areScheduledRunsSuppressed() const;
+    [[nodiscard]] bool areScheduledRunsSuppressed() const;
 
     // The skipped version when it equals the last target; an unversioned target ("none", "beta",
     // "enrollment") never matches.
