@@ -9,20 +9,16 @@ namespace veltrane::agent {
 AppDelegate::AppDelegate(const platform::Platform& mac, AgentPorts ports,
                          NotificationCenter& notifications, std::ostream& standardOutput,
                          SelfUpdater::Check selfUpdateCheck)
-    : mac_(mac), ports_(ports), notifications_(notifications), statusItem_(ports.statusItem),
+    : mac_(mac), ports_(ports), offMainThread_{ports.loop, ports.background, mac.log},
+      notifications_(notifications), statusItem_(ports.statusItem),
       animations_(
           ports.loop, statusItem_, [this] { return readRuntimeStatus(mac_).isUpToDate(); },
           [this] { rebuildStatusMenu(); }),
       scheduler_(mac,
                  {[this](std::function<void()> then) { animations_.startSpinner(std::move(then)); },
-                  [this] { animations_.stopSpinner(); },
-                  [&background = ports.background](std::function<void()> job) {
-                      background.run(std::move(job));
-                  },
-                  [&loop = ports.loop](std::function<void()> work) { loop.post(std::move(work)); }},
+                  [this] { animations_.stopSpinner(); }, offMainThread_},
                  standardOutput),
-      launchAgent_(mac),
-      selfUpdater_(ports.loop, ports.background, ports.windows, std::move(selfUpdateCheck)) {}
+      launchAgent_(mac), selfUpdater_(offMainThread_, ports.windows, std::move(selfUpdateCheck)) {}
 
 void AppDelegate::applicationDidFinishLaunching() {
     rebuildStatusMenu();
@@ -108,10 +104,12 @@ void AppDelegate::syncVeltraneLaunchAgent() {
     if (held_ || launchAgentSyncRunning_.exchange(true)) {
         return;
     }
-    ports_.background.run([&mac = mac_, &agent = launchAgent_, &running = launchAgentSyncRunning_] {
-        agent::syncVeltraneLaunchAgent(mac, agent);
-        running = false;
-    });
+    offMainThread_.run(
+        [&mac = mac_, &agent = launchAgent_, &running = launchAgentSyncRunning_] {
+            agent::syncVeltraneLaunchAgent(mac, agent);
+            running = false;
+        },
+        [] {}, [&running = launchAgentSyncRunning_](const Error&) { running = false; });
 }
 
 void AppDelegate::holdScheduledWork(bool held) {

@@ -4,6 +4,7 @@
 #include "agent/AgentWindows.hpp"
 #include "agent/FirstLaunchUpdateChecker.hpp"
 #include "agent/Notifications.hpp"
+#include "agent/OffMainThread.hpp"
 #include "agent/PlistStatus.hpp"
 #include "agent/RunScheduler.hpp"
 #include "agent/SelfUpdater.hpp"
@@ -75,6 +76,7 @@ private:
 
     const platform::Platform& mac_;
     AgentPorts ports_;
+    OffMainThread offMainThread_;
     NotificationCenter& notifications_;
     StatusItem statusItem_;
     StatusAnimations animations_;

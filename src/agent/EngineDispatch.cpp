@@ -2,20 +2,16 @@
 
 #include "engine/UpdateCheck.hpp"
 
-#include <exception>
-#include <string>
-
 namespace veltrane::agent {
 
 void EngineDispatch::performRun(const settings::AppSettings& settings) const {
-    // A run that fails unexpectedly ends like any other, so that the agent can start the next.
-    try {
-        engine::runUpdateCheck(mac_, settings, engine::agentUpdateCheck, stopSpinner_,
-                               standardOutput_);
-    } catch (const std::exception& error) {
-        mac_.log.write(std::string("❌ The update check ended with an error: ") + error.what());
-    }
-    stopSpinner_();
+    // Also when the check throws: what it threw goes on to the one place that catches the
+    // background's failures.
+    struct StopsSpinner {
+        const std::function<void()>& stopSpinner;
+        ~StopsSpinner() { stopSpinner(); }
+    } stops{stopSpinner_};
+    engine::runUpdateCheck(mac_, settings, engine::agentUpdateCheck, stopSpinner_, standardOutput_);
 }
 
 } // namespace veltrane::agent

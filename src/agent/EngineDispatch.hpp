@@ -18,7 +18,8 @@ public:
                    std::function<void()> stopSpinner)
         : mac_(mac), standardOutput_(standardOutput), stopSpinner_(std::move(stopSpinner)) {}
 
-    // Runs the check to its end, then stops the spinner.
+    // Runs the check to its end, then stops the spinner, also when the check throws, which it
+    // passes on.
     void performRun(const settings::AppSettings& settings) const;
 
 private:

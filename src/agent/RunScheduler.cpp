@@ -88,8 +88,14 @@ void RunScheduler::runEngine(bool scheduled) {
     if (!loaded) {
         return;
     }
-    writeLastScheduledRun(scheduled);
+    const bool anchored = writeLastScheduledRun(scheduled);
     loadedSettings_ = std::move(loaded);
+    // The store has logged why the anchor is missing. A scheduled check without it would start
+    // again at every tick of the daily rule; the menu's check is asked for, so it runs.
+    if (scheduled && !anchored) {
+        mac_.log.write("❌ Skipping scheduled run — LastScheduledRun could not be written");
+        return;
+    }
     startRun(loadedSettings_->settings, !scheduled);
 }
 
@@ -136,24 +142,23 @@ void RunScheduler::startRun(const settings::AppSettings& settings, bool pendsWhi
     }
     // The job owns what it needs, so that it does not depend on the scheduler's lifetime. The
     // flag is cleared however the run ends.
-    const std::function<void()> ended = [this, alive = std::weak_ptr<int>(lifetime_)] {
+    auto job = [dispatch = EngineDispatch(mac_, standardOutput_, hooks_.stopSpinner), settings,
+                running = running_] {
+        struct Ending {
+            std::atomic<bool>& running;
+            ~Ending() { running.store(false); }
+        } ending{*running};
+        dispatch.performRun(settings);
+    };
+    auto ended = [this, alive = std::weak_ptr<int>(lifetime_)] {
         if (alive.lock()) {
             runEnded();
         }
     };
-    auto job = [dispatch = EngineDispatch(mac_, standardOutput_, hooks_.stopSpinner), settings,
-                running = running_, postToMain = hooks_.postToMain, ended] {
-        struct Ending {
-            std::function<void()> atEnd;
-            ~Ending() { atEnd(); }
-        } ending{[&] {
-            running->store(false);
-            postToMain(ended);
-        }};
-        dispatch.performRun(settings);
-    };
-    hooks_.startSpinner(
-        [runInBackground = hooks_.runInBackground, job = std::move(job)] { runInBackground(job); });
+    hooks_.startSpinner([offMainThread = hooks_.offMainThread, job = std::move(job), ended] {
+        // What the check threw is logged; the scheduler goes on as after any other end.
+        offMainThread.run(job, ended, [ended](const Error&) { ended(); });
+    });
 }
 
 void RunScheduler::runEnded() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agent/OffMainThread.hpp"
 #include "agent/ScheduleState.hpp"
 #include "platform/Platform.hpp"
 #include "settings/SettingsLoader.hpp"
@@ -14,19 +15,18 @@
 namespace veltrane::agent {
 
 // What the agent's window side lends the scheduler. startSpinner calls its argument once the
-// spinner turns; runInBackground runs its job on a background queue; stopSpinner may be called
-// from any thread and moves its work to the main thread itself; postToMain runs its argument on
-// the main thread and may be called from any thread.
+// spinner turns; stopSpinner may be called from any thread and moves its work to the main thread
+// itself; the checks run off the main thread.
 struct RunHooks {
     std::function<void(std::function<void()>)> startSpinner;
     std::function<void()> stopSpinner;
-    std::function<void(std::function<void()>)> runInBackground;
-    std::function<void(std::function<void()>)> postToMain;
+    OffMainThread offMainThread;
 };
 
 // The agent's four starters of an update check (the daily rule, the launch-time run, the run
 // after a settings save and the menu's check), each with its own hold-backs. One per agent, used
-// on the main thread only; the checks themselves run through the background hook, one at a time.
+// on the main thread only; the checks themselves run off the main thread, one at a time; one that
+// fails unexpectedly ends like any other.
 // An automatic starter that finds a check running starts none (the daily rule then tries again at
 // its next tick, as its anchor stays); the menu's check and the post-save run become one pending
 // check, started when the running one ends.
@@ -45,7 +45,7 @@ public:
 
     // Anchors the schedule at today's run time of the loaded settings when asked and there is
     // one, else at now. Whether the anchor was written.
-    bool writeLastScheduledRun(bool anchorToScheduledTime) const;
+    [[nodiscard]] bool writeLastScheduledRun(bool anchorToScheduledTime) const;
     const ScheduleState& state() const { return state_; }
 
     // The settings of the last successful load, by a starter or by the agent's own load.
@@ -62,7 +62,7 @@ private:
         std::string_view skippedPrefix;
     };
     bool heldBack(const HoldBackLines& lines) const;
-    std::optional<settings::LoadedSettings> load(std::string_view failureLine) const;
+    [[nodiscard]] std::optional<settings::LoadedSettings> load(std::string_view failureLine) const;
     // Loads the settings afresh, keeps them and starts a check with them.
     void loadAndStart(std::string_view failureLine, bool pendsWhileRunning);
     void startRun(const settings::AppSettings& settings, bool pendsWhileRunning);

@@ -29,11 +29,11 @@ public:
 
     // Anchors the schedule at today's run time in the Mac's zone when one is given, else at now.
     // Whether the anchor was written.
-    bool writeLastScheduledRun(std::optional<settings::DailyRunTime> runTime) const;
+    [[nodiscard]] bool writeLastScheduledRun(std::optional<settings::DailyRunTime> runTime) const;
 
     // True while scheduledRunsDisabledUntil lies ahead; a date that has come is removed, so the
     // runs resume.
-    bool areScheduledRunsSuppressed() const;
+    [[nodiscard]] bool areScheduledRunsSuppressed() const;
 
     // The skipped version when it equals the last target; an unversioned target ("none", "beta",
     // "enrollment") never matches.

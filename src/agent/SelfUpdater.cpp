@@ -4,15 +4,18 @@ namespace veltrane::agent {
 
 void SelfUpdater::checkThen(std::function<void(const engine::SelfUpdateResult&)> then) {
     // The job outlives this updater when it is destroyed meanwhile; the loop outlives both.
-    background_.run([&loop = loop_, alive = std::weak_ptr<int>(lifetime_), check = check_,
-                     then = std::move(then)] {
-        auto result = std::make_shared<engine::SelfUpdateResult>(check());
-        loop.post([alive, then, result] {
-            if (alive.lock()) {
-                then(*result);
-            }
-        });
-    });
+    const auto ifAlive = [alive = std::weak_ptr<int>(lifetime_),
+                          then = std::move(then)](const engine::SelfUpdateResult& result) {
+        if (alive.lock()) {
+            then(result);
+        }
+    };
+    offMainThread_.run([check = check_] { return check(); }, ifAlive,
+                       [ifAlive](const Error& error) {
+                           engine::SelfUpdateResult failed;
+                           failed.failure = error.message;
+                           ifAlive(failed);
+                       });
 }
 
 void SelfUpdater::checkForNewAppVersion() {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "agent/AgentLoop.hpp"
 #include "agent/AgentWindows.hpp"
+#include "agent/OffMainThread.hpp"
 #include "engine/SelfUpdateCheck.hpp"
 
 #include <functional>
@@ -15,8 +15,8 @@ class SelfUpdater {
 public:
     using Check = std::function<engine::SelfUpdateResult()>;
 
-    SelfUpdater(AgentLoop& loop, BackgroundRunner& background, AgentWindows& windows, Check check)
-        : loop_(loop), background_(background), windows_(windows), check_(std::move(check)) {}
+    SelfUpdater(OffMainThread offMainThread, AgentWindows& windows, Check check)
+        : offMainThread_(offMainThread), windows_(windows), check_(std::move(check)) {}
 
     // User-initiated (the Settings window's Help tab): the result window shows the check
     // running, then its result, whatever it is.
@@ -27,11 +27,11 @@ public:
     void checkSilently(std::function<bool()> endCycle);
 
 private:
-    // Runs the check in the background and hands its result to `then` on the main thread.
+    // Runs the check in the background and hands its result to `then` on the main thread; a
+    // check that throws hands on a failed result.
     void checkThen(std::function<void(const engine::SelfUpdateResult&)> then);
 
-    AgentLoop& loop_;
-    BackgroundRunner& background_;
+    OffMainThread offMainThread_;
     AgentWindows& windows_;
     Check check_;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);

@@ -17,6 +17,6 @@ std::optional<std::string> findSettingsPlistPath(const platform::Platform& mac);
 
 // Records the agreement in element 0 of Main_Settings of that file, the rest of the file as it
 // was decoded; the file is replaced atomically and keeps its mode, or left as it was. Logged.
-bool writeTermsAgreement(const platform::Platform& mac);
+[[nodiscard]] bool writeTermsAgreement(const platform::Platform& mac);
 
 } // namespace veltrane::agent

@@ -37,7 +37,7 @@ private:
     // no home folder and no domain can be named.
     const std::optional<Target>& target() const;
     // Deletes the file at the Mac path; a failure is logged.
-    bool removeFile(const std::string& path) const;
+    [[nodiscard]] bool removeFile(const std::string& path) const;
 
     platform::Platform mac_;
     mutable std::once_flag looked_;

@@ -37,7 +37,7 @@ void runCheck(const CommandContext& context, const settings::AppSettings& settin
 // Runs the check on a thread of its own and waits for it; false when it outlasts the time limit,
 // which leaves it running. A thread that finished in time is joined, so that none is still
 // ending (and tearing down what it used) while the process ends.
-bool runCheckWithin(const CommandContext& context, settings::AppSettings settings) {
+[[nodiscard]] bool runCheckWithin(const CommandContext& context, settings::AppSettings settings) {
     struct Completion {
         std::mutex mutex;
         std::condition_variable done;

@@ -18,7 +18,7 @@ void tell(const CommandContext& context, const StepMessage& message) {
 }
 
 // killall's status is 0 only when it signalled a process.
-bool stopNudge(const CommandContext& context, const platform::User& user) {
+[[nodiscard]] bool stopNudge(const CommandContext& context, const platform::User& user) {
     const auto killall = context.mac.processes.run({"/usr/bin/killall",
                                                     {"-u", user.name, "Nudge"},
                                                     platform::ProcessOutput::Discard,
@@ -38,7 +38,8 @@ bool stopNudge(const CommandContext& context, const platform::User& user) {
 
 // launchctl runs in the user's session and writes to this process's own streams, so what was
 // printed before must be out first.
-bool unloadNudgeLaunchAgent(const CommandContext& context, const platform::User& user) {
+[[nodiscard]] bool unloadNudgeLaunchAgent(const CommandContext& context,
+                                          const platform::User& user) {
     const auto path = user.home + std::string(settings::nudgeLaunchAgentInHome);
     if (!context.mac.paths.exists(path)) {
         tell(context, {"ℹ️  CLI clearNudge: no LaunchAgent found at " + path,

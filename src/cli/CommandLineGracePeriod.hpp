@@ -18,8 +18,8 @@ struct GraceHold {
 // the first check's date when none is there and holds the check while the period lasts; none
 // when the check may go on (the period is off or over, the date unreadable, or nobody is logged
 // in any more).
-std::optional<GraceHold> enrollmentGraceHold(const CommandContext& context,
-                                             const settings::MainSettings& main);
+[[nodiscard]] std::optional<GraceHold> enrollmentGraceHold(const CommandContext& context,
+                                                           const settings::MainSettings& main);
 
 // The enrollment notice on the console user's screen, started through launchctl asuser without
 // waiting.

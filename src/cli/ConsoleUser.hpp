@@ -8,6 +8,6 @@ namespace veltrane::cli {
 
 // The user logged in at the console, for whom the commands act. None when nobody is, or when the
 // login window or the setup assistant holds the console.
-std::optional<platform::User> consoleUser(const platform::Platform& mac);
+[[nodiscard]] std::optional<platform::User> consoleUser(const platform::Platform& mac);
 
 } // namespace veltrane::cli

@@ -12,8 +12,8 @@ namespace {
 
 using settings::runtime_key::enrollmentDate;
 
-bool recordStart(const settings::RuntimeStateStore& store, std::string_view user,
-                 const std::string& text, std::string_view written, LogTag tag) {
+[[nodiscard]] bool recordStart(const settings::RuntimeStateStore& store, std::string_view user,
+                               const std::string& text, std::string_view written, LogTag tag) {
     return store.record(
         user, {enrollmentDate},
         [&](plist::Dictionary& state) {

@@ -51,9 +51,10 @@ struct EnrollmentStartLines {
 // The recorded start of the grace period in the user's runtime state, after making sure that the
 // Preferences folder exists; a missing one is recorded now first. None when it had to be recorded
 // and could not be: that is logged (with the tag), and the period then counts as over.
-std::optional<std::string> recordedEnrollmentStart(const platform::Platform& mac,
-                                                   std::string_view user, Moment now,
-                                                   const EnrollmentStartLines& lines, LogTag tag);
+[[nodiscard]] std::optional<std::string> recordedEnrollmentStart(const platform::Platform& mac,
+                                                                 std::string_view user, Moment now,
+                                                                 const EnrollmentStartLines& lines,
+                                                                 LogTag tag);
 
 // The enrollment notice, given the days of grace that are left.
 using ShowEnrollmentNotification = std::function<void(std::int64_t daysLeft)>;

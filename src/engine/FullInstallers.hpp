@@ -25,8 +25,9 @@ std::string installerIconPath(const std::string& releaseName);
 // The release name that a completed run recorded for this target major, so that the next run
 // need not list the installers: majorReleaseName, when updateVersion is exactly the target's
 // decimal text.
-std::optional<std::string> cachedMajorReleaseName(const platform::Platform& mac,
-                                                  std::string_view user, std::int64_t targetMajor);
+[[nodiscard]] std::optional<std::string> cachedMajorReleaseName(const platform::Platform& mac,
+                                                                std::string_view user,
+                                                                std::int64_t targetMajor);
 
 // The program's standard output once it has ended; standard error is dropped. Empty when the
 // output is not UTF-8 or the program cannot be started.
@@ -35,8 +36,8 @@ std::string runProcessCapturingOutput(const platform::Platform& mac, const std::
 
 // The first entry of `softwareupdate --list-full-installers` output that is of the target major
 // and not deferred. Only lines starting with "*" that hold "Title: " and ", Version: " count.
-std::optional<InstallerEntry> resolveFullInstaller(std::int64_t targetMajor,
-                                                   std::string_view listing);
+[[nodiscard]] std::optional<InstallerEntry> resolveFullInstaller(std::int64_t targetMajor,
+                                                                 std::string_view listing);
 
 // How the program ended, its output dropped: the exit status, the signal that ended it, or 1
 // when it cannot be started.

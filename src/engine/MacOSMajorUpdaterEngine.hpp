@@ -43,7 +43,8 @@ private:
         std::string name;
         std::optional<std::string> installerVersion; // none when the name came from the cache
     };
-    std::optional<Release> releaseName(std::string_view user, std::int64_t target) const;
+    [[nodiscard]] std::optional<Release> releaseName(std::string_view user,
+                                                     std::int64_t target) const;
     // False when the installer is still missing afterwards.
     [[nodiscard]] bool ensureInstaller(Release& release, std::string_view user,
                                        std::int64_t target) const;

@@ -96,13 +96,14 @@ void MacOSUpdaterEngine::runOnce() {
     }
     if (*targetTriple == current) {
         state.writeUpdateStatus(user->name, false, "none", 0);
-        unloadNudgeLaunchAgent(mac_);
+        // No Nudge to unload, or a launchctl that did not start (logged): the run ends either way.
+        ignoreResult(unloadNudgeLaunchAgent(mac_));
         mac_.log.write("Mac already has the latest macOS version.");
         return;
     }
     if (*targetTriple < current) {
         state.writeUpdateStatus(user->name, false, "beta", 0);
-        unloadNudgeLaunchAgent(mac_);
+        ignoreResult(unloadNudgeLaunchAgent(mac_)); // as above
         mac_.log.write("Mac appears to run a newer (possibly beta) OS; quitting.");
         return;
     }
@@ -117,7 +118,8 @@ void MacOSUpdaterEngine::runOnce() {
         mac_.log.write("Failed to compute Nudge enforcement date.");
         return;
     }
-    unloadNudgeLaunchAgent(mac_);
+    // A failed unload is logged, and the next run tries again; this one goes on either way.
+    ignoreResult(unloadNudgeLaunchAgent(mac_));
     mac_.log.write("Enforcement count: " + std::to_string(enforcement.count));
     state.writeUpdateStatus(user->name, true, target, enforcement.count);
 

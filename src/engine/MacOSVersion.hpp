@@ -22,6 +22,6 @@ std::string fullVersionString(std::int64_t major, std::int64_t minor, std::int64
 
 // The first three parts at the dots, each a whole number ("15.1.0.4" reads as 15, 1, 0); none
 // when there are fewer than three or one of them is no whole number ("15.1", "15..1.0").
-std::optional<OSVersionTriple> parseVersionTriple(std::string_view text);
+[[nodiscard]] std::optional<OSVersionTriple> parseVersionTriple(std::string_view text);
 
 } // namespace veltrane::engine

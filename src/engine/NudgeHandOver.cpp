@@ -13,7 +13,8 @@ namespace veltrane::engine {
 namespace {
 
 // launchctl, not waited for; a start that fails is logged. Whether it started.
-bool startLaunchctl(const platform::Platform& mac, std::vector<std::string> arguments, LogTag tag) {
+[[nodiscard]] bool startLaunchctl(const platform::Platform& mac, std::vector<std::string> arguments,
+                                  LogTag tag) {
     const auto started =
         mac.processes.start({"/bin/launchctl", std::move(arguments),
                              platform::ProcessOutput::Discard, platform::ProcessOutput::Discard});

@@ -42,15 +42,15 @@ platform::ProcessRequest nudgeStart(const platform::Platform& mac);
 // loads it without waiting; returns its path, or none when it could not be written, which is
 // logged, and nothing is loaded. The configuration file is the caller's to write first. Log lines
 // carry the engine's tag.
-std::optional<std::string> installNudgeLaunchAgent(const platform::Platform& mac,
-                                                   const settings::AppSettings& settings,
-                                                   std::string_view user, LogTag tag = minorTag);
+[[nodiscard]] std::optional<std::string>
+installNudgeLaunchAgent(const platform::Platform& mac, const settings::AppSettings& settings,
+                        std::string_view user, LogTag tag = minorTag);
 
 // Unloads the process user's Nudge LaunchAgent when its file exists, without waiting; the file
 // stays. Whether the unload was started.
-bool unloadNudgeLaunchAgent(const platform::Platform& mac, LogTag tag = minorTag);
+[[nodiscard]] bool unloadNudgeLaunchAgent(const platform::Platform& mac, LogTag tag = minorTag);
 
 // Whether a process named Nudge (in any letter case) runs for the user id.
-bool isNudgeRunning(const platform::Platform& mac, uid_t uid, LogTag tag = minorTag);
+[[nodiscard]] bool isNudgeRunning(const platform::Platform& mac, uid_t uid, LogTag tag = minorTag);
 
 } // namespace veltrane::engine

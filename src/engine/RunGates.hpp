@@ -44,7 +44,7 @@ inline constexpr RunUserWording majorRunUserWording{
 
 // None for the login window's and the setup assistant's accounts and for a name the user
 // database does not know.
-std::optional<RunUser> resolveRunUser(const platform::Platform& mac,
-                                      const RunUserWording& wording = minorRunUserWording);
+[[nodiscard]] std::optional<RunUser>
+resolveRunUser(const platform::Platform& mac, const RunUserWording& wording = minorRunUserWording);
 
 } // namespace veltrane::engine

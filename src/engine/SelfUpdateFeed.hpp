@@ -33,10 +33,11 @@ Expected<std::vector<FeedItem>> parseUpdateFeed(std::string_view xml);
 
 // Compares two version texts number by number, a missing part counting as 0, as macOS versions
 // are compared; none when either holds anything but whole numbers at its dots.
-std::optional<std::strong_ordering> compareVersions(std::string_view a, std::string_view b);
+[[nodiscard]] std::optional<std::strong_ordering> compareVersions(std::string_view a,
+                                                                  std::string_view b);
 
 // The newest item that the running system can take; none when none can.
-std::optional<FeedItem> newestInstallableItem(const std::vector<FeedItem>& items,
-                                              const OSVersionTriple& system);
+[[nodiscard]] std::optional<FeedItem> newestInstallableItem(const std::vector<FeedItem>& items,
+                                                            const OSVersionTriple& system);
 
 } // namespace veltrane::engine

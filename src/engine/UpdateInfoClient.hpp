@@ -32,7 +32,7 @@ public:
 
     // `osVersion` is the API version text. No result when the Mac is offline, the service
     // refused, or no address gave both the version and its release date.
-    std::optional<VeltraneAPIResult> fetchUpdateInfo(const std::string& osVersion);
+    [[nodiscard]] std::optional<VeltraneAPIResult> fetchUpdateInfo(const std::string& osVersion);
 
     // The chain's last reply body that read as text, and "", "forbidden" or "success".
     const std::string& lastRawResponse() const { return lastRawResponse_; }
@@ -40,7 +40,7 @@ public:
 
 private:
     // The verdict on the reply from `url`, or none when no reply came within the wait.
-    std::optional<ReplyVerdict> ask(const std::string& url, std::size_t position);
+    [[nodiscard]] std::optional<ReplyVerdict> ask(const std::string& url, std::size_t position);
 
     const platform::Platform& mac_;
     std::optional<std::string> customEngineURL_;

@@ -115,7 +115,7 @@ bool isTemporaryOf(std::string_view entry, const std::string& name) {
     return number.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-bool writeAll(int fd, std::string_view data) {
+[[nodiscard]] bool writeAll(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t n = ::write(fd, data.data(), data.size());
         if (n < 0 && errno == EINTR) {

@@ -14,7 +14,7 @@ namespace veltrane::settings {
 plist::Dictionary readBundleInfo(const platform::Platform& mac, std::string_view bundle);
 
 // A text of it; none when the key is missing or holds another type.
-std::optional<std::string> bundleInfoText(const platform::Platform& mac, std::string_view bundle,
-                                          std::string_view key);
+[[nodiscard]] std::optional<std::string>
+bundleInfoText(const platform::Platform& mac, std::string_view bundle, std::string_view key);
 
 } // namespace veltrane::settings

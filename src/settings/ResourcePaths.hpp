@@ -40,8 +40,8 @@ private:
         std::string logo;
     };
     const BundleDefaults& defaults() const;
-    std::optional<std::string> customLocation(const std::optional<std::string>& location,
-                                              const std::string& usingLine) const;
+    [[nodiscard]] std::optional<std::string>
+    customLocation(const std::optional<std::string>& location, const std::string& usingLine) const;
     std::string homeFolder() const;
 
     const platform::Platform& mac_;
@@ -57,6 +57,6 @@ struct DailyRunTime {
 
 // dailyRunTime of the first element: split at the colons, empty parts dropped, exactly two whole
 // numbers, hour 0 to 23 and minute 0 to 59. None when absent or malformed.
-std::optional<DailyRunTime> parseDailyRunTime(const std::vector<MainSettings>& main);
+[[nodiscard]] std::optional<DailyRunTime> parseDailyRunTime(const std::vector<MainSettings>& main);
 
 } // namespace veltrane::settings

@@ -108,7 +108,7 @@ public:
     // dictionary; an Error when the file is there but may not or cannot be read.
     Expected<std::optional<plist::Dictionary>> load(std::string_view userName) const;
     // None when the file is missing, unreadable or not a dictionary.
-    std::optional<plist::Dictionary> readIfPresent(std::string_view userName) const;
+    [[nodiscard]] std::optional<plist::Dictionary> readIfPresent(std::string_view userName) const;
     // The same, empty in those cases.
     plist::Dictionary read(std::string_view userName) const;
 
@@ -141,7 +141,7 @@ public:
     void writeCurrentMode(const std::string& mode, std::string_view user,
                           LogTag tag = minorTag) const;
     bool isVersionSkipped(const std::string& target, std::string_view user) const;
-    std::optional<std::string> readSkipVersionForCurrentUser() const;
+    [[nodiscard]] std::optional<std::string> readSkipVersionForCurrentUser() const;
 
 private:
     // The file and the guard of its writes, from one look-up of the user.

@@ -35,8 +35,9 @@ template <class T> Error wrongType(const plist::Value& found, const std::string&
 template <class T> Expected<T> decodeValue(const plist::Value& value, const std::string& path);
 
 template <class Struct, class Member>
-bool decodeField(const plist::Dictionary& dictionary, const std::string& path,
-                 const Field<Struct, Member>& field, Struct& into, std::optional<Error>& failure) {
+[[nodiscard]] bool decodeField(const plist::Dictionary& dictionary, const std::string& path,
+                               const Field<Struct, Member>& field, Struct& into,
+                               std::optional<Error>& failure) {
     const auto at = dictionary.find(field.key);
     const auto fieldPath = keyPath(path, field.key);
     if (at == dictionary.end()) {

@@ -53,12 +53,12 @@ public:
     // No file is written for a process user that the user database does not know.
     [[nodiscard]] std::optional<std::string> writeDefaultSettingsPlistIfMissing() const;
     // None for a process user that the user database does not know: such a user has no home.
-    std::optional<std::string> userSettingsPath() const;
+    [[nodiscard]] std::optional<std::string> userSettingsPath() const;
 
     // Loaded or DecodeFailed, never NotFound.
     SettingsLoadResult decodeSettingsPlist(const std::string& path) const;
     SettingsLoadResult locateAndLoadSettings() const;
-    std::optional<LoadedSettings> load() const;
+    [[nodiscard]] std::optional<LoadedSettings> load() const;
 
 private:
     const platform::Platform& mac_;

@@ -32,7 +32,7 @@ public:
 
     // Strict: the whole text must match the pattern and name a real date with a four-digit year.
     // A text longer than longestDateText is refused before ICU sees it.
-    std::optional<Moment> parse(std::string_view text) const;
+    [[nodiscard]] std::optional<Moment> parse(std::string_view text) const;
 
 private:
     explicit UtcDateFormat(UDateFormat* format) : format_(format) {}

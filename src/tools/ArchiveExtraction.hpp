@@ -36,8 +36,8 @@ ExtractionStatus extractArchive(const std::filesystem::path& archive,
 
 // The content of one file of the archive, named by its path inside it; none when the archive has
 // no such file or it cannot be read.
-std::optional<std::string> readArchiveFile(const std::filesystem::path& archive,
-                                           const std::filesystem::path& file,
-                                           const std::string& password);
+[[nodiscard]] std::optional<std::string> readArchiveFile(const std::filesystem::path& archive,
+                                                         const std::filesystem::path& file,
+                                                         const std::string& password);
 
 } // namespace veltrane::tools

@@ -9,7 +9,8 @@
 namespace veltrane::tools {
 
 // The Mac path of a file among the bundle's resources; none when the bundle lacks it.
-std::optional<std::string> bundleResource(const platform::Platform& mac, std::string_view file);
+[[nodiscard]] std::optional<std::string> bundleResource(const platform::Platform& mac,
+                                                        std::string_view file);
 
 // The pass phrase of the bundle's archives, from the deployment configuration; empty when none
 // is configured, which no encrypted archive accepts. A secret: never logged, shown or passed on.

@@ -92,17 +92,22 @@ void ExportActions::exportPackage(PackageKind kind, Build build,
             if (!path) {
                 return;
             }
+            const auto tell = [this, &spec, output = *path,
+                               running](const std::optional<PackageError>& failure) {
+                if (failure) {
+                    context_.out << spec.failureLine << failure->message << '\n';
+                    prompts_.showAlert(exportFailureAlert(failure->message));
+                    return;
+                }
+                prompts_.showAlert(exportSuccessAlert(output));
+            };
             context_.offMainThread.run(
                 [this, build, output = *path] {
                     return build(PackageBuilder(context_.mac, context_.out), output);
                 },
-                [this, &spec, output = *path, running](const std::optional<PackageError>& failure) {
-                    if (failure) {
-                        context_.out << spec.failureLine << failure->message << '\n';
-                        prompts_.showAlert(exportFailureAlert(failure->message));
-                        return;
-                    }
-                    prompts_.showAlert(exportSuccessAlert(output));
+                tell,
+                [tell](const Error& error) {
+                    tell(PackageError{"", 0, error.message});
                 });
         });
 }

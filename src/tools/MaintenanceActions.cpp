@@ -61,7 +61,8 @@ std::vector<std::string> stopNudge(const platform::Platform& mac) {
 void MaintenanceActions::clearNudge(settings_window::InProgress running) {
     context_.offMainThread.run(
         [&mac = context_.mac] { return stopNudge(mac); },
-        [this, running](const std::vector<std::string>& failures) { showNudgeCleared(failures); });
+        [this, running](const std::vector<std::string>& failures) { showNudgeCleared(failures); },
+        [this, running](const Error& error) { showNudgeCleared({error.message}); });
 }
 
 void MaintenanceActions::showNudgeCleared(const std::vector<std::string>& failures) {
@@ -118,17 +119,20 @@ void MaintenanceActions::performReset(const std::string& path) {
     mac.log.write("✅ Veltrane settings reset to defaults at " + path);
     context_.relaunch();
     context_.closeWindow();
+    const auto relaunched = [this] {
+        context_.post(agent::triggerRunOnceAfterSettingsSave);
+        context_.mac.log.write("🔄 Veltrane settings reset — relaunching in 3s");
+        prompts_.runLater(terminationDelay, context_.quit);
+    };
     context_.offMainThread.run(
         [&mac] {
             if (!agent::systemLaunchAgentExists(mac)) {
                 agent::UserLaunchAgent(mac).removeUserLaunchAgent();
             }
         },
-        [this] {
-            context_.post(agent::triggerRunOnceAfterSettingsSave);
-            context_.mac.log.write("🔄 Veltrane settings reset — relaunching in 3s");
-            prompts_.runLater(terminationDelay, context_.quit);
-        });
+        relaunched,
+        // Logged; the settings are reset and the relaunch started all the same.
+        [relaunched](const Error&) { relaunched(); });
 }
 
 void MaintenanceActions::showResetFailed(const std::optional<std::string>& error) {

@@ -124,7 +124,10 @@ void MdmScriptsExport::exportMDMScripts(settings_window::InProgress running) {
             [&mac = context_.mac, archive, folder = *folder] {
                 return exportInto(mac, archive, folder);
             },
-            [this, running](const MdmScriptsOutcome& outcome) { showOutcome(outcome); });
+            [this, running](const MdmScriptsOutcome& outcome) { showOutcome(outcome); },
+            [this, running](const Error& error) {
+                showOutcome(MdmScriptsOutcome{"", error.message});
+            });
     });
 }
 

@@ -32,7 +32,7 @@ public:
 private:
     void exportProfile(const PppcProfile& profile);
     // The profile's Mac path; none (logged and told) when the bundle lacks it.
-    std::optional<std::string> locate(const PppcProfile& profile);
+    [[nodiscard]] std::optional<std::string> locate(const PppcProfile& profile);
 
     const settings_window::ToolTabContext& context_;
     settings_window::Prompts& prompts_;

@@ -95,7 +95,14 @@ void Uninstaller::launchVeltraneUninstaller(settings_window::InProgress running)
                     work->remove(); // unless the run kept it
                     return outcome;
                 },
-                [this, running](const Outcome& outcome) { tell(outcome, running); });
+                [this, running](const Outcome& outcome) { tell(outcome, running); },
+                // Root may have started: what it removed is unknown.
+                [this, running, title = localized(texts, failedTitle)](const Error& error) {
+                    tell({failure(title, error.message), true}, running);
+                });
+        },
+        [this, title = localized(texts, couldNotLaunchTitle)](const Error& error) {
+            prompts_.showAlert(failure(title, error.message));
         });
 }
 

@@ -74,7 +74,7 @@ public:
                                 holdScheduledWork(held);
                             }
                         },
-                        threads.offMainThread()},
+                        threads.offMainThread(platform.log)},
                        std::move(tools),
                        &out}) {}
 

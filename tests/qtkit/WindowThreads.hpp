@@ -14,7 +14,7 @@ namespace veltrane::testing {
 // jobs on threads of their own. Its owner calls finish() before what the jobs use goes.
 class WindowThreads {
 public:
-    agent::OffMainThread offMainThread() { return {loop_, background_}; }
+    agent::OffMainThread offMainThread(platform::Log& log) { return {loop_, background_, log}; }
     bool busy() const { return background_.busy(); }
     // Runs the event loop until no job runs, and what they posted back has run.
     void finish() {

@@ -59,7 +59,7 @@ public:
         }
     }
     bool busy() const { return background_.busy(); }
-    agent::OffMainThread offMainThread() { return {*this, background_}; }
+    agent::OffMainThread offMainThread(platform::Log& log) { return {*this, background_, log}; }
 
 private:
     agent::DetachedThreads background_;

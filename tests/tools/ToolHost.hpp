@@ -37,7 +37,7 @@ struct ToolHost {
                 [this] { ++windowsClosed; },
                 [this] { ++updateChecks; },
                 [this](bool held) { holds.push_back(held); },
-                loop.offMainThread()};
+                loop.offMainThread(mac.log)};
     }
 };
 

@@ -19,7 +19,7 @@ MacOSUpdaterApp::MacOSUpdaterApp(const platform::Platform& mac,
              [this] { windows_.quit(); },
              [this] { delegate_.checkForNewAppVersion(); },
              [this](bool held) { delegate_.holdScheduledWork(held); },
-             {loop_, background_}}));
+             {loop_, background_, mac.log}}));
     }
 }
 

@@ -9,7 +9,8 @@ namespace veltrane::platform::simulated {
 // The Mac an executable runs on: the nearest folder above it that holds
 // System/Library/CoreServices/SystemVersion.plist ("/" on a real Mac). None on a machine that is
 // neither, where the program must not run the host's own tools.
-std::optional<std::filesystem::path> findMacRoot(const std::filesystem::path& executable);
+[[nodiscard]] std::optional<std::filesystem::path>
+findMacRoot(const std::filesystem::path& executable);
 
 // The Mac path of the bundle <bundle>.app/Contents/MacOS/<executable> under root.
 std::string bundleMacPath(const std::filesystem::path& root,

@@ -11,7 +11,7 @@ namespace veltrane::settings_window {
 // The identifiers a bundle-identifier setting lists: the text of a JSON array of strings, kept in
 // order and unchanged (duplicates and empty ones too). Blank text is the empty list. Any other
 // text, a bare identifier among them, is no list: none.
-std::optional<std::vector<std::string>> parseBundleIDs(std::string_view text);
+[[nodiscard]] std::optional<std::vector<std::string>> parseBundleIDs(std::string_view text);
 
 // The list as the settings keep it after an edit: "" when empty, else a JSON array with one
 // two-space-indented string per line, "/" written as "\/", and no final line feed.
@@ -27,10 +27,10 @@ public:
     const std::vector<std::string>& items() const { return items_; }
     // Appends the text without blanks and tabs at its ends; false (and no change) when nothing
     // is left.
-    bool add(std::string_view typed);
-    bool remove(std::size_t row);
+    [[nodiscard]] bool add(std::string_view typed);
+    [[nodiscard]] bool remove(std::size_t row);
     // Replaces the row by the trimmed text; false (and no change) when nothing is left.
-    bool edit(std::size_t row, std::string_view typed);
+    [[nodiscard]] bool edit(std::size_t row, std::string_view typed);
 
     std::string stringValue() const;
 

@@ -105,6 +105,11 @@ void saveSettings(const SettingsWindowModel& model, const platform::Platform& ma
             if (handOver.installFailure) {
                 handlers.showFailure("Could Not Install the LaunchAgent", *handOver.installFailure);
             }
+        },
+        // The settings are saved; what became of the LaunchAgent is not known.
+        [handlers, running](const Error& error) {
+            handlers.closeWindow();
+            handlers.showFailure("Could Not Update the LaunchAgent", error.message);
         });
 }
 

@@ -22,6 +22,7 @@ struct SaveHandlers {
     std::function<void(std::chrono::milliseconds, std::function<void()>)> runLater;
     // Posts "triggerRunOnceAfterSettingsSave", which starts one check in the agent.
     std::function<void()> postRunOnceAfterSettingsSave;
+    // Closes the window the save was made from, and none presented since.
     std::function<void()> closeWindow;
     std::function<void()> terminateApp;
     // A critical alert with one "OK" button.

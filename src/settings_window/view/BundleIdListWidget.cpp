@@ -2,6 +2,7 @@
 
 #include "settings_window/view/Dialogs.hpp"
 #include "settings_window/view/TabParts.hpp"
+#include "support/Expected.hpp"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -83,8 +84,9 @@ void BundleIdListWidget::removeRow() {
 
 void BundleIdListWidget::rowEdited(QListWidgetItem* item) {
     const auto row = static_cast<std::size_t>(list_->row(item));
-    model_->edit(row, item->text().toStdString());
-    // Shows the trimmed text, or the identifier kept when the edit left nothing.
+    // Whether the edit was taken or not, the row shows what the model kept: the trimmed text, or
+    // the identifier kept when the edit left nothing.
+    ignoreResult(model_->edit(row, item->text().toStdString()));
     const QSignalBlocker quiet(list_);
     item->setText(QString::fromStdString(model_->items().at(row)));
 }

@@ -104,6 +104,7 @@ SettingsWindowController::SettingsWindowController(SettingsWindowServices servic
 SettingsWindowController::~SettingsWindowController() = default;
 
 void SettingsWindowController::presentSettings(const settings::LoadedSettings& loaded) {
+    ++presentation_;
     model_.present(loaded);
     const bool first = !window_;
     if (first) {
@@ -248,7 +249,12 @@ void SettingsWindowController::saveSettings() {
             prompts_->runLater(delay, std::move(work));
         },
         [post = orNothing(services_.agent.post)] { post(agent::triggerRunOnceAfterSettingsSave); },
-        [this] { window_->close(); },
+        // A save that ends after the window was presented anew leaves what is typed there.
+        [this, savedFrom = presentation_] {
+            if (presentation_ == savedFrom) {
+                window_->close();
+            }
+        },
         orNothing(services_.agent.quit),
         [this](const std::string& title, const std::string& text) {
             prompts_->showAlert({AlertStyle::Critical, title, text});

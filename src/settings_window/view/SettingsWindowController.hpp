@@ -70,6 +70,8 @@ private:
     QListWidget* sidebar_ = nullptr;
     QWidget* contentArea_ = nullptr;
     QPushButton* saveButton_ = nullptr;
+    // Counts the presentations, so that a save knows the one it was made from.
+    int presentation_ = 0;
 };
 
 } // namespace veltrane::settings_window

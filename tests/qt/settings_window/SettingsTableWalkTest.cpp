@@ -90,7 +90,7 @@ void expectEdited(ControlKind kind, FieldRef field) {
                            *value = "12:34";
                        } else if (kind == ControlKind::BundleList) {
                            BundleListModel list(value->value_or(""));
-                           list.remove(0);
+                           ignoreResult(list.remove(0)); // an empty list stays so
                            *value = list.stringValue();
                        } else {
                            *value =

@@ -57,6 +57,24 @@ TEST(SettingsWindowSave, ASwitchedOnLaunchAgentIsInstalledAndTheApplicationQuits
     EXPECT_EQ(window.openDialog<QMessageBox>(), nullptr);
 }
 
+TEST(SettingsWindowSave, ASaveThatEndsAfterTheWindowWasReopenedLeavesTheReopenedWindowOpen) {
+    testing::SettingsWindowHarness<testing::MacWithStandIns> window;
+    auto settings = settings::defaultSettings(plist::Date{800'000'000});
+    settings.Main_Settings.front().enableVeltraneLaunchAgent = true;
+    window.open(settings);
+    // The LaunchAgent is missing, so the save installs it, and launchd is slow to take it.
+    window.mac.delay("launchctl", "bootstrap", std::chrono::seconds(2));
+    window.click(window.find<QPushButton>("saveSettings"));
+    window.window()->close();
+    window.open(window.saved());
+    QTest::keyClicks(window.find<QLineEdit>("companyName"), " Labs");
+
+    window.threads.finish();
+    EXPECT_EQ(window.mac.calls().size(), 1U) << "the save's bootstrap ended";
+    EXPECT_TRUE(window.window()->isVisible());
+    EXPECT_EQ(window.find<QLineEdit>("companyName")->text(), "Veltrane Labs");
+}
+
 TEST(SettingsWindowSave, ALaunchAgentThatCannotBeInstalledIsShownAndTheApplicationKeepsRunning) {
     testing::SettingsWindowHarness<testing::MacWithStandIns> window;
     window.openDefaults();

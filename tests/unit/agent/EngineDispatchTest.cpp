@@ -17,8 +17,19 @@ using Lines = std::vector<std::string>;
 const std::string upToDate = "Mac already has the latest macOS version.";
 
 // The menu's check on a Mac running 15.1, whose service names 15.1: the minor engine, when it
-// runs, finds nothing to do. The background hook runs the job at once.
+// runs, finds nothing to do. The background runs the job at once, and what it posts back.
 struct Dispatch {
+    struct AtOnce final : BackgroundRunner, AgentLoop {
+        void run(std::function<void()> job) override { job(); }
+        bool busy() const override { return false; }
+        void post(std::function<void()> work) override { work(); }
+        std::unique_ptr<Timer> startTimer(std::chrono::milliseconds, bool,
+                                          std::function<void()>) override {
+            ADD_FAILURE() << "the scheduler starts no timers";
+            return nullptr;
+        }
+    };
+
     Dispatch() {
         mac.http.answer(
             "https://",
@@ -38,14 +49,14 @@ struct Dispatch {
     std::ostringstream output;
     settings::AppSettings settings = settings::defaultSettings(plist::Date{0});
     Lines calls;
+    AtOnce atOnce;
     RunScheduler scheduler{platform,
                            {[this](std::function<void()> then) {
                                 calls.emplace_back("startSpinner");
                                 then();
                             },
                             [this] { calls.emplace_back("stopSpinner"); },
-                            [](std::function<void()> job) { job(); },
-                            [](std::function<void()> work) { work(); }},
+                            OffMainThread{atOnce, atOnce, mac.log}},
                            output};
 };
 

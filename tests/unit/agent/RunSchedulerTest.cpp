@@ -11,6 +11,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 namespace veltrane::agent {
@@ -70,17 +71,27 @@ struct Agent {
     }
     std::size_t runsStarted() const { return jobs.size(); }
 
+    // The background and the main loop of the agent, keeping the jobs and what they post back.
+    struct KeptWork final : BackgroundRunner, AgentLoop {
+        explicit KeptWork(Agent& owner) : agent(owner) {}
+        void run(std::function<void()> job) override {
+            agent.calls.emplace_back("runInBackground");
+            agent.jobs.push_back(std::move(job));
+        }
+        bool busy() const override { return !agent.jobs.empty(); }
+        void post(std::function<void()> work) override { agent.posted.push_back(std::move(work)); }
+        std::unique_ptr<Timer> startTimer(milliseconds, bool, std::function<void()>) override {
+            ADD_FAILURE() << "the scheduler starts no timers";
+            return nullptr;
+        }
+        Agent& agent;
+    };
     RunHooks hooks() {
         return {[this](std::function<void()> then) {
                     calls.emplace_back("startSpinner");
                     then();
                 },
-                [this] { calls.emplace_back("stopSpinner"); },
-                [this](std::function<void()> job) {
-                    calls.emplace_back("runInBackground");
-                    jobs.push_back(std::move(job));
-                },
-                [this](std::function<void()> work) { posted.push_back(std::move(work)); }};
+                [this] { calls.emplace_back("stopSpinner"); }, OffMainThread{kept, kept, mac.log}};
     }
     // Runs the oldest kept job to its end (the notifier is missing, so the engine stops at
     // once), then what it handed back to the main thread.
@@ -99,6 +110,7 @@ struct Agent {
     Lines calls;
     std::vector<std::function<void()>> jobs;
     std::vector<std::function<void()>> posted;
+    KeptWork kept{*this};
     RunScheduler scheduler{platform, hooks(), output};
 };
 
@@ -199,11 +211,11 @@ TEST(DailyRunRule, ARunAtTheLoadHoldsBackTheLaunchRunOnly) {
 TEST(FirstLaunch, AnchorsTheScheduleAtTheLoadedRunTime) {
     Agent agent;
     EXPECT_EQ(agent.scheduler.state().readLastScheduledRun(), std::nullopt);
-    agent.scheduler.writeLastScheduledRun(true);
+    EXPECT_TRUE(agent.scheduler.writeLastScheduledRun(true));
     EXPECT_EQ(agent.lastScheduledRun(), "2026-07-02T10:30:00Z"); // nothing loaded yet: now
 
     agent.scheduler.setLoadedSettings(*settings::AppSettingsLoader(agent.platform).load());
-    agent.scheduler.writeLastScheduledRun(true);
+    EXPECT_TRUE(agent.scheduler.writeLastScheduledRun(true));
     EXPECT_EQ(agent.lastScheduledRun(), "2026-07-02T10:00:00Z");
     EXPECT_EQ(agent.scheduler.state().readLastScheduledRun(),
               Moment(sys_days{year{2026} / 7 / 2} + 10h));
@@ -394,6 +406,39 @@ TEST(Starters, RequestsWhileARunGoesOnInTheBackgroundStartOneOnceItHasEnded) {
     background.join();
     EXPECT_EQ(agent.calls, (Lines{"startSpinner", "runInBackground", "stopSpinner", "startSpinner",
                                   "runInBackground"}));
+}
+
+// A log that fails at the engine's first line, and keeps the others in the Mac's log.
+struct FailingLog final : platform::Log {
+    explicit FailingLog(platform::Log& mac) : kept(mac) {}
+    void write(std::string_view entry) override {
+        if (entry.starts_with("ℹ️  Major mode disabled")) {
+            throw std::runtime_error("the log is full");
+        }
+        kept.write(entry);
+    }
+    platform::Log& kept;
+};
+
+TEST(Starters, ACheckThatThrowsIsLoggedAndTheAgentStartsTheNextOne) {
+    Agent agent;
+    FailingLog log(agent.mac.log);
+    const auto& p = agent.platform;
+    const platform::Platform failing{p.paths, p.users, p.machine, p.processes,
+                                     p.http,  log,     p.clock};
+    RunScheduler scheduler(failing, agent.hooks(), agent.output);
+    scheduler.runNow();
+    ASSERT_EQ(agent.runsStarted(), 1U);
+    std::thread(agent.jobs.front()).join();
+    agent.jobs.clear();
+    for (auto work = std::move(agent.posted); auto& each : work) {
+        each();
+    }
+    EXPECT_TRUE(agent.logged("❌ Background work failed: the log is full"));
+    EXPECT_EQ(agent.calls, (Lines{"startSpinner", "runInBackground", "stopSpinner"}));
+
+    scheduler.runNow();
+    EXPECT_EQ(agent.runsStarted(), 1U) << "the check that threw counts as ended";
 }
 
 } // namespace

@@ -121,7 +121,8 @@ TEST_F(CollectSettings, EditsReachElementZero) {
     registry.find<StepperModel>("enforceUpdateOnDay")->step(+1);
     registry.find<TimeOfDayModel>("dailyRunTime")->pick({9, 5});
     registry.find<CheckboxModel>("major_enableMajorMode")->checked = true;
-    registry.find<BundleListModel>("nudge_optional_blockedApplicationBundleIDs")->remove(0);
+    EXPECT_TRUE(
+        registry.find<BundleListModel>("nudge_optional_blockedApplicationBundleIDs")->remove(0));
     registry.find<TextModel>("nudge_update_mainContentText")->text = "Line 1\nLine\u00a02";
     registry.find<TextModel>("branding_customLogoLocation")->text = "/usr/local/images/logo.png";
 

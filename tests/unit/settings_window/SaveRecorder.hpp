@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings_window/model/SettingsSave.hpp"
+#include "testkit/InProcessMac.hpp"
 #include "testkit/MainLoopUnderTest.hpp"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ struct SaveRecorder {
         std::function<void()> work;
     };
     MainLoopUnderTest loop;
+    MemoryLog log; // where the work taken off the main thread logs what it threw
     std::vector<Later> queued;
     int posts = 0;
     bool closed = false;
@@ -30,7 +32,7 @@ struct SaveRecorder {
     std::vector<std::pair<std::string, std::string>> failures;
     std::ostringstream out;
     settings_window::SaveHandlers handlers{
-        loop.offMainThread(),
+        loop.offMainThread(log),
         [this](std::chrono::milliseconds delay, std::function<void()> work) {
             queued.push_back({delay, std::move(work)});
         },
