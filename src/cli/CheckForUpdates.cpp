@@ -16,8 +16,6 @@
 namespace veltrane::cli {
 namespace {
 
-constexpr auto timeLimit = std::chrono::seconds(120);
-
 // The console user's grace gate, then the engines.
 void runCheck(const CommandContext& context, const settings::AppSettings& settings) {
     if (const auto hold = enrollmentGraceHold(context, settings.main())) {
@@ -37,7 +35,8 @@ void runCheck(const CommandContext& context, const settings::AppSettings& settin
 // Runs the check on a thread of its own and waits for it; false when it outlasts the time limit,
 // which leaves it running. A thread that finished in time is joined, so that none is still
 // ending (and tearing down what it used) while the process ends.
-[[nodiscard]] bool runCheckWithin(const CommandContext& context, settings::AppSettings settings) {
+[[nodiscard]] bool runCheckWithin(const CommandContext& context, settings::AppSettings settings,
+                                  std::chrono::seconds timeLimit) {
     struct Completion {
         std::mutex mutex;
         std::condition_variable done;
@@ -62,7 +61,7 @@ void runCheck(const CommandContext& context, const settings::AppSettings& settin
 
 } // namespace
 
-int checkForUpdates(const CommandContext& context) {
+int checkForUpdates(const CommandContext& context, std::chrono::seconds timeLimit) {
     auto& log = context.mac.log;
     const auto loaded = settings::AppSettingsLoader(context.mac).load();
     if (!loaded) {
@@ -77,11 +76,14 @@ int checkForUpdates(const CommandContext& context) {
     }
     context.out << "🔍 Running update check..." << std::endl;
     // The limit covers the grace gate too: its writes wait for a lock in the user's folder.
-    if (runCheckWithin(context, loaded->settings)) {
+    if (runCheckWithin(context, loaded->settings, timeLimit)) {
         return 0;
     }
-    log.write("⚠️  CLI checkForUpdates: timed out waiting for engine after 120 s");
-    context.err << "⚠️  Update check timed out after 120 seconds.\n";
+    // The tools the check waits for end with it, not after it.
+    context.mac.processes.stopLimitedChildren();
+    const auto seconds = std::to_string(timeLimit.count());
+    log.write("⚠️  CLI checkForUpdates: timed out waiting for engine after " + seconds + " s");
+    context.err << "⚠️  Update check timed out after " << seconds << " seconds.\n";
     context.err.flush();
     context.out.flush();
     // The check still runs on its thread, over objects that ending normally would destroy.

@@ -1,5 +1,7 @@
 #include "engine/CustomCommand.hpp"
 
+#include "engine/ToolRun.hpp"
+#include "engine/ToolTimeLimits.hpp"
 #include "support/Trim.hpp"
 #include "support/Utf8.hpp"
 
@@ -13,12 +15,16 @@ void runCustomCommand(const platform::Platform& mac, const std::optional<std::st
         return;
     }
     mac.log.write(tag.line("🔧 ", "Running " + name + ": " + *command));
-    const auto result = mac.processes.run({"/bin/zsh",
-                                           {"-c", *command},
-                                           platform::ProcessOutput::Inherit,
-                                           platform::ProcessOutput::Capture});
+    const auto result = runTool(mac,
+                                {"/bin/zsh",
+                                 {"-c", *command},
+                                 platform::ProcessOutput::Inherit,
+                                 platform::ProcessOutput::Capture},
+                                administratorCommandTimeLimit, name, tag);
     if (!result) {
-        mac.log.write(tag.line("❌ ", name + " failed to launch: " + result.error().message));
+        if (!platform::outlastedTimeLimit(result.error())) {
+            mac.log.write(tag.line("❌ ", name + " failed to launch: " + result.error().message));
+        }
         return;
     }
     if (result->succeeded()) {

@@ -1,6 +1,8 @@
 #include "engine/FullInstallers.hpp"
 
 #include "engine/NotifierDialogs.hpp"
+#include "engine/ToolRun.hpp"
+#include "engine/ToolTimeLimits.hpp"
 #include "settings/Localization.hpp"
 #include "settings/ResourcePaths.hpp"
 #include "settings/RuntimeState.hpp"
@@ -62,6 +64,15 @@ NotifierDialog downloadNotice(const settings::Localization& texts, const std::st
     };
 }
 
+// The tool's name and its first argument, "softwareupdate --list-full-installers", for the log.
+std::string toolLabel(const std::string& path, const std::vector<std::string>& arguments) {
+    auto label = path.substr(path.rfind('/') + 1);
+    if (!arguments.empty()) {
+        label += " " + arguments.front();
+    }
+    return label;
+}
+
 } // namespace
 
 std::string installerAppPath(const std::string& releaseName) {
@@ -85,9 +96,11 @@ std::optional<std::string> cachedMajorReleaseName(const platform::Platform& mac,
 }
 
 std::string runProcessCapturingOutput(const platform::Platform& mac, const std::string& path,
-                                      const std::vector<std::string>& arguments) {
-    auto ran = mac.processes.run(
-        {path, arguments, platform::ProcessOutput::Capture, platform::ProcessOutput::Discard});
+                                      const std::vector<std::string>& arguments,
+                                      std::chrono::milliseconds limit) {
+    auto ran = runTool(
+        mac, {path, arguments, platform::ProcessOutput::Capture, platform::ProcessOutput::Discard},
+        limit, toolLabel(path, arguments), majorTag);
     if (!ran || !isValidUtf8(ran->standardOutput)) {
         return {};
     }
@@ -105,9 +118,11 @@ std::optional<InstallerEntry> resolveFullInstaller(std::int64_t targetMajor,
 }
 
 int runProcessForExitStatus(const platform::Platform& mac, const std::string& path,
-                            const std::vector<std::string>& arguments) {
-    const auto ran = mac.processes.run(
-        {path, arguments, platform::ProcessOutput::Discard, platform::ProcessOutput::Discard});
+                            const std::vector<std::string>& arguments,
+                            std::chrono::milliseconds limit) {
+    const auto ran = runTool(
+        mac, {path, arguments, platform::ProcessOutput::Discard, platform::ProcessOutput::Discard},
+        limit, toolLabel(path, arguments), majorTag);
     return ran ? ran->terminationStatus() : 1;
 }
 
@@ -127,7 +142,8 @@ void downloadMajorInstaller(const platform::Platform& mac, const settings::AppSe
     }
     mac.log.write("⬇️  [Major] Fetching installer version " + version + "…");
     const auto status = runProcessForExitStatus(
-        mac, softwareupdate, {"--fetch-full-installer", "--full-installer-version", version});
+        mac, softwareupdate, {"--fetch-full-installer", "--full-installer-version", version},
+        installerDownloadTimeLimit);
     if (status == 0) {
         mac.log.write("✅ [Major] Download successful: macOS " + releaseName + " " + version);
         return;

@@ -3,6 +3,7 @@
 #include "platform/Platform.hpp"
 #include "settings/AppSettings.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,9 +31,10 @@ std::string installerIconPath(const std::string& releaseName);
                                                                 std::int64_t targetMajor);
 
 // The program's standard output once it has ended; standard error is dropped. Empty when the
-// output is not UTF-8 or the program cannot be started.
+// output is not UTF-8, or the program cannot be started or outlasts `limit` (which is logged).
 std::string runProcessCapturingOutput(const platform::Platform& mac, const std::string& path,
-                                      const std::vector<std::string>& arguments);
+                                      const std::vector<std::string>& arguments,
+                                      std::chrono::milliseconds limit);
 
 // The first entry of `softwareupdate --list-full-installers` output that is of the target major
 // and not deferred. Only lines starting with "*" that hold "Title: " and ", Version: " count.
@@ -40,13 +42,15 @@ std::string runProcessCapturingOutput(const platform::Platform& mac, const std::
                                                                  std::string_view listing);
 
 // How the program ended, its output dropped: the exit status, the signal that ended it, or 1
-// when it cannot be started.
+// when it cannot be started or outlasts `limit` (which is logged).
 int runProcessForExitStatus(const platform::Platform& mac, const std::string& path,
-                            const std::vector<std::string>& arguments);
+                            const std::vector<std::string>& arguments,
+                            std::chrono::milliseconds limit);
 
 // Tells the user (unless notifications are off) and has softwareupdate fetch the installer of
-// `version`; blocks until it ends. A failure is recorded in the user's
-// majorInstallerDownloadError; the caller judges success by the installer being in place.
+// `version`; blocks until it ends or installerDownloadTimeLimit has passed. A failure is recorded
+// in the user's majorInstallerDownloadError; the caller judges success by the installer being in
+// place.
 void downloadMajorInstaller(const platform::Platform& mac, const settings::AppSettings& settings,
                             const std::string& releaseName, const std::string& version,
                             std::string_view user);

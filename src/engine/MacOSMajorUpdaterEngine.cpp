@@ -10,6 +10,7 @@
 #include "engine/NudgeHandOver.hpp"
 #include "engine/NudgeJSON.hpp"
 #include "engine/RunGates.hpp"
+#include "engine/ToolTimeLimits.hpp"
 #include "platform/Files.hpp"
 #include "plist/DateConversion.hpp"
 #include "settings/ResourcePaths.hpp"
@@ -191,8 +192,8 @@ MacOSMajorUpdaterEngine::releaseName(std::string_view user, std::int64_t target)
                        " – skipping installer list fetch");
         return Release{std::move(*cached), std::nullopt};
     }
-    const auto listing =
-        runProcessCapturingOutput(mac_, softwareupdate, {"--list-full-installers"});
+    const auto listing = runProcessCapturingOutput(mac_, softwareupdate, {"--list-full-installers"},
+                                                   softwareupdateListingTimeLimit);
     mac_.log.write("ℹ️  [Major] Installer list:\n" + listing);
     const auto entry = resolveFullInstaller(target, listing);
     if (!entry) {
@@ -212,9 +213,9 @@ bool MacOSMajorUpdaterEngine::ensureInstaller(Release& release, std::string_view
         if (!release.installerVersion) {
             mac_.log.write("⬇️  [Major] Installer missing and version not cached – fetching "
                            "installer list for download");
-            const auto entry =
-                resolveFullInstaller(target, runProcessCapturingOutput(mac_, softwareupdate,
-                                                                       {"--list-full-installers"}));
+            const auto entry = resolveFullInstaller(
+                target, runProcessCapturingOutput(mac_, softwareupdate, {"--list-full-installers"},
+                                                  softwareupdateListingTimeLimit));
             if (!entry) {
                 mac_.log.write("❌ [Major] Could not resolve installer version for download – "
                                "aborting");

@@ -2,6 +2,7 @@
 
 #include "engine/LaunchAgentFile.hpp"
 #include "engine/NudgeJSON.hpp"
+#include "engine/ToolRun.hpp"
 #include "platform/Files.hpp"
 #include "plist/Codec.hpp"
 #include "settings/ResourcePaths.hpp"
@@ -12,12 +13,13 @@
 namespace veltrane::engine {
 namespace {
 
-// launchctl, not waited for; a start that fails is logged. Whether it started.
+// launchctl, not waited for but stopped should it hang; a start that fails is logged. Whether it
+// started.
 [[nodiscard]] bool startLaunchctl(const platform::Platform& mac, std::vector<std::string> arguments,
                                   LogTag tag) {
-    const auto started =
-        mac.processes.start({"/bin/launchctl", std::move(arguments),
-                             platform::ProcessOutput::Discard, platform::ProcessOutput::Discard});
+    const auto started = mac.processes.start(
+        {"/bin/launchctl", std::move(arguments), platform::ProcessOutput::Discard,
+         platform::ProcessOutput::Discard, platform::systemToolTimeLimit});
     if (!started) {
         mac.log.write(tag.line("❌ ", "Failed to start launchctl: " + started.error().message));
     }
@@ -134,7 +136,8 @@ bool unloadNudgeLaunchAgent(const platform::Platform& mac, LogTag tag) {
 
 bool isNudgeRunning(const platform::Platform& mac, uid_t uid, LogTag tag) {
     const auto pgrep =
-        mac.processes.run({"/usr/bin/pgrep", {"-x", "-i", "-U", std::to_string(uid), "Nudge"}});
+        runTool(mac, {"/usr/bin/pgrep", {"-x", "-i", "-U", std::to_string(uid), "Nudge"}},
+                platform::systemToolTimeLimit, "pgrep", tag);
     if (!pgrep) {
         mac.log.write(tag.line("⚠️  ", "isNudgeRunning check failed: " + pgrep.error().message +
                                                " — assuming not running"));

@@ -50,7 +50,8 @@ installNudgeLaunchAgent(const platform::Platform& mac, const settings::AppSettin
 // stays. Whether the unload was started.
 [[nodiscard]] bool unloadNudgeLaunchAgent(const platform::Platform& mac, LogTag tag = minorTag);
 
-// Whether a process named Nudge (in any letter case) runs for the user id.
+// Whether a process named Nudge (in any letter case) runs for the user id; false, with a log
+// line, when pgrep cannot run or outlasts its limit.
 [[nodiscard]] bool isNudgeRunning(const platform::Platform& mac, uid_t uid, LogTag tag = minorTag);
 
 } // namespace veltrane::engine

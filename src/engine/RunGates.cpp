@@ -1,5 +1,6 @@
 #include "engine/RunGates.hpp"
 
+#include "engine/ToolRun.hpp"
 #include "settings/ResourcePaths.hpp"
 #include "support/Utf8.hpp"
 
@@ -19,12 +20,15 @@ bool notifierExists(const platform::Platform& mac,
 }
 
 bool isBetaOS(const platform::Platform& mac) {
-    const auto seedutil = mac.processes.run(
+    const auto seedutil = runTool(
+        mac,
         {"/System/Library/PrivateFrameworks/Seeding.framework/Versions/A/Resources/seedutil",
          {"current"},
          platform::ProcessOutput::Capture,
-         platform::ProcessOutput::Discard});
-    // A seedutil that cannot start says nothing of a seed: the system counts as a release.
+         platform::ProcessOutput::Discard},
+        platform::systemToolTimeLimit, "seedutil");
+    // A seedutil that cannot start or hangs says nothing of a seed: the system counts as a
+    // release.
     if (!seedutil || !isValidUtf8(seedutil->standardOutput) ||
         seedutil->standardOutput.find("YES") == std::string::npos) {
         return false;

@@ -1,5 +1,7 @@
 #include "engine/SoftwareUpdateCheck.hpp"
 
+#include "engine/ToolRun.hpp"
+#include "engine/ToolTimeLimits.hpp"
 #include "settings/RuntimeState.hpp"
 #include "support/Utf8.hpp"
 
@@ -18,9 +20,12 @@ std::string textOrEmpty(const std::string& output) {
 SoftwareUpdateVerification verifySoftwareUpdateListing(const platform::Platform& mac,
                                                        const std::string& version) {
     mac.log.write("🔍 Running softwareupdate --list to verify " + version + " availability…");
-    const auto listed = mac.processes.run({"/usr/sbin/softwareupdate", {"--list"}});
+    const auto listed = runTool(mac, {"/usr/sbin/softwareupdate", {"--list"}},
+                                softwareupdateListingTimeLimit, "softwareupdate --list");
     if (!listed) {
-        mac.log.write("❌ softwareupdate --list failed to launch: " + listed.error().message);
+        if (!platform::outlastedTimeLimit(listed.error())) {
+            mac.log.write("❌ softwareupdate --list failed to launch: " + listed.error().message);
+        }
         return {1, false};
     }
     const auto status = listed->terminationStatus();

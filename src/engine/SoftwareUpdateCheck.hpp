@@ -10,7 +10,7 @@ namespace veltrane::engine {
 // What softwareupdate --list said of the target version.
 struct SoftwareUpdateVerification {
     // Completed: 0 the target is listed, 1 it is not, 2 nothing new is offered. Not completed:
-    // the tool's non-zero exit status, or 1 when it did not start.
+    // the tool's non-zero exit status, or 1 when it did not start or outlasted its time limit.
     int code = 0;
     bool completed = false;
     friend bool operator==(const SoftwareUpdateVerification&,

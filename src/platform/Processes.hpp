@@ -2,6 +2,7 @@
 
 #include "support/Expected.hpp"
 
+#include <cerrno>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -25,10 +26,16 @@ struct ProcessRequest {
     std::vector<std::string> arguments;
     ProcessOutput standardOutput = ProcessOutput::Capture;
     ProcessOutput standardError = ProcessOutput::Capture;
-    // How long run() waits for the child. Once it has passed, the child and every process it
-    // started are killed and run() reports an Error of code ETIMEDOUT. None: no limit.
+    // How long the child may run. Once it has passed, the child and every process it started
+    // are killed, and run() reports an Error of code ETIMEDOUT. None: no limit, for a child that
+    // waits for the person or is meant to outlive this process.
     std::optional<std::chrono::milliseconds> timeLimit = std::nullopt;
 };
+
+// Whether run()'s Error says that the child outlasted its time limit and was stopped.
+inline bool outlastedTimeLimit(const Error& error) {
+    return error.code == ETIMEDOUT;
+}
 
 struct ProcessResult {
     int exitStatus = 0;        // meaningful when terminatingSignal is 0
@@ -50,9 +57,14 @@ public:
     // Runs the child to its end, or to the request's time limit. An Error when it could not be
     // started at all or outlasted its limit.
     virtual Expected<ProcessResult> run(const ProcessRequest& request) = 0;
-    // Starts the child and returns at once; it is reaped when it ends, never left as a zombie.
-    // Captured output makes no sense here and is discarded.
+    // Starts the child and returns at once; it is reaped when it ends, never left as a zombie,
+    // and stopped as run() stops it once its time limit has passed. Captured output makes no
+    // sense here and is discarded.
     virtual Expected<Done> start(const ProcessRequest& request) = 0;
+    // Stops every child with a time limit that has not ended yet, with what it started, and
+    // refuses such children from then on, for a process that ends before the work it runs on
+    // another thread: none of that work's tools outlives it. Children without a limit go on.
+    virtual void stopLimitedChildren() = 0;
 };
 
 // Starts the child for a caller whose outcome does not depend on it, where nothing is to be told

@@ -136,5 +136,27 @@ TEST_F(CheckForUpdates, AFailingMajorModeRunFallsBackToTheMinorCheck) {
     EXPECT_TRUE(has(run.logLines, "Mac already has the latest macOS version."));
 }
 
+// The Mac's ToolTimeLimit caps the tools of the check: a hung softwareupdate is stopped within
+// seconds, and the check records the failed listing and ends.
+TEST_F(CheckForUpdates, AHungSoftwareupdateIsStoppedAtTheMacsToolTimeLimit) {
+    // As --tool-time-limit 1 makes it, beside the service already running.
+    const auto machine = mac.onHost("/private/var/db/simulated-machine.plist");
+    auto facts = readText(machine);
+    facts.insert(facts.find("<dict>") + 6, "<key>ToolTimeLimit</key><string>1</string>");
+    writeFile(machine, facts);
+    deploy();
+    service.reply("primary", updateInfoReply("15.2", releasedDaysAgo(8))); // 3 days past
+    writeFile(mac.onHost("/private/var/db/stand-ins/softwareupdate/--list.sleep"), "30");
+    const auto run = mac.run({"--check-for-updates"}, RunAs::Root);
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_TRUE(has(run.logLines, "⏱️  Time limit ended softwareupdate --list: "
+                                  "/usr/sbin/softwareupdate did not end within 1 s and was "
+                                  "stopped"))
+        << ::testing::PrintToString(run.logLines);
+    const auto state = dictionaryAt(mac, rootRuntime);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->at("softwareupdateError"), plist::Value(1));
+}
+
 } // namespace
 } // namespace veltrane::testing

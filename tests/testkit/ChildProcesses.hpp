@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <string_view>
 
 namespace veltrane::testing {
 
@@ -10,5 +11,11 @@ bool hasChildProcess();
 // Waits until this process has no child (the children started without waiting have ended and
 // been reaped), at most `limit`; false when one is still there.
 bool childProcessesEnded(std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+// Waits until no process of the machine, whoever its parent, has `text` in its command line (a
+// simulated Mac's root names its stand-ins' processes), at most `limit`; false when one is still
+// there.
+bool processesNamingEnded(std::string_view text,
+                          std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 } // namespace veltrane::testing

@@ -3,26 +3,27 @@
 #include "platform/Platform.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 namespace veltrane::testing {
 
 // Runs children as the runner does, but none longer than `cap`: a test sees a tool's time limit
-// pass without waiting for it.
+// pass without waiting for it. With `only`, the cap holds for that executable alone (a Mac
+// path), so that the other tools keep their limits on a busy machine.
 class ShortTimeLimits final : public platform::ProcessRunner {
 public:
-    ShortTimeLimits(platform::ProcessRunner& runner, std::chrono::milliseconds cap)
-        : runner_(runner), cap_(cap) {}
+    ShortTimeLimits(platform::ProcessRunner& runner, std::chrono::milliseconds cap,
+                    std::optional<std::string> only = std::nullopt)
+        : runner_(runner), cap_(cap), only_(std::move(only)) {}
 
     Expected<platform::ProcessResult> run(const platform::ProcessRequest& request) override {
-        auto capped = request;
-        if (capped.timeLimit) {
-            capped.timeLimit = std::min(*capped.timeLimit, cap_);
-        }
-        return runner_.run(capped);
+        return runner_.run(capped(request));
     }
     Expected<Done> start(const platform::ProcessRequest& request) override {
-        return runner_.start(request);
+        return runner_.start(capped(request));
     }
+    void stopLimitedChildren() override { runner_.stopLimitedChildren(); }
 
     // From now on, children run for at most `cap`.
     void lower(std::chrono::milliseconds cap) { cap_ = cap; }
@@ -33,8 +34,17 @@ public:
     }
 
 private:
+    platform::ProcessRequest capped(const platform::ProcessRequest& request) const {
+        auto capped = request;
+        if (capped.timeLimit && (!only_ || *only_ == capped.executable)) {
+            capped.timeLimit = std::min(*capped.timeLimit, cap_);
+        }
+        return capped;
+    }
+
     platform::ProcessRunner& runner_;
     std::chrono::milliseconds cap_;
+    std::optional<std::string> only_;
 };
 
 } // namespace veltrane::testing

@@ -13,12 +13,51 @@
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
+#include <set>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 namespace veltrane::platform::simulated {
+
+// The children with a time limit not yet reaped, by process id; each leads a process group of
+// its own.
+class LimitedChildren {
+public:
+    // Spawns the child by `spawn` and keeps it, unless the children are being stopped.
+    template <class Spawn> Expected<pid_t> keep(const std::string& executable, const Spawn& spawn) {
+        const std::lock_guard lock(mutex_);
+        if (stopping_) {
+            return Error{executable + " was not started: this process is ending", "", ECANCELED};
+        }
+        auto pid = spawn();
+        if (pid) {
+            running_.insert(*pid);
+        }
+        return pid;
+    }
+    // Forgets the reaped child; whether it was stopped by stopAll().
+    bool forget(pid_t pid) {
+        const std::lock_guard lock(mutex_);
+        running_.erase(pid);
+        return stopping_;
+    }
+    void stopAll() {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+        for (const auto pid : running_) {
+            ::kill(-pid, SIGKILL);
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::set<pid_t> running_;
+    bool stopping_ = false;
+};
+
 namespace {
 
 struct Pipe {
@@ -86,6 +125,14 @@ Expected<pid_t> spawn(const std::filesystem::path& executable, const ProcessRequ
     return pid;
 }
 
+// A child with a time limit is kept among the limited children from its start.
+Expected<pid_t> spawnKept(LimitedChildren& limited, const std::filesystem::path& executable,
+                          const ProcessRequest& request, const SpawnActions& actions,
+                          const std::vector<std::string>& environment) {
+    const auto spawnIt = [&] { return spawn(executable, request, actions, environment); };
+    return request.timeLimit ? limited.keep(request.executable, spawnIt) : spawnIt();
+}
+
 struct Termination {
     int exitStatus = 0;
     int signal = 0;
@@ -114,6 +161,22 @@ int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     return static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+}
+
+// Reaps the started child, stopping it and what it started first should it outlast `limit`.
+void reapWithin(pid_t pid, std::chrono::milliseconds limit) {
+    const FileDescriptor handle(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    if (handle.get() >= 0) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        pollfd ended{handle.get(), POLLIN, 0};
+        int ready = 0;
+        while ((ready = ::poll(&ended, 1, millisecondsUntil(deadline))) < 0 && errno == EINTR) {
+        }
+        if (ready == 0) {
+            ::kill(-pid, SIGKILL);
+        }
+    }
+    waitFor(pid);
 }
 
 // How a wait for a child ended: with its termination when it was reaped, or with none when it had
@@ -215,6 +278,22 @@ std::optional<std::chrono::milliseconds> toolTimeLimit(const MacPaths& paths) {
 
 } // namespace
 
+RootedProcessRunner::RootedProcessRunner(const MacPaths& paths, const Users& users)
+    : paths_(paths), users_(users), limited_(std::make_shared<LimitedChildren>()) {}
+
+ProcessRequest RootedProcessRunner::capped(const ProcessRequest& request) {
+    std::call_once(longestRunRead_, [this] { longestRun_ = toolTimeLimit(paths_); });
+    auto result = request;
+    if (result.timeLimit && longestRun_) {
+        result.timeLimit = std::min(*result.timeLimit, *longestRun_);
+    }
+    return result;
+}
+
+void RootedProcessRunner::stopLimitedChildren() {
+    limited_->stopAll();
+}
+
 std::vector<std::string> RootedProcessRunner::environment() const {
     std::string path;
     for (const auto* folder : {"/usr/bin", "/bin", "/usr/sbin", "/sbin"}) {
@@ -229,11 +308,7 @@ std::vector<std::string> RootedProcessRunner::environment() const {
 }
 
 Expected<ProcessResult> RootedProcessRunner::run(const ProcessRequest& asked) {
-    std::call_once(longestRunRead_, [this] { longestRun_ = toolTimeLimit(paths_); });
-    auto request = asked;
-    if (request.timeLimit && longestRun_) {
-        request.timeLimit = std::min(*request.timeLimit, *longestRun_);
-    }
+    const auto request = capped(asked);
     SpawnActions actions;
     actions.nullTo(STDIN_FILENO, O_RDONLY);
     Pipe out;
@@ -244,7 +319,8 @@ Expected<ProcessResult> RootedProcessRunner::run(const ProcessRequest& asked) {
             return directed.error();
         }
     }
-    const auto pid = spawn(paths_.onHost(request.executable), request, actions, environment());
+    const auto pid =
+        spawnKept(*limited_, paths_.onHost(request.executable), request, actions, environment());
     if (!pid) {
         return pid.error();
     }
@@ -260,17 +336,22 @@ Expected<ProcessResult> RootedProcessRunner::run(const ProcessRequest& asked) {
     if (waited.outlasted) {
         ::kill(-*pid, SIGKILL);
         waitFor(*pid);
+        limited_->forget(*pid);
         return Error{request.executable + " did not end within " +
                          describeLimit(*request.timeLimit) + " and was stopped",
                      std::strerror(ETIMEDOUT), ETIMEDOUT};
     }
     const auto ended = waited.ended ? *waited.ended : waitFor(*pid);
+    if (request.timeLimit && limited_->forget(*pid)) {
+        return Error{request.executable + " was stopped: this process is ending", "", ECANCELED};
+    }
     result.exitStatus = ended.exitStatus;
     result.terminatingSignal = ended.signal;
     return result;
 }
 
-Expected<Done> RootedProcessRunner::start(const ProcessRequest& request) {
+Expected<Done> RootedProcessRunner::start(const ProcessRequest& asked) {
+    const auto request = capped(asked);
     SpawnActions actions;
     actions.nullTo(STDIN_FILENO, O_RDONLY);
     if (request.standardOutput != ProcessOutput::Inherit) {
@@ -279,13 +360,21 @@ Expected<Done> RootedProcessRunner::start(const ProcessRequest& request) {
     if (request.standardError != ProcessOutput::Inherit) {
         actions.nullTo(STDERR_FILENO, O_WRONLY);
     }
-    const auto pid = spawn(paths_.onHost(request.executable), request, actions, environment());
+    const auto pid =
+        spawnKept(*limited_, paths_.onHost(request.executable), request, actions, environment());
     if (!pid) {
         return pid.error();
     }
-    // A waiter per child: it reaps the child whenever it ends. Should this process end first, the
-    // child is handed to the system's reaper.
-    std::thread([child = *pid] { waitFor(child); }).detach();
+    // A waiter per child: it reaps the child whenever it ends, or stops it at its limit. Should
+    // this process end first, the child is handed to the system's reaper.
+    std::thread([child = *pid, limit = request.timeLimit, limited = limited_] {
+        if (limit) {
+            reapWithin(child, *limit);
+            limited->forget(child);
+        } else {
+            waitFor(child);
+        }
+    }).detach();
     return Done{};
 }
 

@@ -5,12 +5,15 @@
 #include "platform/Users.hpp"
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace veltrane::platform::simulated {
+
+class LimitedChildren;
 
 // Starts each tool as the executable at the root followed by its Mac path, so that a simulated Mac
 // runs its stand-ins and never the host's own tools. Standard input is /dev/null. Every child
@@ -19,16 +22,22 @@ namespace veltrane::platform::simulated {
 // `ToolTimeLimit` (seconds) runs no child with a time limit longer than that.
 class RootedProcessRunner final : public ProcessRunner {
 public:
-    RootedProcessRunner(const MacPaths& paths, const Users& users) : paths_(paths), users_(users) {}
+    RootedProcessRunner(const MacPaths& paths, const Users& users);
 
     Expected<ProcessResult> run(const ProcessRequest& request) override;
     Expected<Done> start(const ProcessRequest& request) override;
+    void stopLimitedChildren() override;
 
     std::vector<std::string> environment() const;
 
 private:
+    // The request with the machine's cap on its time limit.
+    ProcessRequest capped(const ProcessRequest& request);
+
     const MacPaths& paths_;
     const Users& users_;
+    // Shared with the waiters of started children, which may outlive the runner.
+    std::shared_ptr<LimitedChildren> limited_;
     // Read at the first run: most commands start no child, and start faster without the read.
     std::once_flag longestRunRead_;
     std::optional<std::chrono::milliseconds> longestRun_;

@@ -1,6 +1,7 @@
 #include "agent/RunScheduler.hpp"
 #include "settings/DefaultSettings.hpp"
 #include "testkit/MacWithStandIns.hpp"
+#include "testkit/ShortTimeLimits.hpp"
 #include "testkit/UpdateInfoReplies.hpp"
 #include "unit/agent/AgentFiles.hpp"
 
@@ -17,7 +18,8 @@ using Lines = std::vector<std::string>;
 const std::string upToDate = "Mac already has the latest macOS version.";
 
 // The menu's check on a Mac running 15.1, whose service names 15.1: the minor engine, when it
-// runs, finds nothing to do. The background runs the job at once, and what it posts back.
+// runs, finds nothing to do. The background runs the job at once, and what it posts back;
+// softwareupdate runs for 300 ms at most.
 struct Dispatch {
     struct AtOnce final : BackgroundRunner, AgentLoop {
         void run(std::function<void()> job) override { job(); }
@@ -45,7 +47,9 @@ struct Dispatch {
     bool logged(std::string_view line) const { return mac.logged(line); }
 
     testing::MacWithStandIns mac{testing::RunAs::User, {"--system-version", "15.1"}};
-    platform::Platform platform = mac.platform();
+    testing::ShortTimeLimits limits{mac.platform().processes, milliseconds(300),
+                                    "/usr/sbin/softwareupdate"};
+    platform::Platform platform = limits.on(mac.platform());
     std::ostringstream output;
     settings::AppSettings settings = settings::defaultSettings(plist::Date{0});
     Lines calls;
@@ -79,6 +83,29 @@ TEST(EngineDispatch, AFinishedRunLetsTheNextOneStart) {
     Dispatch dispatch;
     dispatch.checkNow();
     dispatch.checkNow();
+    EXPECT_EQ(dispatch.calls,
+              (Lines{"startSpinner", "stopSpinner", "startSpinner", "stopSpinner"}));
+}
+
+// A softwareupdate that hangs ends the run at its limit: the spinner stops, which gives the menu
+// back, and the next check runs.
+TEST(EngineDispatch, AHungSoftwareupdateEndsTheRunAtItsLimitAndTheNextOneRuns) {
+    Dispatch dispatch;
+    // Past the deadline: the run verifies the update with softwareupdate --list.
+    dispatch.mac.http.answer(
+        "https://",
+        testing::reply(200, testing::updateInfoReply(
+                                "15.2", testing::releaseDateText(sys_days{year{2026} / 6 / 1}))));
+    dispatch.mac.delay("softwareupdate", "--list", seconds(30));
+    const std::string limitLine = "⏱️  Time limit ended softwareupdate --list: "
+                                  "/usr/sbin/softwareupdate did not end within 300 ms and was "
+                                  "stopped";
+    dispatch.checkNow();
+    EXPECT_TRUE(dispatch.logged(limitLine));
+    EXPECT_EQ(dispatch.calls, (Lines{"startSpinner", "stopSpinner"}));
+    dispatch.mac.log.clear();
+    dispatch.checkNow();
+    EXPECT_TRUE(dispatch.logged(limitLine));
     EXPECT_EQ(dispatch.calls,
               (Lines{"startSpinner", "stopSpinner", "startSpinner", "stopSpinner"}));
 }

@@ -133,9 +133,9 @@ TEST(RunProcessCapturingOutput, IsTheStandardOutputAsText) {
         MacWithStandIns mac;
         mac.answer("softwareupdate", "--list-full-installers", standardOutput, "an error\n",
                    status);
-        EXPECT_EQ(
-            runProcessCapturingOutput(mac.platform(), softwareupdate, {"--list-full-installers"}),
-            result);
+        EXPECT_EQ(runProcessCapturingOutput(mac.platform(), softwareupdate,
+                                            {"--list-full-installers"}, std::chrono::seconds(30)),
+                  result);
         EXPECT_EQ(mac.calls(),
                   std::vector{callByThisProcess(softwareupdate, {"--list-full-installers"})});
         EXPECT_TRUE(mac.log.entries().empty());
@@ -147,9 +147,9 @@ TEST(RunProcessForExitStatus, IsHowTheProgramEnded) {
         SCOPED_TRACE(status);
         MacWithStandIns mac;
         mac.answer("softwareupdate", "--fetch-full-installer", "fetching\n", "", status);
-        EXPECT_EQ(
-            runProcessForExitStatus(mac.platform(), softwareupdate, {"--fetch-full-installer"}),
-            status);
+        EXPECT_EQ(runProcessForExitStatus(mac.platform(), softwareupdate,
+                                          {"--fetch-full-installer"}, std::chrono::seconds(30)),
+                  status);
         EXPECT_EQ(mac.calls(),
                   std::vector{callByThisProcess(softwareupdate, {"--fetch-full-installer"})});
         EXPECT_TRUE(mac.log.entries().empty());
@@ -160,8 +160,12 @@ TEST(ProcessRunners, AProgramThatCannotStartIsAFailedRunWithoutOutput) {
     MacWithStandIns mac;
     std::filesystem::remove(mac.onHost(softwareupdate));
     const auto platform = mac.platform();
-    EXPECT_EQ(runProcessCapturingOutput(platform, softwareupdate, {"--list-full-installers"}), "");
-    EXPECT_EQ(runProcessForExitStatus(platform, softwareupdate, {"--fetch-full-installer"}), 1);
+    EXPECT_EQ(runProcessCapturingOutput(platform, softwareupdate, {"--list-full-installers"},
+                                        std::chrono::seconds(30)),
+              "");
+    EXPECT_EQ(runProcessForExitStatus(platform, softwareupdate, {"--fetch-full-installer"},
+                                      std::chrono::seconds(30)),
+              1);
     EXPECT_TRUE(mac.log.entries().empty());
 }
 

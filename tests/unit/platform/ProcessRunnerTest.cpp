@@ -5,8 +5,11 @@
 #include "testkit/TemporaryFolder.hpp"
 #include "testkit/WaitUntil.hpp"
 
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
+#include <thread>
 #include <unistd.h>
 
 namespace veltrane::platform::simulated {
@@ -121,6 +124,70 @@ TEST_F(ProcessRunnerTest, AChildThatOutlastsItsLimitIsStoppedWithWhatItStarted) 
         EXPECT_EQ(result.error().code, ETIMEDOUT);
         EXPECT_TRUE(processEnded(std::stoi(testing::readText(started))));
     }
+}
+
+TEST_F(ProcessRunnerTest, AStartedChildThatOutlastsItsLimitIsStoppedWithWhatItStarted) {
+    const auto started = folder.path() / "started";
+    auto request = shell("sleep 30 & echo $! > '" + started.string() + "'; wait",
+                         ProcessOutput::Discard, ProcessOutput::Discard);
+    request.timeLimit = std::chrono::milliseconds(300);
+    ASSERT_TRUE(runner.start(request));
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return std::filesystem::exists(started) && !testing::readText(started).empty(); },
+        std::chrono::seconds(5)));
+    EXPECT_TRUE(processEnded(std::stoi(testing::readText(started))));
+    EXPECT_TRUE(testing::childProcessesEnded());
+}
+
+// Whether the process runs: neither gone nor a zombie.
+bool running(pid_t pid) {
+    std::ifstream file(std::filesystem::path("/proc") / std::to_string(pid) / "stat");
+    const std::string text((std::istreambuf_iterator<char>(file)), {});
+    return !text.empty() && text.substr(text.rfind(')') + 2, 1) != "Z";
+}
+
+TEST_F(ProcessRunnerTest, StoppingTheLimitedChildrenEndsThemAndRefusesMoreButNotTheOthers) {
+    // Each child records its process id, which `exec` hands to the sleep.
+    const auto child = [&](const std::string& name, std::optional<std::chrono::seconds> limit) {
+        auto request = shell("echo $$ > '" + (folder.path() / name).string() + "'; exec sleep 30",
+                             ProcessOutput::Discard, ProcessOutput::Discard);
+        request.timeLimit = limit;
+        return request;
+    };
+    const auto pidOf = [&](const std::string& name) {
+        const auto file = folder.path() / name;
+        EXPECT_TRUE(testing::waitUntil(
+            [&] { return std::filesystem::exists(file) && !testing::readText(file).empty(); },
+            std::chrono::seconds(5)));
+        return static_cast<pid_t>(std::stoi(testing::readText(file)));
+    };
+    std::optional<Expected<ProcessResult>> waited;
+    std::thread waiter([&] { waited = runner.run(child("waited", std::chrono::seconds(20))); });
+    ASSERT_TRUE(runner.start(child("started", std::chrono::seconds(20))));
+    ASSERT_TRUE(runner.start(child("unlimited", std::nullopt)));
+    const auto waitedPid = pidOf("waited");
+    const auto startedPid = pidOf("started");
+    const auto unlimitedPid = pidOf("unlimited");
+
+    runner.stopLimitedChildren();
+    waiter.join();
+    ASSERT_TRUE(waited);
+    ASSERT_FALSE(*waited);
+    EXPECT_EQ(waited->error().message, "/bin/sh was stopped: this process is ending");
+    EXPECT_TRUE(processEnded(waitedPid));
+    EXPECT_TRUE(processEnded(startedPid));
+    EXPECT_TRUE(running(unlimitedPid));
+
+    const auto refused = runner.run(child("later", std::chrono::seconds(20)));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "/bin/sh was not started: this process is ending");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "later"));
+    const auto unlimitedRun = runner.run(shell("echo still runs"));
+    ASSERT_TRUE(unlimitedRun);
+    EXPECT_EQ(unlimitedRun->standardOutput, "still runs\n");
+
+    ::kill(unlimitedPid, SIGKILL);
+    EXPECT_TRUE(testing::childProcessesEnded());
 }
 
 TEST_F(ProcessRunnerTest, AChildWithinItsLimitReportsAsAnyOther) {

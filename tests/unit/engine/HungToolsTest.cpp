@@ -1,0 +1,217 @@
+#include "engine/MacOSMajorUpdaterEngine.hpp"
+#include "engine/MacOSUpdaterEngine.hpp"
+#include "plist/DateConversion.hpp"
+#include "settings/DefaultSettings.hpp"
+#include "testkit/ChildProcesses.hpp"
+#include "testkit/MacWithStandIns.hpp"
+#include "testkit/ShortTimeLimits.hpp"
+#include "testkit/UpdateInfoReplies.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace veltrane::engine {
+namespace {
+
+using namespace std::chrono;
+using Lines = std::vector<std::string>;
+
+const std::string complete = "macOS Update Script Run is Complete!";
+const std::string seedutil =
+    "/System/Library/PrivateFrameworks/Seeding.framework/Versions/A/Resources/seedutil";
+const std::string softwareupdate = "/usr/sbin/softwareupdate";
+const std::string pgrep = "/usr/bin/pgrep";
+const std::string launchctl = "/bin/launchctl";
+const std::string zsh = "/bin/zsh";
+
+// The words the runner stops a tool with under the test's cap.
+std::string stopped(const std::string& tool) {
+    return tool + " did not end within 300 ms and was stopped";
+}
+
+// One check on a Mac running 15.6 whose stand-in `tool` (a Mac path) hangs on calls whose first
+// argument is `key` (none: the case makes it hang), and runs no longer than 300 ms. The minor
+// engine's service names 15.7, released so that the fake clock's day is `count` days from the
+// deadline; the Major Mode engine enforces 26 a week ahead.
+struct HungCheck {
+    HungCheck(const std::string& tool, const std::string& key, std::int64_t count)
+        : limits(mac.platform().processes, milliseconds(300), tool) {
+        if (!key.empty()) {
+            mac.delay(std::filesystem::path(tool).filename().string(), key, seconds(30));
+        }
+        const auto sinceRelease = count + 5;
+        mac.http.answer(
+            "https://",
+            testing::reply(200, testing::updateInfoReply(
+                                    "15.7", testing::releaseDateText(sys_days{year{2026} / 7 / 2} -
+                                                                     days{sinceRelease}))));
+        settings.Main_Settings.front().enableEnrollmentGracePeriod = false;
+        settings.Major_Settings.front().majorVersionToEnforce = 26;
+        settings.Major_Settings.front().enforceMajorReleaseDate =
+            plist::dateAt(mac.clock.now() + days{7});
+    }
+    void runMinor() { MacOSUpdaterEngine(platform, settings, output).runOnce(); }
+    void runMajor() { ignoreResult(MacOSMajorUpdaterEngine(platform, settings).runOnce_Major()); }
+    // Whether the log holds the lines in this order, others between them.
+    bool loggedInOrder(const Lines& lines) const {
+        const auto entries = mac.log.entries();
+        auto at = entries.begin();
+        for (const auto& line : lines) {
+            at = std::find(at, entries.end(), line);
+            if (at == entries.end()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    testing::MacWithStandIns mac{testing::RunAs::User, {"--system-version", "15.6"}};
+    testing::ShortTimeLimits limits;
+    platform::Platform platform = limits.on(mac.platform());
+    settings::AppSettings settings = settings::defaultSettings(plist::Date{0});
+    std::ostringstream output;
+};
+
+// Each tool a check waits for that hangs is stopped at its limit, which is logged, and the check
+// goes on as when the tool cannot run. A tool the check starts without waiting is stopped too.
+TEST(HungTools, EachIsStoppedAtItsLimitAndItsStepGoesOnAsForAToolThatCannotRun) {
+    const std::string listing = "* Title: macOS Tahoe, Version: 26.1, Deferred: NO\n";
+    const std::string pgrepStopped = stopped(pgrep);
+    const struct {
+        const char* name;
+        std::string tool;
+        std::string key;
+        std::int64_t count;
+        std::function<void(HungCheck&)> arrange;
+        bool major;
+        Lines lines;
+    } cases[] = {
+        {"seedutil: the system counts as a release",
+         seedutil,
+         "current",
+         3,
+         {},
+         false,
+         {"⏱️  Time limit ended seedutil: " + stopped(seedutil), "Enforcement count: 3"}},
+        {"softwareupdate --list: the listing failed, and Nudge is not started",
+         softwareupdate,
+         "--list",
+         3,
+         {},
+         false,
+         {"⏱️  Time limit ended softwareupdate --list: " + stopped(softwareupdate),
+          "⚠️  softwareupdate --list exited with error code 1 — skipping Nudge enforcement",
+          "⚠️  softwareupdateError written to runtime plist: 1", complete}},
+        {"pgrep: Nudge counts as not running",
+         pgrep,
+         "-x",
+         3,
+         [](HungCheck& check) {
+             check.mac.answer("softwareupdate", "--list", "* Label: macOS Sequoia 15.7\n");
+         },
+         false,
+         {"⏱️  Time limit ended pgrep: " + pgrepStopped,
+          "⚠️  isNudgeRunning check failed: " + pgrepStopped + " — assuming not running",
+          complete}},
+        {"customPendingUpdateCommand: the reminder follows",
+         zsh,
+         "",
+         -5,
+         [](HungCheck& check) {
+             check.mac.delay("osascript", "-e", seconds(30));
+             check.settings.Main_Settings.front().customPendingUpdateCommand =
+                 "osascript -e 'delay 30'";
+         },
+         false,
+         {"⏱️  Time limit ended customPendingUpdateCommand: " + stopped(zsh),
+          "User Accepted Notification!"}},
+        {"customPastDueCommand: the verification follows",
+         zsh,
+         "",
+         3,
+         [](HungCheck& check) {
+             check.mac.delay("osascript", "-e", seconds(30));
+             check.settings.Main_Settings.front().customPastDueCommand = "osascript -e 'delay 30'";
+         },
+         false,
+         {"⏱️  Time limit ended customPastDueCommand: " + stopped(zsh),
+          "🔍 Running softwareupdate --list to verify 15.7 availability…"}},
+        {"launchctl load, not waited for: the run ends while it is stopped",
+         launchctl,
+         "load",
+         3,
+         [](HungCheck& check) {
+             check.mac.answer("softwareupdate", "--list", "* Label: macOS Sequoia 15.7\n");
+             check.settings.Main_Settings.front().enableNudgeLaunchAgent = true;
+         },
+         false,
+         {"ℹ️  Nudge JSON written — launch deferred to LaunchAgent", complete}},
+        {"softwareupdate --list-full-installers: no release is resolved",
+         softwareupdate,
+         "--list-full-installers",
+         0,
+         {},
+         true,
+         {"⏱️  [Major] Time limit ended softwareupdate --list-full-installers: " +
+              stopped(softwareupdate),
+          "ℹ️  [Major] Installer list:\n",
+          "❌ [Major] Could not resolve a macOS release for major version 26 – may not be "
+          "available via softwareupdate on this Mac"}},
+        {"softwareupdate --fetch-full-installer: the download failed",
+         softwareupdate,
+         "--fetch-full-installer",
+         0,
+         [&](HungCheck& check) {
+             check.mac.answer("softwareupdate", "--list-full-installers", listing);
+         },
+         true,
+         {"⏱️  [Major] Time limit ended softwareupdate --fetch-full-installer: " +
+              stopped(softwareupdate),
+          "❌ [Major] Download failed (exit code 1)",
+          "❌ [Major] Installer still not present after download attempt – aborting"}},
+        {"pgrep of the Major Mode engine: Nudge counts as not running",
+         pgrep,
+         "-x",
+         0,
+         [&](HungCheck& check) {
+             check.settings.Major_Settings.front().enforceMajorReleaseDate =
+                 plist::dateAt(check.mac.clock.now() + hours(12));
+             check.mac.answer("softwareupdate", "--list-full-installers", listing);
+             std::filesystem::create_directories(
+                 check.mac.onHost("/Applications/Install macOS Tahoe.app"));
+         },
+         true,
+         {"⏱️  [Major] Time limit ended pgrep: " + pgrepStopped,
+          "⚠️  [Major] isNudgeRunning check failed: " + pgrepStopped +
+              " — assuming not running",
+          "🚀 [Major] Nudge launched"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HungCheck check(c.tool, c.key, c.count);
+        if (c.arrange) {
+            c.arrange(check);
+        }
+        if (c.major) {
+            check.runMajor();
+        } else {
+            check.runMinor();
+        }
+        EXPECT_TRUE(check.loggedInOrder(c.lines))
+            << ::testing::PrintToString(check.mac.log.entries());
+        const auto entries = check.mac.log.entries();
+        EXPECT_EQ(std::ranges::count_if(entries,
+                                        [](const std::string& entry) {
+                                            return entry.find("failed to launch") !=
+                                                   std::string::npos;
+                                        }),
+                  0);
+        // The hung tool waits 30 s: what runs no more was stopped.
+        EXPECT_TRUE(testing::childProcessesEnded());
+    }
+}
+
+} // namespace
+} // namespace veltrane::engine
