@@ -40,13 +40,11 @@ bool holdsInOrder(const Lines& lines, const Lines& expected) {
     return true;
 }
 
+// alice's settings: the defaults after the change.
 void writeSettings(const MacUnderTest& mac,
-                   const std::function<void(settings::MainSettings&)>& change) {
-    auto settings = settings::defaultSettings(plist::Date{0});
-    change(settings.Main_Settings.front());
-    testing::writeSettings(
-        mac.onHost("/Users/alice/Library/Preferences/com.dorvik.veltrane.settings.plist"),
-        settings);
+                   const std::function<void(settings::AppSettings&)>& change = {}) {
+    writeDefaultSettings(
+        mac.onHost("/Users/alice/Library/Preferences/com.dorvik.veltrane.settings.plist"), change);
 }
 
 TEST(Agent, StartsWhenNoKnownOptionIsGiven) {
@@ -93,7 +91,9 @@ TEST(Agent, FirstLaunchOnATrayHost) {
     }
     const DisplayUnderTest display;
     MacUnderTest mac;
-    writeSettings(mac, [](settings::MainSettings& main) { main.enableVeltraneLaunchAgent = true; });
+    writeSettings(mac, [](settings::AppSettings& settings) {
+        settings.Main_Settings.front().enableVeltraneLaunchAgent = true;
+    });
     AgentUnderTest agent(mac, display);
     ASSERT_TRUE(agent.waitForLogLine(firstLaunchAnchor)) << agent.output();
     // Nothing serves this Mac's feed.
@@ -152,8 +152,9 @@ std::string iconAfterTheLaunchCheck(std::optional<std::chrono::milliseconds> del
                                     const std::string& name) {
     const DisplayUnderTest display;
     MacUnderTest mac({"--system-version", "15.1"});
-    writeSettings(mac,
-                  [](settings::MainSettings& main) { main.enableEnrollmentGracePeriod = false; });
+    writeSettings(mac, [](settings::AppSettings& settings) {
+        settings.Main_Settings.front().enableEnrollmentGracePeriod = false;
+    });
     std::optional<ServiceUnderTest> service;
     if (delay) {
         service.emplace(mac.root());
@@ -198,13 +199,13 @@ TEST(Agent, ACheckThatOutlastsTheWelcomeWaveEndsOnTheWelcomeHand) {
 int managedMenuWidth(const std::string& companyName, const std::string& name) {
     const DisplayUnderTest display;
     MacUnderTest mac;
-    auto settings = settings::defaultSettings(plist::Date{0});
-    auto& main = settings.Main_Settings.front();
-    main.companyName = companyName;
-    main.termsOfServiceAgreed = true;
-    main.enableEnrollmentGracePeriod = false;
-    testing::writeSettings(mac.onHost("/Library/Preferences/com.dorvik.veltrane.settings.plist"),
-                           settings);
+    writeDefaultSettings(mac.onHost("/Library/Preferences/com.dorvik.veltrane.settings.plist"),
+                         [&](settings::AppSettings& settings) {
+                             auto& main = settings.Main_Settings.front();
+                             main.companyName = companyName;
+                             main.termsOfServiceAgreed = true;
+                             main.enableEnrollmentGracePeriod = false;
+                         });
     AgentUnderTest agent(mac, display);
     // Nothing serves this Mac: the launch's check ends at once, and the menu is attached again.
     EXPECT_TRUE(agent.waitForLogLine("❌ All ")) << ::testing::PrintToString(agent.logLines());
@@ -237,7 +238,7 @@ TEST(Agent, TheFirstLaunchsUpdateWindowOpensNothingOnAStrayReturn) {
     }
     const DisplayUnderTest display;
     MacUnderTest mac;
-    writeSettings(mac, [](settings::MainSettings&) {});
+    writeSettings(mac);
     const ServiceUnderTest service(mac.root());
     const auto item = [](const std::string& version, const std::string& shortVersion) {
         return "<item><veltrane:version>" + version + "</veltrane:version>" +

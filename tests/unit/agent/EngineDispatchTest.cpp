@@ -1,7 +1,5 @@
 #include "agent/RunScheduler.hpp"
-#include "settings/DefaultSettings.hpp"
-#include "testkit/MacWithStandIns.hpp"
-#include "testkit/UpdateInfoReplies.hpp"
+#include "testkit/UpToDateMac.hpp"
 #include "unit/agent/AgentFiles.hpp"
 
 #include <functional>
@@ -11,21 +9,12 @@
 namespace veltrane::agent {
 namespace {
 
-using namespace std::chrono;
 using Lines = std::vector<std::string>;
 
-const std::string upToDate = "Mac already has the latest macOS version.";
+using testing::UpToDateMac;
 
-// The menu's check on a Mac running 15.1, whose service names 15.1: the minor engine, when it
-// runs, finds nothing to do. The background hook runs the job at once.
-struct Dispatch {
-    Dispatch() {
-        mac.http.answer(
-            "https://",
-            testing::reply(200, testing::updateInfoReply("15.1", testing::releaseDateText(sys_days{
-                                                                     year{2026} / 6 / 1}))));
-        settings.Main_Settings.front().enableEnrollmentGracePeriod = false;
-    }
+// The menu's check on the up-to-date Mac. The background hook runs the job at once.
+struct Dispatch : UpToDateMac {
     void checkNow() {
         testing::agent_files::writeSettings(mac.onHost(testing::agent_files::settingsPlist),
                                             settings);
@@ -33,10 +22,8 @@ struct Dispatch {
     }
     bool logged(std::string_view line) const { return mac.logged(line); }
 
-    testing::MacWithStandIns mac{testing::RunAs::User, {"--system-version", "15.1"}};
     platform::Platform platform = mac.platform();
     std::ostringstream output;
-    settings::AppSettings settings = settings::defaultSettings(plist::Date{0});
     Lines calls;
     RunScheduler scheduler{platform,
                            {[this](std::function<void()> then) {
@@ -59,7 +46,7 @@ TEST(EngineDispatch, TheAgentsCheckSpeaksItsOwnWordsAndStopsTheSpinner) {
     EXPECT_TRUE(
         dispatch.logged("ℹ️  Device major (15) >= target (15) – skipping major engine, "
                         "running minor engine"));
-    EXPECT_TRUE(dispatch.logged(upToDate));
+    EXPECT_TRUE(dispatch.logged(UpToDateMac::upToDate));
     EXPECT_EQ(dispatch.calls, (Lines{"startSpinner", "stopSpinner"}));
     EXPECT_TRUE(dispatch.output.str().empty());
 }
