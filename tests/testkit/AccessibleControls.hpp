@@ -43,7 +43,7 @@ public:
     bool shown(const std::string& role, const std::string& name) const;
 
     // Clicks at the middle of the box, as a person opens a menu; the popup menu that shows within
-    // three seconds, none when none does.
+    // five seconds, none when none does.
     std::optional<ShownMenu> openMenu(const ScreenBox& at) const;
     // The menu of the application's tray icon (its windows are of that class), once the icon is
     // docked and a click on it opens the menu; none after the limit.
