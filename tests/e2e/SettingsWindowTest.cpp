@@ -268,13 +268,13 @@ TEST_F(SettingsWindow, AHangingPkgbuildLeavesTheWindowAndTheMenuLiveAndEndsWithA
                                  DisplayUnderTest::height - DisplayUnderTest::trayHeight};
     const auto extras = screenshot("settings-extras-while-pkgbuild-hangs");
     display->screenshot(extras);
+    const auto extrasDrawn = DisplayUnderTest::signature(extras, belowTheTray);
     ASSERT_EQ(window.select("Main Settings"), "");
     const auto main = screenshot("settings-main-while-pkgbuild-hangs");
     EXPECT_TRUE(waitUntil(
         [&] {
             display->screenshot(main);
-            return DisplayUnderTest::signature(main, belowTheTray) !=
-                   DisplayUnderTest::signature(extras, belowTheTray);
+            return DisplayUnderTest::signature(main, belowTheTray) != extrasDrawn;
         },
         10s, 250ms))
         << "the window draws the section asked for";
