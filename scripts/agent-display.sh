@@ -5,7 +5,7 @@
 #   start_agent ROOT UID   starts ROOT's Veltrane as the user UID on it; sets AGENT_PID
 #   wait_for_log ROOT TEXT waits (at most 40 s) until ROOT's log has a line holding TEXT
 #   wait_for_window TITLE  waits (at most 40 s) for a shown window of that title; prints its id
-#   click_tray_icon        clicks the tray's only icon
+#   click_tray_icon        clicks the agent's icon in the tray
 #   click_in_window ID X Y clicks at X,Y of the window
 #   screenshot FILE [GEOMETRY]  the whole screen, or WxH+X+Y of it
 #   window_geometry ID     prints the window's WxH+X+Y
@@ -71,10 +71,23 @@ wait_for_window() {
   return 1
 }
 
+# The icon is the agent's window that the tray host's panel holds.
 click_tray_icon() {
-  DISPLAY=$DISPLAY_NAME xdotool mousemove $((AGENT_DISPLAY_WIDTH - AGENT_DISPLAY_TRAY / 2)) \
-    $((AGENT_DISPLAY_TRAY / 2)) click 1
-  sleep 0.5
+  local X Y WIDTH HEIGHT SCREEN WINDOW left top right bottom icon
+  eval "$(DISPLAY=$DISPLAY_NAME xdotool getwindowgeometry --shell \
+    "$(DISPLAY=$DISPLAY_NAME xdotool search --onlyvisible --classname '^panel$' | head -n 1)")"
+  left=$X top=$Y right=$((X + WIDTH)) bottom=$((Y + HEIGHT))
+  for icon in $(DISPLAY=$DISPLAY_NAME xdotool search --onlyvisible --class '^Veltrane$'); do
+    eval "$(DISPLAY=$DISPLAY_NAME xdotool getwindowgeometry --shell "$icon")"
+    if [ "$X" -ge "$left" ] && [ "$Y" -ge "$top" ] && [ $((X + WIDTH)) -le "$right" ] &&
+      [ $((Y + HEIGHT)) -le "$bottom" ]; then
+      DISPLAY=$DISPLAY_NAME xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+      sleep 0.5
+      return 0
+    fi
+  done
+  echo "no tray icon" >&2
+  return 1
 }
 
 click_in_window() {

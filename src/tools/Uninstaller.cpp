@@ -82,7 +82,8 @@ void Uninstaller::launchVeltraneUninstaller(settings_window::InProgress running)
             }
             return extracted;
         },
-        [this, work, running](const std::variant<Script, Alert>& extracted) {
+        [this, work, running,
+         failedText = localized(texts, failedTitle)](const std::variant<Script, Alert>& extracted) {
             if (const auto* alert = std::get_if<Alert>(&extracted)) {
                 prompts_.showAlert(*alert);
                 return;
@@ -97,8 +98,8 @@ void Uninstaller::launchVeltraneUninstaller(settings_window::InProgress running)
                 },
                 [this, running](const Outcome& outcome) { tell(outcome, running); },
                 // Root may have started: what it removed is unknown.
-                [this, running, title = localized(texts, failedTitle)](const Error& error) {
-                    tell({failure(title, error.message), true}, running);
+                [this, running, failedText](const Error& error) {
+                    tell({failure(failedText, error.message), true}, running);
                 });
         },
         [this, title = localized(texts, couldNotLaunchTitle)](const Error& error) {

@@ -1,6 +1,7 @@
 #include "e2e/Screenshots.hpp"
 #include "plist/Codec.hpp"
 #include "settings/DefaultSettings.hpp"
+#include "testkit/AccessibleControls.hpp"
 #include "testkit/AgentUnderTest.hpp"
 #include "testkit/DisplayUnderTest.hpp"
 #include "testkit/MacPathsInTests.hpp"
@@ -14,7 +15,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
-#include <thread>
 
 namespace veltrane::testing {
 namespace {
@@ -40,13 +40,24 @@ bool holdsInOrder(const Lines& lines, const Lines& expected) {
     return true;
 }
 
+// alice's settings: the defaults after the change.
 void writeSettings(const MacUnderTest& mac,
-                   const std::function<void(settings::MainSettings&)>& change) {
-    auto settings = settings::defaultSettings(plist::Date{0});
-    change(settings.Main_Settings.front());
-    testing::writeSettings(
-        mac.onHost("/Users/alice/Library/Preferences/com.dorvik.veltrane.settings.plist"),
-        settings);
+                   const std::function<void(settings::AppSettings&)>& change = {}) {
+    writeDefaultSettings(
+        mac.onHost("/Users/alice/Library/Preferences/com.dorvik.veltrane.settings.plist"), change);
+}
+
+// The agent's tray icon once the tray host has docked it; none after twenty seconds (a busy
+// machine's tray host may dock it late).
+std::optional<ScreenBox> dockedIcon(const DisplayUnderTest& display) {
+    std::optional<ScreenBox> icon;
+    waitUntil(
+        [&] {
+            icon = display.trayIcon("Veltrane");
+            return icon.has_value();
+        },
+        20s, 100ms);
+    return icon;
 }
 
 TEST(Agent, StartsWhenNoKnownOptionIsGiven) {
@@ -93,7 +104,9 @@ TEST(Agent, FirstLaunchOnATrayHost) {
     }
     const DisplayUnderTest display;
     MacUnderTest mac;
-    writeSettings(mac, [](settings::MainSettings& main) { main.enableVeltraneLaunchAgent = true; });
+    writeSettings(mac, [](settings::AppSettings& settings) {
+        settings.Main_Settings.front().enableVeltraneLaunchAgent = true;
+    });
     AgentUnderTest agent(mac, display);
     ASSERT_TRUE(agent.waitForLogLine(firstLaunchAnchor)) << agent.output();
     // Nothing serves this Mac's feed.
@@ -125,24 +138,25 @@ TEST(Agent, FirstLaunchOnATrayHost) {
     const auto terms = display.waitForWindow("Veltrane Terms of Service", 10s);
     ASSERT_FALSE(terms.empty());
 
+    const auto icon = dockedIcon(display);
+    ASSERT_TRUE(icon) << "the icon is docked";
     const auto before = screenshot("agent-first-launch");
     display.screenshot(before);
-    const int tray = DisplayUnderTest::trayHeight;
-    EXPECT_TRUE(DisplayUnderTest::drawsSomething(before, DisplayUnderTest::width - tray + 4, 4,
-                                                 tray - 8, tray - 8));
-    // The menu opens below the icon, beside the Terms of Service window.
-    const int menuX = DisplayUnderTest::width - 160;
-    EXPECT_FALSE(DisplayUnderTest::drawsSomething(before, menuX, tray + 8, 150, 60));
-    display.click(display.trayIconX(), display.trayIconY());
-    std::this_thread::sleep_for(1s);
-    const auto menu = screenshot("agent-menu-on-first-launch");
-    display.screenshot(menu);
-    EXPECT_TRUE(DisplayUnderTest::drawsSomething(menu, menuX, tray + 8, 150, 60));
+    EXPECT_TRUE(DisplayUnderTest::drawsSomething(before, *icon));
+    // The menu opens below the icon.
+    const auto menu = AccessibleControls(display).openMenu(*icon);
+    ASSERT_TRUE(menu);
+    EXPECT_GE(menu->box.y, icon->y + icon->height);
+    const auto opened = screenshot("agent-menu-on-first-launch");
+    display.screenshot(opened);
+    EXPECT_TRUE(DisplayUnderTest::drawsSomething(opened, menu->box));
+    EXPECT_NE(DisplayUnderTest::signature(opened, menu->box),
+              DisplayUnderTest::signature(before, menu->box));
 
     display.pressKey(terms, "Escape");
     display.pressKey(terms, "Escape");
-    std::this_thread::sleep_for(1s);
-    EXPECT_EQ(display.window("Veltrane Terms of Service"), "");
+    EXPECT_TRUE(
+        waitUntil([&] { return display.window("Veltrane Terms of Service").empty(); }, 10s, 100ms));
     EXPECT_TRUE(agent.running());
 }
 
@@ -152,8 +166,9 @@ std::string iconAfterTheLaunchCheck(std::optional<std::chrono::milliseconds> del
                                     const std::string& name) {
     const DisplayUnderTest display;
     MacUnderTest mac({"--system-version", "15.1"});
-    writeSettings(mac,
-                  [](settings::MainSettings& main) { main.enableEnrollmentGracePeriod = false; });
+    writeSettings(mac, [](settings::AppSettings& settings) {
+        settings.Main_Settings.front().enableEnrollmentGracePeriod = false;
+    });
     std::optional<ServiceUnderTest> service;
     if (delay) {
         service.emplace(mac.root());
@@ -166,20 +181,30 @@ std::string iconAfterTheLaunchCheck(std::optional<std::chrono::milliseconds> del
     EXPECT_TRUE(
         agent.waitForLogLine(delay ? "Mac already has the latest macOS version." : "❌ All ", 30s))
         << ::testing::PrintToString(agent.logLines());
-    // The wave and the up-to-date check mark have ended by then.
-    std::this_thread::sleep_for(4s);
+    const auto icon = dockedIcon(display);
+    EXPECT_TRUE(icon) << "the icon is docked";
+    if (!icon) {
+        return "";
+    }
+    // The wave and the up-to-date check mark end: the image holds still for three seconds,
+    // longer than the check mark shows (two).
     const auto png = screenshot(name);
-    const int tray = DisplayUnderTest::trayHeight;
-    const int x = DisplayUnderTest::width - tray;
-    // A busy machine's tray host may dock the icon late.
-    EXPECT_TRUE(testing::waitUntil(
+    std::string image;
+    auto since = std::chrono::steady_clock::now();
+    EXPECT_TRUE(waitUntil(
         [&] {
             display.screenshot(png);
-            return DisplayUnderTest::drawsSomething(png, x, 0, tray, tray);
+            const auto now = std::chrono::steady_clock::now();
+            if (auto seen = DisplayUnderTest::signature(png, *icon); seen != image) {
+                image = std::move(seen);
+                since = now;
+            }
+            return now - since >= 3s;
         },
-        20s, 250ms))
-        << "the icon is docked";
-    return DisplayUnderTest::signature(png, x, 0, tray, tray);
+        40s, 250ms))
+        << "the icon holds still";
+    EXPECT_TRUE(DisplayUnderTest::drawsSomething(png, *icon));
+    return image;
 }
 
 TEST(Agent, ACheckThatOutlastsTheWelcomeWaveEndsOnTheWelcomeHand) {
@@ -198,21 +223,25 @@ TEST(Agent, ACheckThatOutlastsTheWelcomeWaveEndsOnTheWelcomeHand) {
 int managedMenuWidth(const std::string& companyName, const std::string& name) {
     const DisplayUnderTest display;
     MacUnderTest mac;
-    auto settings = settings::defaultSettings(plist::Date{0});
-    auto& main = settings.Main_Settings.front();
-    main.companyName = companyName;
-    main.termsOfServiceAgreed = true;
-    main.enableEnrollmentGracePeriod = false;
-    testing::writeSettings(mac.onHost("/Library/Preferences/com.dorvik.veltrane.settings.plist"),
-                           settings);
+    writeDefaultSettings(mac.onHost("/Library/Preferences/com.dorvik.veltrane.settings.plist"),
+                         [&](settings::AppSettings& settings) {
+                             auto& main = settings.Main_Settings.front();
+                             main.companyName = companyName;
+                             main.termsOfServiceAgreed = true;
+                             main.enableEnrollmentGracePeriod = false;
+                         });
     AgentUnderTest agent(mac, display);
     // Nothing serves this Mac: the launch's check ends at once, and the menu is attached again.
     EXPECT_TRUE(agent.waitForLogLine("❌ All ")) << ::testing::PrintToString(agent.logLines());
-    std::this_thread::sleep_for(1s);
-    display.click(display.trayIconX(), display.trayIconY());
-    std::this_thread::sleep_for(1s);
+    const auto menu = AccessibleControls(display).openTrayMenu("Veltrane");
+    EXPECT_TRUE(menu);
+    if (!menu) {
+        return 0;
+    }
     display.screenshot(screenshot(name));
-    return display.widestWindowWidth("Veltrane");
+    EXPECT_TRUE(menu->item("Managed By: " + companyName))
+        << ::testing::PrintToString(menu->items.size());
+    return menu->box.width;
 }
 
 TEST(Agent, TheMenuShowsTheCompanyNameAsItStands) {
@@ -237,7 +266,7 @@ TEST(Agent, TheFirstLaunchsUpdateWindowOpensNothingOnAStrayReturn) {
     }
     const DisplayUnderTest display;
     MacUnderTest mac;
-    writeSettings(mac, [](settings::MainSettings&) {});
+    writeSettings(mac);
     const ServiceUnderTest service(mac.root());
     const auto item = [](const std::string& version, const std::string& shortVersion) {
         return "<item><veltrane:version>" + version + "</veltrane:version>" +
@@ -259,12 +288,11 @@ TEST(Agent, TheFirstLaunchsUpdateWindowOpensNothingOnAStrayReturn) {
     ASSERT_FALSE(display.waitForWindow("Veltrane Terms of Service", 10s).empty());
     display.screenshot(screenshot("agent-first-launch-update"));
     display.pressKeys(update, "Return");
-    std::this_thread::sleep_for(1s);
-    EXPECT_EQ(display.window("Veltrane Update"), "");
-    const auto calls = standInCalls(mac);
-    EXPECT_FALSE(anyMentions(calls, "https://downloads.dorvik.com/"))
-        << ::testing::PrintToString(calls);
-    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(waitUntil([&] { return display.window("Veltrane Update").empty(); }, 10s, 100ms));
+    EXPECT_FALSE(standInCalled(
+        mac, [](const StandInCall& call) { return call.mentions("https://downloads.dorvik.com/"); },
+        3s))
+        << ::testing::PrintToString(standInCalls(mac));
     EXPECT_TRUE(agent.running());
 }
 

@@ -1,8 +1,7 @@
+#include "e2e/HostileRuns.hpp"
 #include "plist/Codec.hpp"
-#include "settings/DefaultSettings.hpp"
 #include "testkit/MacUnderTest.hpp"
 #include "testkit/ServiceUnderTest.hpp"
-#include "testkit/SettingsFiles.hpp"
 #include "testkit/UpdateInfoReplies.hpp"
 
 #include <algorithm>
@@ -15,15 +14,10 @@ namespace {
 using namespace std::chrono;
 using Lines = std::vector<std::string>;
 
-const std::string systemSettings = "/Library/Preferences/com.dorvik.veltrane.settings.plist";
-const std::string aliceRuntime =
-    "/Users/alice/Library/Preferences/com.dorvik.veltrane-runtime.plist";
-const std::string rootRuntime = "/var/root/Library/Preferences/com.dorvik.veltrane-runtime.plist";
-
-// A release date `days` whole days before today, UTC, as the service sends it.
-std::string releasedDaysAgo(int days) {
-    return releaseDateText(floor<std::chrono::days>(system_clock::now()) - std::chrono::days{days});
-}
+using hostile::releasedDaysAgo;
+using hostile::systemSettings;
+const std::string& aliceRuntime = hostile::alicePlist;
+const std::string& rootRuntime = hostile::rootPlist;
 
 bool has(const Lines& lines, const std::string& line) {
     return std::ranges::find(lines, line) != lines.end();
@@ -45,15 +39,8 @@ protected:
         }
     }
 
-    // Deployed settings, as an installer package puts them: grace period off unless a test wants
-    // it.
     void deploy(const std::function<void(settings::AppSettings&)>& change = {}) const {
-        auto settings = settings::defaultSettings(plist::Date{0});
-        settings.Main_Settings.front().enableEnrollmentGracePeriod = false;
-        if (change) {
-            change(settings);
-        }
-        testing::writeSettings(mac.onHost(systemSettings), settings);
+        hostile::deploy(mac, change);
     }
 
     MacUnderTest mac{{"--system-version", "15.1"}};

@@ -32,12 +32,12 @@ inline const std::string rootPlist =
 // Settings as an installer package deploys them: the grace period off unless a test wants it.
 inline void deploy(const MacUnderTest& mac,
                    const std::function<void(settings::AppSettings&)>& change = {}) {
-    auto settings = settings::defaultSettings(plist::Date{0});
-    settings.Main_Settings.front().enableEnrollmentGracePeriod = false;
-    if (change) {
-        change(settings);
-    }
-    testing::writeSettings(mac.onHost(systemSettings), settings);
+    writeDefaultSettings(mac.onHost(systemSettings), [&](settings::AppSettings& settings) {
+        settings.Main_Settings.front().enableEnrollmentGracePeriod = false;
+        if (change) {
+            change(settings);
+        }
+    });
 }
 
 // A release date `days` whole days before today, UTC, as the service sends it.

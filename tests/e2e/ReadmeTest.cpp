@@ -92,8 +92,8 @@ TEST(Readme, TheHandRunBlockShowsTheMenuOfAMacPastItsDeadline) {
     const std::filesystem::path mac = readText(scratch.path() / "mac");
     const std::filesystem::path screenshot = mac.string() + ".png";
     const int tray = DisplayUnderTest::trayHeight;
-    EXPECT_TRUE(DisplayUnderTest::drawsSomething(screenshot, DisplayUnderTest::width - 160,
-                                                 tray + 8, 150, 60));
+    EXPECT_TRUE(DisplayUnderTest::drawsSomething(
+        screenshot, {DisplayUnderTest::width - 160, tray + 8, 150, 60}));
     const auto log = readText(mac / "private/var/log/com.dorvik.veltrane.log");
     EXPECT_NE(log.find("✅ Terms of Service agreed"), std::string::npos) << log;
     // What the agent's check found at the Mac's service, in its user's state.

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <thread>
 #include <unistd.h>
 
 namespace veltrane::testing {
@@ -56,40 +55,33 @@ public:
     SettingsFromTheMenu(const DisplayUnderTest& display, const MacUnderTest& mac)
         : agent(mac, display), display_(display), controls_(display) {}
 
-    // "Settings…" from the tray icon's menu, whose first two items that act are the manual
-    // check and Settings unless an update is pending; what went wrong, or "" once it is open.
+    // "Settings…" from the tray icon's menu; what went wrong, or "" once the window is open.
     std::string open() {
         if (!agent.waitForLogLine("✅ warmLaunchNotifier: opened")) {
             return "the agent did not start";
         }
-        if (!openMenu()) {
+        const auto menu = openMenu();
+        if (!menu) {
             return "the menu did not open";
         }
-        display_.pressKeys("", "Down Down Return");
+        if (auto failed = controls_.choose(*menu, "Settings…"); !failed.empty()) {
+            return failed;
+        }
         window_ = display_.waitForWindow("Veltrane Settings", 10s);
-        std::this_thread::sleep_for(500ms);
-        return window_.empty() ? "no Settings window" : "";
+        if (window_.empty()) {
+            return "no Settings window";
+        }
+        return controls_.shown("list item", "Main Settings") ? "" : "no sidebar";
     }
 
-    // Clicks the tray icon until the menu below it is drawn; false when it is not.
-    bool openMenu() const {
-        // The icon may take a moment to dock in the tray.
-        for (int tries = 0; tries < 10; ++tries) {
-            display_.click(display_.trayIconX(), display_.trayIconY());
-            if (menuShown()) {
-                return true;
-            }
-        }
-        return false;
-    }
+    // The tray icon's menu, opened with a click on the icon; none when it does not open.
+    std::optional<ShownMenu> openMenu() const { return controls_.openTrayMenu("Veltrane"); }
 
     // Shows the sidebar's section of that title; what went wrong, or "" once done.
     std::string select(const std::string& section) const {
-        auto failed = controls_.click("list item", section);
-        std::this_thread::sleep_for(300ms);
-        return failed;
+        return controls_.click("list item", section);
     }
-    // Presses the control in its section; the same.
+    // Presses the control in its section, once that is shown; the same.
     std::string press(const Control& control) const {
         auto failed = select(control.section);
         return failed.empty() ? controls_.press(control.role, control.name) : failed;
@@ -112,53 +104,33 @@ public:
     }
     const AccessibleControls& controls() const { return controls_; }
 
-    // Answers the panel of that title with a file or folder of this machine, as its field takes
-    // it; false when no such panel came.
-    bool choose(const std::string& title, const std::filesystem::path& path) {
+    // Answers the panel of that title with a file or folder of this machine, typed into its field
+    // of that name; false when no such panel came.
+    bool choose(const std::string& title, const std::filesystem::path& path,
+                const std::string& field = "File name:") {
         const auto panel = display_.waitForWindow(title, 10s);
-        if (panel.empty()) {
+        if (panel.empty() || !controls_.focus("text", field).empty()) {
             return false;
         }
-        std::this_thread::sleep_for(300ms);
         display_.type(panel, path.string());
         display_.pressKeys(panel, "Return");
         return true;
     }
-    // Dismisses the alert of that title; false when none came.
+    // Dismisses the alert of that title with its button; false when none came or it stays.
     bool dismissAlert(const std::string& title) {
-        const auto alert = display_.waitForWindow(title, 10s);
-        if (alert.empty()) {
+        if (display_.waitForWindow(title, 10s).empty() ||
+            !controls_.press("push button", "OK").empty()) {
             return false;
         }
-        display_.pressKeys(alert, "Return");
-        for (int tries = 0; tries < 50 && !display_.window(title).empty(); ++tries) {
-            std::this_thread::sleep_for(100ms);
-        }
-        return display_.window(title).empty();
+        return waitUntil([&] { return display_.window(title).empty(); }, 5s, 100ms);
     }
 
     AgentUnderTest agent;
 
 private:
-    // Whether the menu below the tray icon is drawn, within a second: right of where the
-    // Settings window opens.
-    bool menuShown() const {
-        const auto screen = scratch_.path() / "screen.png";
-        for (int tries = 0; tries < 4; ++tries) {
-            std::this_thread::sleep_for(250ms);
-            display_.screenshot(screen);
-            if (DisplayUnderTest::drawsSomething(screen, DisplayUnderTest::width - 100,
-                                                 DisplayUnderTest::trayHeight + 8, 90, 60)) {
-                return true;
-            }
-        }
-        return false;
-    }
-
     const DisplayUnderTest& display_;
     AccessibleControls controls_;
     std::string window_;
-    TemporaryFolder scratch_;
 };
 
 class SettingsWindow : public ::testing::Test {
@@ -264,7 +236,7 @@ TEST_F(SettingsWindow, ExportsOneOfEachKind) {
     }
 
     ASSERT_EQ(window.press(exportMdmScripts), "");
-    ASSERT_TRUE(window.choose("Choose Export Location", exported("")));
+    ASSERT_TRUE(window.choose("Choose Export Location", exported(""), "Directory:"));
     EXPECT_TRUE(window.dismissAlert("Export Successful"));
     EXPECT_TRUE(std::filesystem::exists(exported("Veltrane MDM Scripts/Scripts")));
 
@@ -292,16 +264,19 @@ TEST_F(SettingsWindow, AHangingPkgbuildLeavesTheWindowAndTheMenuLiveAndEndsWithA
         mac, [](const StandInCall& call) { return call.tool == "/usr/bin/pkgbuild"; }));
 
     EXPECT_EQ(window.enabled(exportStandardPkg), false) << "while pkgbuild runs";
-    const int top = DisplayUnderTest::trayHeight;
+    const ScreenBox belowTheTray{0, DisplayUnderTest::trayHeight, DisplayUnderTest::width,
+                                 DisplayUnderTest::height - DisplayUnderTest::trayHeight};
     const auto extras = screenshot("settings-extras-while-pkgbuild-hangs");
     display->screenshot(extras);
+    const auto extrasDrawn = DisplayUnderTest::signature(extras, belowTheTray);
     ASSERT_EQ(window.select("Main Settings"), "");
     const auto main = screenshot("settings-main-while-pkgbuild-hangs");
-    display->screenshot(main);
-    EXPECT_NE(DisplayUnderTest::signature(main, 0, top, DisplayUnderTest::width,
-                                          DisplayUnderTest::height - top),
-              DisplayUnderTest::signature(extras, 0, top, DisplayUnderTest::width,
-                                          DisplayUnderTest::height - top))
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            display->screenshot(main);
+            return DisplayUnderTest::signature(main, belowTheTray) != extrasDrawn;
+        },
+        10s, 250ms))
         << "the window draws the section asked for";
     EXPECT_TRUE(window.openMenu());
     display->screenshot(screenshot("settings-menu-while-pkgbuild-hangs"));

@@ -104,6 +104,13 @@ public:
                           sidebar->visualItemRect(sidebar->item(row)).center());
         return find("contentArea");
     }
+    // The same for the section of that title, as the sidebar shows it.
+    QWidget* section(const QString& title) {
+        const auto items = find<QListWidget>("sidebar")->findItems(title, Qt::MatchExactly);
+        EXPECT_EQ(items.size(), 1) << title.toStdString();
+        return items.size() == 1 ? section(items.front()->listWidget()->row(items.front()))
+                                 : nullptr;
+    }
     void segment(const char* bar, int index) {
         auto* segments = find<QTabBar>(bar);
         QTest::mouseClick(segments, Qt::LeftButton, {}, segments->tabRect(index).center());

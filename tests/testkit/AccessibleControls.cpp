@@ -1,5 +1,8 @@
 #include "testkit/AccessibleControls.hpp"
 
+#include "testkit/WaitUntil.hpp"
+
+#include <algorithm>
 #include <sstream>
 
 namespace veltrane::testing {
@@ -14,14 +17,35 @@ std::string quoted(const std::string& text) {
     return word + "'";
 }
 
+// "NAME<tab>X Y<tab>yes|no", as the script prints a menu's item.
+std::optional<ShownMenu::Item> menuItem(const std::string& line) {
+    const auto tab = line.find('\t');
+    if (tab == std::string::npos) {
+        return std::nullopt;
+    }
+    ShownMenu::Item item{.name = line.substr(0, tab)};
+    std::istringstream rest(line.substr(tab + 1));
+    std::string enabled;
+    if (!(rest >> item.x >> item.y >> enabled)) {
+        return std::nullopt;
+    }
+    item.enabled = enabled == "yes";
+    return item;
+}
+
 } // namespace
 
-std::string AccessibleControls::run(const std::string& verb, const std::string& role,
-                                    const std::string& name) const {
+const ShownMenu::Item* ShownMenu::item(const std::string& name) const {
+    const auto found = std::ranges::find(items, name, &Item::name);
+    return found == items.end() ? nullptr : &*found;
+}
+
+std::string AccessibleControls::run(const std::string& verb, const std::string& first,
+                                    const std::string& second) const {
     auto output = shellOutput("AT_SPI_BUS_ADDRESS=" + quoted(display_.accessibilityBus()) +
                               " DISPLAY=" + display_.name() +
                               " " VELTRANE_TESTKIT_ACCESSIBILITY "/accessible-control " + verb +
-                              " " + quoted(role) + " " + quoted(name) + " 2>&1");
+                              " " + quoted(first) + " " + quoted(second) + " 2>&1");
     while (!output.empty() && output.back() == '\n') {
         output.pop_back();
     }
@@ -59,6 +83,50 @@ std::optional<bool> AccessibleControls::enabled(const std::string& role,
 
 bool AccessibleControls::shown(const std::string& role, const std::string& name) const {
     return enabled(role, name).has_value();
+}
+
+std::optional<ShownMenu> AccessibleControls::openMenu(const ScreenBox& at) const {
+    std::istringstream lines(
+        run("menu", std::to_string(at.middleX()), std::to_string(at.middleY())));
+    ShownMenu menu;
+    std::string line;
+    if (!std::getline(lines, line) || !(std::istringstream(line) >> menu.box.x >> menu.box.y >>
+                                        menu.box.width >> menu.box.height)) {
+        return std::nullopt;
+    }
+    while (std::getline(lines, line)) {
+        if (auto item = menuItem(line)) {
+            menu.items.push_back(std::move(*item));
+        }
+    }
+    return menu;
+}
+
+std::optional<ShownMenu> AccessibleControls::openTrayMenu(const std::string& windowClass,
+                                                          std::chrono::milliseconds limit) const {
+    std::optional<ShownMenu> menu;
+    // The icon may take a moment to dock, and its menu to be attached after a check.
+    waitUntil(
+        [&] {
+            const auto icon = display_.trayIcon(windowClass);
+            menu = icon ? openMenu(*icon) : std::nullopt;
+            return menu.has_value();
+        },
+        limit, std::chrono::milliseconds(100));
+    return menu;
+}
+
+std::string AccessibleControls::choose(const ShownMenu& menu, const std::string& name) const {
+    const auto* item = menu.item(name);
+    if (item == nullptr || !item->enabled) {
+        std::string shown;
+        for (const auto& each : menu.items) {
+            shown += " '" + each.name + (each.enabled ? "'" : "' (disabled)");
+        }
+        return "no enabled menu item named '" + name + "'; shown:" + shown;
+    }
+    display_.click(item->x, item->y);
+    return "";
 }
 
 } // namespace veltrane::testing

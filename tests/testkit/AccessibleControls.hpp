@@ -2,10 +2,27 @@
 
 #include "testkit/DisplayUnderTest.hpp"
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace veltrane::testing {
+
+// A popup menu as it is shown: its box and its items, as assistive technology reads them.
+struct ShownMenu {
+    struct Item {
+        std::string name;
+        int x = 0; // its middle on the screen
+        int y = 0;
+        bool enabled = false;
+    };
+    ScreenBox box;
+    std::vector<Item> items;
+
+    // The item of that name; null when the menu has none.
+    const Item* item(const std::string& name) const;
+};
 
 // The controls of the applications on a display, found as assistive technology finds them: by
 // their role ("push button", "check box", "list item", "text", "label") and accessible name,
@@ -25,9 +42,20 @@ public:
     // Whether it is shown.
     bool shown(const std::string& role, const std::string& name) const;
 
+    // Clicks at the middle of the box, as a person opens a menu; the popup menu that shows within
+    // five seconds, none when none does.
+    std::optional<ShownMenu> openMenu(const ScreenBox& at) const;
+    // The menu of the application's tray icon (its windows are of that class), once the icon is
+    // docked and a click on it opens the menu; none after the limit.
+    std::optional<ShownMenu>
+    openTrayMenu(const std::string& windowClass,
+                 std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
+    // Clicks the menu's item of that name, as a person chooses it; what went wrong, or "".
+    std::string choose(const ShownMenu& menu, const std::string& name) const;
+
 private:
-    std::string run(const std::string& verb, const std::string& role,
-                    const std::string& name) const;
+    std::string run(const std::string& verb, const std::string& first,
+                    const std::string& second) const;
 
     const DisplayUnderTest& display_;
 };

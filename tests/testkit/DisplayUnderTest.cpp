@@ -2,12 +2,10 @@
 
 #include "testkit/WaitUntil.hpp"
 
-#include <algorithm>
 #include <array>
-#include <cstdlib>
+#include <cstdio>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 #include <unistd.h>
 
 namespace veltrane::testing {
@@ -31,11 +29,17 @@ std::string readDisplayNumber(int fd) {
 }
 
 // ImageMagick's `format` of the region.
-std::string regionFormat(const std::filesystem::path& png, int x, int y, int w, int h,
+std::string regionFormat(const std::filesystem::path& png, const ScreenBox& region,
                          const std::string& format) {
-    return shellOutput("convert '" + png.string() + "' -crop " + std::to_string(w) + "x" +
-                       std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y) +
-                       " +repage -format '" + format + "' info:");
+    return shellOutput("convert '" + png.string() + "' -crop " + std::to_string(region.width) +
+                       "x" + std::to_string(region.height) + "+" + std::to_string(region.x) + "+" +
+                       std::to_string(region.y) + " +repage -format '" + format + "' info:");
+}
+
+bool holds(const ScreenBox& outer, const ScreenBox& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y &&
+           inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
 }
 
 } // namespace
@@ -139,18 +143,28 @@ std::string DisplayUnderTest::window(const std::string& title) const {
     return found.substr(0, found.find('\n'));
 }
 
-int DisplayUnderTest::widestWindowWidth(const std::string& windowClass) const {
-    int widest = 0;
-    std::istringstream windows(run("search --onlyvisible --class '" + windowClass + "'"));
+std::optional<ScreenBox> DisplayUnderTest::geometry(const std::string& window) const {
+    ScreenBox box;
+    const auto found = std::sscanf(run("getwindowgeometry --shell " + window).c_str(),
+                                   "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &box.x, &box.y,
+                                   &box.width, &box.height);
+    return found == 4 ? std::optional(box) : std::nullopt;
+}
+
+// The tray host's panel is the window that it docks the icons' windows into.
+std::optional<ScreenBox> DisplayUnderTest::trayIcon(const std::string& windowClass) const {
+    const auto panels = run("search --onlyvisible --classname '^panel$'");
+    const auto panel = geometry(panels.substr(0, panels.find('\n')));
+    if (!panel) {
+        return std::nullopt;
+    }
+    std::istringstream windows(run("search --onlyvisible --class '^" + windowClass + "$'"));
     for (std::string id; std::getline(windows, id);) {
-        // "  Geometry: 220x190"
-        const auto geometry = run("getwindowgeometry " + id);
-        const auto at = geometry.find("Geometry: ");
-        if (at != std::string::npos) {
-            widest = std::max(widest, std::atoi(geometry.c_str() + at + 10));
+        if (const auto box = geometry(id); box && holds(*panel, *box)) {
+            return box;
         }
     }
-    return widest;
+    return std::nullopt;
 }
 
 std::string DisplayUnderTest::waitForWindow(const std::string& title,
@@ -169,15 +183,13 @@ void DisplayUnderTest::screenshot(const std::filesystem::path& png) const {
     shellOutput("DISPLAY=" + name_ + " import -window root '" + png.string() + "'");
 }
 
-bool DisplayUnderTest::drawsSomething(const std::filesystem::path& png, int x, int y, int w,
-                                      int h) {
-    const auto deviation = regionFormat(png, x, y, w, h, "%[fx:standard_deviation]");
+bool DisplayUnderTest::drawsSomething(const std::filesystem::path& png, const ScreenBox& region) {
+    const auto deviation = regionFormat(png, region, "%[fx:standard_deviation]");
     return !deviation.empty() && std::stod(deviation) > 0.01;
 }
 
-std::string DisplayUnderTest::signature(const std::filesystem::path& png, int x, int y, int w,
-                                        int h) {
-    return regionFormat(png, x, y, w, h, "%#");
+std::string DisplayUnderTest::signature(const std::filesystem::path& png, const ScreenBox& region) {
+    return regionFormat(png, region, "%#");
 }
 
 } // namespace veltrane::testing

@@ -6,10 +6,22 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace veltrane::testing {
+
+// A region of the screen, in pixels.
+struct ScreenBox {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    int middleX() const { return x + width / 2; }
+    int middleY() const { return y + height / 2; }
+};
 
 // An X display of its own (Xvfb) with a tray host (trayer) docked at its top right edge, for the
 // agent's tray icon and windows, and an accessibility session (a message bus with the AT-SPI
@@ -33,11 +45,12 @@ public:
     // What an application on this display gets to join its accessibility session.
     std::vector<std::string> sessionEnvironment() const;
     const std::string& accessibilityBus() const { return busAddress_; }
-    // The middle of the tray's first icon, the only one in these tests.
-    int trayIconX() const { return width - trayHeight / 2; }
-    int trayIconY() const { return trayHeight / 2; }
+    // The icon that the tray host has docked for the application whose windows are of that
+    // class; none while there is none.
+    std::optional<ScreenBox> trayIcon(const std::string& windowClass) const;
 
     void click(int x, int y) const;
+    void click(const ScreenBox& box) const { click(box.middleX(), box.middleY()); }
     // At x, y of the window.
     void clickIn(const std::string& window, int x, int y) const;
     void pressKey(const std::string& window, const std::string& key) const;
@@ -47,19 +60,18 @@ public:
     void type(const std::string& window, const std::string& text) const;
     // The identifier of a window with this title that is shown; "" when none is.
     std::string window(const std::string& title) const;
-    // The width of the widest window shown whose class is `windowClass`; 0 when none is.
-    int widestWindowWidth(const std::string& windowClass) const;
     // The same once it is shown, or "" after the limit.
     std::string waitForWindow(const std::string& title,
                               std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
     void screenshot(const std::filesystem::path& png) const;
     // Whether that region of a screenshot holds more than one colour.
-    static bool drawsSomething(const std::filesystem::path& png, int x, int y, int w, int h);
+    static bool drawsSomething(const std::filesystem::path& png, const ScreenBox& region);
     // A digest of that region's pixels: equal for regions drawn alike.
-    static std::string signature(const std::filesystem::path& png, int x, int y, int w, int h);
+    static std::string signature(const std::filesystem::path& png, const ScreenBox& region);
 
 private:
     std::string run(const std::string& arguments) const;
+    std::optional<ScreenBox> geometry(const std::string& window) const;
     void startAccessibilitySession();
 
     std::string name_;

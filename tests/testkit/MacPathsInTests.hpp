@@ -14,6 +14,8 @@ inline const std::string aliceRuntimePlist =
     "/Users/alice/Library/Preferences/com.dorvik.veltrane-runtime.plist";
 inline const std::string aliceNudgeJSON =
     "/Users/alice/Library/Preferences/com.github.macadmins.Nudge.json";
+inline const std::string aliceLaunchAgent =
+    "/Users/alice/Library/LaunchAgents/com.dorvik.veltrane.plist";
 inline const std::string aliceNudgeAgent =
     "/Users/alice/Library/LaunchAgents/com.github.macadmins.Nudge.plist";
 

@@ -25,6 +25,9 @@ bool waitFor(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, 30'000);
 }
 
+// The sidebar's sections that hold the tool tabs.
+const char* const toolSections[] = {"Export Settings", "Command Line", "Extras", "Help"};
+
 std::map<std::string, bool> buttonStates(QWidget* tab) {
     std::map<std::string, bool> states;
     for (const auto* each : tab->findChildren<QPushButton*>()) {
@@ -44,8 +47,8 @@ protected:
         settings.Main_Settings.front().companyName = "Before Reset";
         window.open(settings, path);
     }
-    // Shows the sidebar's section (4 to 7 are the tool tabs) and presses its button.
-    void press(int section, const char* action) {
+    // Shows the sidebar's section of that title and presses its button.
+    void press(const char* section, const char* action) {
         window.section(section);
         auto* button = window.find<QPushButton>(action);
         ASSERT_NE(button, nullptr);
@@ -84,8 +87,8 @@ TEST_F(ToolTabsTest, ManagedModeDisablesExactlyTheTwoExportsAndReset) {
         open(file);
         const bool editable = file == userSettings;
         std::map<std::string, bool> states;
-        for (int row = 4; row < 8; ++row) {
-            states.merge(buttonStates(window.section(row)));
+        for (const auto* section : toolSections) {
+            states.merge(buttonStates(window.section(section)));
         }
         std::map<std::string, bool> expected;
         for (const auto* action :
@@ -115,37 +118,40 @@ TEST_F(ToolTabsTest, EveryButtonReachesItsAction) {
     };
     const struct {
         const char* action;
-        int section;
+        const char* section;
         std::optional<std::pair<QString, std::string>> panel; // title, Mac path chosen
         std::string alert;
         std::function<bool()> done;
     } cases[] = {
-        {"exportSettings", 4, std::pair{"Export Settings", desktop + "/exported.plist"},
-         "Export Successful", exists(desktop + "/exported.plist")},
-        {"exportAsPKG", 4, std::pair{"Export as Installer Package", desktop + "/Settings.pkg"},
-         "Export Successful", exists(desktop + "/Settings.pkg")},
-        {"generateLaunchAgentPKG", 6,
+        {"exportSettings", "Export Settings",
+         std::pair{"Export Settings", desktop + "/exported.plist"}, "Export Successful",
+         exists(desktop + "/exported.plist")},
+        {"exportAsPKG", "Export Settings",
+         std::pair{"Export as Installer Package", desktop + "/Settings.pkg"}, "Export Successful",
+         exists(desktop + "/Settings.pkg")},
+        {"generateLaunchAgentPKG", "Extras",
          std::pair{"Generate Launch Agent Package", desktop + "/Agent.pkg"}, "Export Successful",
          exists(desktop + "/Agent.pkg")},
-        {"generateHeadlessLaunchAgentPKG", 6,
+        {"generateHeadlessLaunchAgentPKG", "Extras",
          std::pair{"Generate Headless Launch Agent Package", desktop + "/Headless.pkg"},
          "Export Successful", exists(desktop + "/Headless.pkg")},
-        {"exportVeltraneProfile", 6,
+        {"exportVeltraneProfile", "Extras",
          std::pair{"Export Veltrane Profile", desktop + "/Full.mobileconfig"}, "Export Successful",
          exists(desktop + "/Full.mobileconfig")},
-        {"exportNotificationsProfile", 6,
+        {"exportNotificationsProfile", "Extras",
          std::pair{"Export Notifications Profile", desktop + "/Notifications.mobileconfig"},
          "Export Successful", exists(desktop + "/Notifications.mobileconfig")},
-        {"exportMDMScripts", 6, std::pair{"Choose Export Location", desktop}, "Export Successful",
-         exists(desktop + "/Veltrane MDM Scripts/Scripts")},
-        {"installNotificationsProfile", 6, std::nullopt, "",
+        {"exportMDMScripts", "Extras", std::pair{"Choose Export Location", desktop},
+         "Export Successful", exists(desktop + "/Veltrane MDM Scripts/Scripts")},
+        {"installNotificationsProfile", "Extras", std::nullopt, "",
          [&] { return window.mac.logged("✅ Notifications profile opened for installation"); }},
-        {"clearNudge", 7, std::nullopt, "Nudge Cleared",
+        {"clearNudge", "Help", std::nullopt, "Nudge Cleared",
          [&] { return window.mac.logged("✅ Nudge cleared via Clear Nudge button"); }},
-        {"checkForAppUpdates", 7, std::nullopt, "", [&] { return window.updateChecks == 1; }},
-        {"openVeltraneDocumentation", 7, std::nullopt, "", opened(agent::documentationAddress)},
-        {"openSupportEmail", 7, std::nullopt, "", opened(agent::supportMailAddress)},
-        {"launchVeltraneUninstaller", 7, std::nullopt, "",
+        {"checkForAppUpdates", "Help", std::nullopt, "", [&] { return window.updateChecks == 1; }},
+        {"openVeltraneDocumentation", "Help", std::nullopt, "",
+         opened(agent::documentationAddress)},
+        {"openSupportEmail", "Help", std::nullopt, "", opened(agent::supportMailAddress)},
+        {"launchVeltraneUninstaller", "Help", std::nullopt, "",
          [&] {
              // It ends once the script has removed it.
              return window.mac.logged("✅ Veltrane Uninstaller script completed successfully") &&
@@ -185,7 +191,7 @@ TEST_F(ToolTabsTest, AHangingPkgbuildLeavesTheWindowLiveAndEndsWithATimeOutAlert
     open();
     window.mac.delay("pkgbuild", "default", std::chrono::seconds(30));
     window.limits.lower(std::chrono::seconds(2));
-    press(6, "generateLaunchAgentPKG");
+    press("Extras", "generateLaunchAgentPKG");
     auto* generate = window.find<QPushButton>("generateLaunchAgentPKG");
     window.choose(window.mac.onHost(desktop + "/Agent.pkg"), "Generate Launch Agent Package");
     ASSERT_TRUE(waitFor([&] { return !window.mac.calls().empty(); })) << "pkgbuild started";
@@ -196,8 +202,8 @@ TEST_F(ToolTabsTest, AHangingPkgbuildLeavesTheWindowLiveAndEndsWithATimeOutAlert
     EXPECT_TRUE(waitFor([&] { return paints.count > 0; })) << "the window repaints";
     EXPECT_TRUE(window.threads.busy()) << "pkgbuild still runs";
     // Shown again after another section, the tab is built anew: its new button is held too.
-    window.section(0);
-    window.section(6);
+    window.section("Main Settings");
+    window.section("Extras");
     generate = window.find<QPushButton>("generateLaunchAgentPKG");
     EXPECT_FALSE(generate->isEnabled()) << "on the rebuilt tab while pkgbuild runs";
 
@@ -213,7 +219,7 @@ TEST_F(ToolTabsTest, AHangingPkgbuildLeavesTheWindowLiveAndEndsWithATimeOutAlert
 
 TEST_F(ToolTabsTest, AConfirmedResetWritesTheDefaultsRelaunchesAndQuitsAfterAFewTenthsOfASecond) {
     open();
-    press(7, "resetVeltraneSettingsTapped");
+    press("Help", "resetVeltraneSettingsTapped");
     auto* question = window.dialogOnceShown<QMessageBox>("confirmation");
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->text().toStdString(), "Reset Veltrane Settings?");
@@ -236,7 +242,7 @@ TEST_F(ToolTabsTest, AConfirmedResetWritesTheDefaultsRelaunchesAndQuitsAfterAFew
 TEST_F(ToolTabsTest, ACancelledResetChangesNothing) {
     open();
     const auto before = testing::readText(window.mac.onHost(userSettings));
-    press(7, "resetVeltraneSettingsTapped");
+    press("Help", "resetVeltraneSettingsTapped");
     auto* question = window.dialogOnceShown<QMessageBox>("confirmation");
     ASSERT_NE(question, nullptr);
     window.press(question, "Cancel");
@@ -344,7 +350,7 @@ TEST_F(ToolTabsTest, TheUninstallButtonWaitsForTheRunItStarted) {
 TEST_F(ToolTabsTest, TheCommandLineTabDocumentsSixFlagsWithTheirExamples) {
     open();
     std::vector<std::string> examples;
-    for (const auto* label : window.section(5)->findChildren<QLabel*>()) {
+    for (const auto* label : window.section("Command Line")->findChildren<QLabel*>()) {
         if (label->text().startsWith("veltrane ")) {
             examples.push_back(label->text().toStdString());
         }

@@ -30,9 +30,7 @@ const std::string timeoutLine = "⚠️ FirstLaunchUpdateChecker: the update che
 // with `outcome`.
 struct Agent {
     void writeSettings(const std::function<void(settings::AppSettings&)>& change) {
-        auto settings = settings::defaultSettings(plist::Date{0});
-        change(settings);
-        testing::agent_files::writeSettings(mac.onHost(settingsPlist), settings);
+        testing::writeDefaultSettings(mac.onHost(settingsPlist), change);
     }
     bool logged(std::string_view line) const {
         const auto entries = mac.log.entries();
@@ -228,7 +226,7 @@ TEST(AppDelegate, ARetryEvery600SecondsResumesTheScheduleOnceTheFileDecodes) {
               2);
     EXPECT_TRUE(agent.background.jobs.empty());
 
-    agent.writeSettings([](settings::AppSettings&) {});
+    agent.writeSettings({});
     agent.mac.log.clear();
     agent.loop.advance(600s);
     EXPECT_TRUE(agent.logged("🔁 Corrupt-plist retry: re-attempting loadSettingsAndSchedule()"));
@@ -274,7 +272,7 @@ TEST(AppDelegate, HeldScheduledWorkStartsNothingUntilItIsLetGo) {
 
 TEST(AppDelegate, AValidAnchorIsKeptAndTheAgreementReloadsTheSettings) {
     Agent agent;
-    agent.writeSettings([](settings::AppSettings&) {});
+    agent.writeSettings({});
     testing::writeFile(agent.mac.onHost(testing::mac_path::aliceRuntimePlist),
                        plist::writeXml(plist::Value(plist::Dictionary{
                            {"LastScheduledRun", std::string("2026-07-02T06:00:00Z")}})));
@@ -295,7 +293,7 @@ TEST(AppDelegate, AValidAnchorIsKeptAndTheAgreementReloadsTheSettings) {
 
 TEST(AppDelegate, TheFirstLaunchLineFollowsOnlyAnAnchorThatWasWritten) {
     Agent agent;
-    agent.writeSettings([](settings::AppSettings&) {});
+    agent.writeSettings({});
     // A folder in the file's place: the anchor cannot be written.
     std::filesystem::create_directories(
         agent.mac.onHost(testing::mac_path::aliceRuntimePlist + "/taken"));

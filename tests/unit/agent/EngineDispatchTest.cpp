@@ -1,7 +1,6 @@
 #include "agent/RunScheduler.hpp"
-#include "settings/DefaultSettings.hpp"
-#include "testkit/MacWithStandIns.hpp"
 #include "testkit/ShortTimeLimits.hpp"
+#include "testkit/UpToDateMac.hpp"
 #include "testkit/UpdateInfoReplies.hpp"
 #include "unit/agent/AgentFiles.hpp"
 
@@ -15,12 +14,11 @@ namespace {
 using namespace std::chrono;
 using Lines = std::vector<std::string>;
 
-const std::string upToDate = "Mac already has the latest macOS version.";
+using testing::UpToDateMac;
 
-// The menu's check on a Mac running 15.1, whose service names 15.1: the minor engine, when it
-// runs, finds nothing to do. The background runs the job at once, and what it posts back;
-// softwareupdate runs for 300 ms at most.
-struct Dispatch {
+// The menu's check on the up-to-date Mac. The background runs the job at once, and what it posts
+// back; softwareupdate runs for 300 ms at most.
+struct Dispatch : UpToDateMac {
     struct AtOnce final : BackgroundRunner, AgentLoop {
         void run(std::function<void()> job) override { job(); }
         bool busy() const override { return false; }
@@ -32,13 +30,6 @@ struct Dispatch {
         }
     };
 
-    Dispatch() {
-        mac.http.answer(
-            "https://",
-            testing::reply(200, testing::updateInfoReply("15.1", testing::releaseDateText(sys_days{
-                                                                     year{2026} / 6 / 1}))));
-        settings.Main_Settings.front().enableEnrollmentGracePeriod = false;
-    }
     void checkNow() {
         testing::agent_files::writeSettings(mac.onHost(testing::agent_files::settingsPlist),
                                             settings);
@@ -46,12 +37,10 @@ struct Dispatch {
     }
     bool logged(std::string_view line) const { return mac.logged(line); }
 
-    testing::MacWithStandIns mac{testing::RunAs::User, {"--system-version", "15.1"}};
     testing::ShortTimeLimits limits{mac.platform().processes, milliseconds(300),
                                     "/usr/sbin/softwareupdate"};
     platform::Platform platform = limits.on(mac.platform());
     std::ostringstream output;
-    settings::AppSettings settings = settings::defaultSettings(plist::Date{0});
     Lines calls;
     AtOnce atOnce;
     RunScheduler scheduler{platform,
@@ -64,8 +53,6 @@ struct Dispatch {
                            output};
 };
 
-// The order of the engines and the words of each caller are the shared update check's; the
-// agent's run speaks its words and stops the spinner at its end.
 TEST(EngineDispatch, TheAgentsCheckSpeaksItsOwnWordsAndStopsTheSpinner) {
     Dispatch dispatch;
     dispatch.settings.Major_Settings.front().enableMajorMode = true;
@@ -74,7 +61,7 @@ TEST(EngineDispatch, TheAgentsCheckSpeaksItsOwnWordsAndStopsTheSpinner) {
     EXPECT_TRUE(
         dispatch.logged("ℹ️  Device major (15) >= target (15) – skipping major engine, "
                         "running minor engine"));
-    EXPECT_TRUE(dispatch.logged(upToDate));
+    EXPECT_TRUE(dispatch.logged(UpToDateMac::upToDate));
     EXPECT_EQ(dispatch.calls, (Lines{"startSpinner", "stopSpinner"}));
     EXPECT_TRUE(dispatch.output.str().empty());
 }

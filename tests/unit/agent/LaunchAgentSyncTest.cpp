@@ -2,6 +2,8 @@
 
 #include "agent/LaunchAgentTexts.hpp"
 #include "settings/DefaultSettings.hpp"
+#include "testkit/LaunchctlCalls.hpp"
+#include "testkit/MacPathsInTests.hpp"
 #include "testkit/MacWithStandIns.hpp"
 #include "unit/agent/AgentFiles.hpp"
 
@@ -10,13 +12,11 @@
 namespace veltrane::agent {
 namespace {
 
-using testing::callByThisProcess;
-using testing::StandInCall;
+using testing::Launchctl;
 
-const std::string userAgent = "/Users/alice/Library/LaunchAgents/com.dorvik.veltrane.plist";
+const std::string& userAgent = testing::mac_path::aliceLaunchAgent;
 
 enum class Settings { SwitchOn, SwitchOff, Undecodable };
-enum class Launchctl { None, Bootstrap, Bootout };
 
 TEST(LaunchAgentSync, TheUserAgentFollowsTheSwitchUnlessASystemAgentIsThere) {
     const struct {
@@ -105,15 +105,7 @@ TEST(LaunchAgentSync, TheUserAgentFollowsTheSwitchUnlessASystemAgentIsThere) {
         syncVeltraneLaunchAgent(platform, UserLaunchAgent(platform));
 
         EXPECT_EQ(std::filesystem::exists(mac.onHost(userAgent)), c.userAgentAfter);
-        const auto gui = "gui/" + std::to_string(mac.userUid());
-        std::vector<StandInCall> calls;
-        if (c.launchctl == Launchctl::Bootstrap) {
-            calls.push_back(callByThisProcess("/bin/launchctl", {"bootstrap", gui, userAgent}));
-        } else if (c.launchctl == Launchctl::Bootout) {
-            calls.push_back(
-                callByThisProcess("/bin/launchctl", {"bootout", gui + "/com.dorvik.veltrane"}));
-        }
-        EXPECT_EQ(mac.calls(), calls);
+        EXPECT_EQ(mac.calls(), testing::launchctlCalls(mac.userUid(), c.launchctl));
         for (const auto& line : c.logged) {
             EXPECT_TRUE(mac.logged(line)) << line;
         }

@@ -31,15 +31,12 @@ system_clock::time_point onJuly2At(hours hour, minutes minute = 0min, seconds se
 // jobs are kept, not run.
 struct Agent {
     Agent() {
-        writeSettings([](settings::AppSettings&) {});
+        writeSettings({});
         mac.clock.set(onJuly2At(10h, 30min));
     }
 
     void writeSettings(const std::function<void(settings::AppSettings&)>& change) {
-        auto settings = settings::defaultSettings(plist::Date{0});
-        change(settings);
-        testing::agent_files::writeSettings(mac.onHost(testing::agent_files::settingsPlist),
-                                            settings);
+        testing::writeDefaultSettings(mac.onHost(testing::agent_files::settingsPlist), change);
     }
     void dailyRunTime(std::optional<std::string> time) {
         writeSettings(

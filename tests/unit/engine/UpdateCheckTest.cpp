@@ -1,10 +1,8 @@
 #include "engine/UpdateCheck.hpp"
 
 #include "plist/DateConversion.hpp"
-#include "settings/DefaultSettings.hpp"
 #include "testkit/MacPathsInTests.hpp"
-#include "testkit/MacWithStandIns.hpp"
-#include "testkit/UpdateInfoReplies.hpp"
+#include "testkit/UpToDateMac.hpp"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -16,17 +14,11 @@ namespace {
 using namespace std::chrono;
 using Lines = std::vector<std::string>;
 
-const std::string upToDate = "Mac already has the latest macOS version.";
+using testing::UpToDateMac;
 
-// A Mac running 15.1 whose service names 15.1: the minor engine, when it runs, finds nothing to
-// do. Major Mode, when on, targets `target`.
-struct Check {
+// The up-to-date Mac; Major Mode, when on, targets `target`.
+struct Check : UpToDateMac {
     explicit Check(std::optional<std::int64_t> target) {
-        mac.http.answer(
-            "https://",
-            testing::reply(200, testing::updateInfoReply("15.1", testing::releaseDateText(sys_days{
-                                                                     year{2026} / 6 / 1}))));
-        settings.Main_Settings.front().enableEnrollmentGracePeriod = false;
         if (target) {
             settings.Major_Settings.front().enableMajorMode = true;
             settings.Major_Settings.front().majorVersionToEnforce = *target;
@@ -37,8 +29,6 @@ struct Check {
             mac.platform(), settings, wording, [this] { ++spinnerStops; }, output);
     }
 
-    testing::MacWithStandIns mac{testing::RunAs::User, {"--system-version", "15.1"}};
-    settings::AppSettings settings = settings::defaultSettings(plist::Date{0});
     std::ostringstream output;
     int spinnerStops = 0;
 };
@@ -157,7 +147,7 @@ TEST(UpdateCheck, TheMajorModeEngineComesFirstAndTheMinorOneUnlessItHandledTheRu
         for (const auto& line : c.lines) {
             EXPECT_TRUE(check.mac.logged(line)) << line;
         }
-        EXPECT_EQ(check.mac.logged(upToDate), c.minorRuns);
+        EXPECT_EQ(check.mac.logged(UpToDateMac::upToDate), c.minorRuns);
         EXPECT_EQ(check.mac.logged("🚀 [Major] Starting runOnce_Major"), c.majorRuns);
         EXPECT_EQ(check.output.str(), c.printed);
     }

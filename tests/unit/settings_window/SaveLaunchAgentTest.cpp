@@ -1,6 +1,8 @@
 #include "plist/Codec.hpp"
 #include "settings/DefaultSettings.hpp"
 #include "settings_window/model/SettingsSave.hpp"
+#include "testkit/LaunchctlCalls.hpp"
+#include "testkit/MacPathsInTests.hpp"
 #include "testkit/MacWithStandIns.hpp"
 #include "testkit/SettingsFiles.hpp"
 #include "unit/settings_window/MissingControls.hpp"
@@ -12,14 +14,12 @@ namespace veltrane::settings_window {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::callByThisProcess;
-using testing::StandInCall;
+using testing::Launchctl;
 
 const std::string userSettings =
     "/Users/alice/Library/Preferences/com.dorvik.veltrane.settings.plist";
-const std::string userAgent = "/Users/alice/Library/LaunchAgents/com.dorvik.veltrane.plist";
+const std::string& userAgent = testing::mac_path::aliceLaunchAgent;
 
-enum class Launchctl { None, Bootstrap, Bootout };
 enum class Afterwards { KeepsRunning, Quits, Relaunches };
 
 TEST(SaveLaunchAgent, TheSwitchInstallsOrRemovesTheAgentAndHandsTheApplicationOver) {
@@ -72,13 +72,7 @@ TEST(SaveLaunchAgent, TheSwitchInstallsOrRemovesTheAgentAndHandsTheApplicationOv
         window.settle();
 
         EXPECT_EQ(std::filesystem::exists(mac.onHost(userAgent)), c.installedAfter) << c.name;
-        const auto gui = "gui/" + std::to_string(mac.userUid());
-        const std::vector<StandInCall> calls[] = {
-            {},
-            {callByThisProcess("/bin/launchctl", {"bootstrap", gui, userAgent})},
-            {callByThisProcess("/bin/launchctl", {"bootout", gui + "/com.dorvik.veltrane"})},
-        };
-        EXPECT_EQ(mac.calls(), calls[static_cast<int>(c.launchctl)]) << c.name;
+        EXPECT_EQ(mac.calls(), testing::launchctlCalls(mac.userUid(), c.launchctl)) << c.name;
         EXPECT_TRUE(window.closed) << c.name;
         ASSERT_EQ(window.queued.size(), c.afterwards == Afterwards::Quits ? 1u : 0u) << c.name;
         if (c.afterwards == Afterwards::Quits) {
