@@ -289,7 +289,7 @@ TEST_F(ToolTabsTest, WhileAFailedRunsAlertWaitsTheAgentBringsBackNothingTheScrip
                       1);
     const auto jobs = agent.background.jobs.size();
 
-    press(7, "launchVeltraneUninstaller");
+    press("Help", "launchVeltraneUninstaller");
     auto* alert = window.dialogOnceShown<QMessageBox>("alert");
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text().toStdString(), "Uninstaller Failed");
@@ -310,7 +310,7 @@ TEST_F(ToolTabsTest, ARunRootRefusedLeavesTheAgentRunningItsTimers) {
                                  std::filesystem::perm_options::add);
     const auto jobs = agent.background.jobs.size();
 
-    press(7, "launchVeltraneUninstaller");
+    press("Help", "launchVeltraneUninstaller");
     auto* alert = window.dialogOnceShown<QMessageBox>("alert");
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text().toStdString(), "Uninstaller Failed");
@@ -337,7 +337,7 @@ TEST_F(ToolTabsTest, TheUninstallButtonWaitsForTheRunItStarted) {
             window.mac.calls(), [](const auto& call) { return call.tool == "/usr/bin/osascript"; });
     };
 
-    press(7, "launchVeltraneUninstaller");
+    press("Help", "launchVeltraneUninstaller");
     ASSERT_TRUE(waitFor([&] { return osascriptCalls() == 1; })) << "the prompt is up";
     auto* button = window.find<QPushButton>("launchVeltraneUninstaller");
     EXPECT_FALSE(button->isEnabled());
