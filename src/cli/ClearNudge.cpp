@@ -22,7 +22,8 @@ void tell(const CommandContext& context, const StepMessage& message) {
     const auto killall = context.mac.processes.run({"/usr/bin/killall",
                                                     {"-u", user.name, "Nudge"},
                                                     platform::ProcessOutput::Discard,
-                                                    platform::ProcessOutput::Discard});
+                                                    platform::ProcessOutput::Discard,
+                                                    platform::systemToolTimeLimit});
     if (!killall) {
         reportFailure(context, "❌ CLI clearNudge: " + killall.error().message);
         return false;
@@ -52,7 +53,8 @@ void tell(const CommandContext& context, const StepMessage& message) {
         {"/bin/launchctl",
          {"asuser", std::to_string(user.uid), "/bin/launchctl", "unload", "-w", path},
          platform::ProcessOutput::Inherit,
-         platform::ProcessOutput::Inherit});
+         platform::ProcessOutput::Inherit,
+         platform::systemToolTimeLimit});
     if (!launchctl) {
         reportFailure(context, "❌ CLI clearNudge: " + launchctl.error().message);
         return false;

@@ -123,6 +123,21 @@ TEST_F(ClearNudge, AKillallThatCannotStartFailsTheCommand) {
     EXPECT_EQ(standInCalls(mac), std::vector{launchctlCall(mac.userUid())});
 }
 
+// A hung killall is stopped at its limit (the Mac's cap makes it 1 s) and fails the command as
+// one that cannot start does; the LaunchAgent is still unloaded.
+TEST_F(ClearNudge, AHungKillallIsStoppedAtItsLimitAndFailsTheCommand) {
+    MacUnderTest mac({"--tool-time-limit", "1"});
+    writeFile(mac.onHost(standIns + "/killall/-u.sleep"), "30");
+    writeFile(mac.onHost(launchAgent), "<plist/>");
+    const std::string failure =
+        "❌ CLI clearNudge: /usr/bin/killall did not end within 1 s and was stopped";
+    const auto result = mac.run({"--clear-nudge"}, RunAs::Root);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardOutput, "✅ Nudge LaunchAgent unloaded.\n");
+    EXPECT_EQ(result.standardError, failure + "\n");
+    EXPECT_EQ(standInCalls(mac), (std::vector{killallCall, launchctlCall(mac.userUid())}));
+}
+
 // The setup assistant's account holds the console before anyone has logged in.
 TEST_F(ClearNudge, NeedsAConsoleUser) {
     const std::string failure =
