@@ -2,6 +2,7 @@
 #include "testkit/StandInCalls.hpp"
 
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace veltrane::testing {
@@ -108,34 +109,46 @@ TEST_F(ClearNudge, StopsNudgeAndUnloadsItsLaunchAgentForTheConsoleUser) {
     }
 }
 
-// The start failure is told, and the LaunchAgent is still unloaded.
-TEST_F(ClearNudge, AKillallThatCannotStartFailsTheCommand) {
-    MacUnderTest mac;
-    fs::remove(mac.onHost("/usr/bin/killall"));
-    writeFile(mac.onHost(launchAgent), "<plist/>");
-    const std::string failure =
-        "❌ CLI clearNudge: cannot start /usr/bin/killall: No such file or directory";
-    const auto result = mac.run({"--clear-nudge"}, RunAs::Root);
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.standardOutput, "✅ Nudge LaunchAgent unloaded.\n");
-    EXPECT_EQ(result.standardError, failure + "\n");
-    EXPECT_EQ(result.logLines.at(2), failure);
-    EXPECT_EQ(standInCalls(mac), std::vector{launchctlCall(mac.userUid())});
-}
-
-// A hung killall is stopped at its limit (the Mac's cap makes it 1 s) and fails the command as
-// one that cannot start does; the LaunchAgent is still unloaded.
-TEST_F(ClearNudge, AHungKillallIsStoppedAtItsLimitAndFailsTheCommand) {
-    MacUnderTest mac({"--tool-time-limit", "1"});
-    writeFile(mac.onHost(standIns + "/killall/-u.sleep"), "30");
-    writeFile(mac.onHost(launchAgent), "<plist/>");
-    const std::string failure =
-        "❌ CLI clearNudge: /usr/bin/killall did not end within 1 s and was stopped";
-    const auto result = mac.run({"--clear-nudge"}, RunAs::Root);
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.standardOutput, "✅ Nudge LaunchAgent unloaded.\n");
-    EXPECT_EQ(result.standardError, failure + "\n");
-    EXPECT_EQ(standInCalls(mac), (std::vector{killallCall, launchctlCall(mac.userUid())}));
+// A killall that cannot start, or that hangs and is stopped at its limit (the Mac's cap makes it
+// 1 s), fails the command; the LaunchAgent is still unloaded.
+TEST_F(ClearNudge, AKillallThatCannotStartOrHangsFailsTheCommand) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> macOptions;
+        std::function<void(const MacUnderTest&)> breakKillall;
+        std::string failure;
+        bool killallCalled;
+    };
+    const std::vector<Case> cases{
+        {"cannot start",
+         {},
+         [](const MacUnderTest& mac) { fs::remove(mac.onHost("/usr/bin/killall")); },
+         "❌ CLI clearNudge: cannot start /usr/bin/killall: No such file or directory",
+         false},
+        {"hangs",
+         {"--tool-time-limit", "1"},
+         [](const MacUnderTest& mac) {
+             writeFile(mac.onHost(standIns + "/killall/-u.sleep"), "30");
+         },
+         "❌ CLI clearNudge: /usr/bin/killall did not end within 1 s and was stopped",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MacUnderTest mac(c.macOptions);
+        c.breakKillall(mac);
+        writeFile(mac.onHost(launchAgent), "<plist/>");
+        const auto result = mac.run({"--clear-nudge"}, RunAs::Root);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.standardOutput, "✅ Nudge LaunchAgent unloaded.\n");
+        EXPECT_EQ(result.standardError, c.failure + "\n");
+        EXPECT_EQ(result.logLines.at(2), c.failure);
+        auto calls = std::vector{launchctlCall(mac.userUid())};
+        if (c.killallCalled) {
+            calls.insert(calls.begin(), killallCall);
+        }
+        EXPECT_EQ(standInCalls(mac), calls);
+    }
 }
 
 // The setup assistant's account holds the console before anyone has logged in.
