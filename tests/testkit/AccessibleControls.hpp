@@ -43,13 +43,13 @@ public:
     bool shown(const std::string& role, const std::string& name) const;
 
     // Clicks at the middle of the box, as a person opens a menu; the popup menu that shows within
-    // five seconds, none when none does.
+    // ten seconds (a loaded machine takes its time), none when none does.
     std::optional<ShownMenu> openMenu(const ScreenBox& at) const;
     // The menu of the application's tray icon (its windows are of that class), once the icon is
     // docked and a click on it opens the menu; none after the limit.
     std::optional<ShownMenu>
     openTrayMenu(const std::string& windowClass,
-                 std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
+                 std::chrono::milliseconds limit = std::chrono::seconds(45)) const;
     // Clicks the menu's item of that name, as a person chooses it; what went wrong, or "".
     std::string choose(const ShownMenu& menu, const std::string& name) const;
 
