@@ -64,12 +64,13 @@ template <class T> Expected<T> decodeValue(const plist::Value& value, const std:
         }
         T decoded;
         std::optional<Error> failure;
-        std::apply(
+        // The fold stops at the first field that fails, which leaves its reason in failure.
+        const bool decodedAll = std::apply(
             [&](const auto&... field) {
-                (decodeField(*dictionary, path, field, decoded, failure) && ...);
+                return (decodeField(*dictionary, path, field, decoded, failure) && ...);
             },
             Schema<T>::fields);
-        if (failure) {
+        if (!decodedAll) {
             return *failure;
         }
         return decoded;

@@ -129,11 +129,7 @@ Lines linesAsViewed(const std::string& logText) {
             text.replace(at, breaker.size(), "\n");
         }
     }
-    Lines lines;
-    for (const auto line : std::views::split(text, '\n')) {
-        lines.emplace_back(line.begin(), line.end());
-    }
-    return lines;
+    return splitLines(text);
 }
 
 const std::string forged = "🚫 FORGED";
