@@ -44,8 +44,8 @@ void judgeTransportError(const platform::TransportError& error, const std::strin
         return;
     }
     case platform::TransportFailure::Other:
-        verdict.logLines.push_back("❌ Network error on URL " + url + ": " + error.description +
-                                   std::string(tryNextSuffix));
+        verdict.logLines.push_back("❌ Network error on URL " + url + ": " +
+                                   asOneLogLine(error.description) + std::string(tryNextSuffix));
         verdict.tryNext = true;
         return;
     }

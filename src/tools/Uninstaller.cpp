@@ -1,6 +1,7 @@
 #include "tools/Uninstaller.hpp"
 
 #include "settings_window/model/LocalizedText.hpp"
+#include "support/LogText.hpp"
 #include "support/Trim.hpp"
 #include "support/Utf8.hpp"
 #include "tools/ArchiveExtraction.hpp"
@@ -183,7 +184,7 @@ Uninstaller::Outcome Uninstaller::runAsRoot(const Script& script, WorkFolder& fo
     const std::string text(isValidUtf8(ran->standardError)
                                ? trimmed(ran->standardError, whiteSpaceAndLineBreaks)
                                : std::string_view());
-    mac.log.write("❌ osascript exited with status " + code + ": " + text);
+    mac.log.write(asOneLogLine("❌ osascript exited with status " + code + ": " + text));
     const auto ended = failedRun(text);
     if (ended == FailedRun::Cancelled) {
         folder.keep();

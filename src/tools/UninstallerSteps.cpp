@@ -8,7 +8,8 @@ namespace {
 
 // What root runs: sh -c PROGRAM veltrane-uninstaller SCRIPT DIGEST BUNDLE, with exit status 75
 // (removedNothingStatus) when it runs nothing. The tool root is named by its physical path, which
-// the script's walk of the bundle's path compares with. The copy's folder is made by mktemp (mode
+// the script's walk of the bundle's path compares with; it and every folder above it must be such
+// that nobody but root can swap what lies below. The copy's folder is made by mktemp (mode
 // 0700) in the sticky /tmp, where no other user can rename or replace it.
 constexpr std::string_view privilegedRun =
     "set -uf\n"
@@ -18,17 +19,23 @@ constexpr std::string_view privilegedRun =
     "root=$(pwd -P) || exit 75\n"
     "root=${root%/}\n"
     "me=$(/usr/bin/id -u) || exit 75\n"
-    "safe() { # FOLDER of the root: a folder, root's, that no one else can write\n"
+    "safe() { # FOLDER STICKY: a folder, root's, that no one else can write; with STICKY yes\n"
+    "  # also a sticky one of root's, such as /tmp, where nobody renames what is not theirs\n"
     "  [ -e \"$1\" ] || [ -L \"$1\" ] || return 0\n"
-    "  where=$root/${1#.}\n"
+    "  where=$1 sticky=$2\n"
     "  set -- $(/bin/ls -nd -- \"$1\")\n"
+    "  case $sticky:${1:-}:${3:-} in yes:d????????t*:0) return 0 ;; esac\n"
     "  case ${1:-} in\n"
     "    d????w* | d???????w*) refuse \"others can write $where\" ;;\n"
     "    d*) [ \"$3\" = 0 ] || [ \"$3\" = \"$me\" ] || refuse \"$where is not root's\" ;;\n"
     "    *) refuse \"$where is not a folder\" ;;\n"
     "  esac\n"
     "}\n"
-    "for folder in . usr bin sbin usr/bin usr/sbin usr/libexec; do safe \"$folder\"; done\n"
+    "above=$root\n"
+    "while [ -n \"$above\" ]; do above=${above%/*}; safe \"${above:-/}\" yes; done\n"
+    "for folder in '' /usr /bin /sbin /usr/bin /usr/sbin /usr/libexec; do\n"
+    "  safe \"${root}${folder:-/}\" no\n"
+    "done\n"
     "copy=$(/usr/bin/mktemp -d /tmp/veltrane-uninstaller.XXXXXXXX) || exit 75\n"
     "trap '/bin/rm -rf \"$copy\"' EXIT\n"
     "printf '%s' \"$1\" > \"$copy/uninstaller\" || exit 75\n"

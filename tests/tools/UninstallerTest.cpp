@@ -3,10 +3,12 @@
 #include "BundleArchives.hpp"
 #include "FakePrompts.hpp"
 #include "ToolHost.hpp"
+#include "testkit/TemporaryFolder.hpp"
 #include "tools/Sha256.hpp"
 #include "tools/UninstallerSteps.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -164,10 +166,13 @@ TEST(Uninstaller, EachFailureHasItsAlertAndRemovesTheFolderButACancelKeepsIt) {
          {true, false}},
         {"a script that fails with a message",
          [](MacWithStandIns& mac) {
-             mac.answer("osascript", "-e", "", "\n  rm: cannot remove the app  \n", 1);
+             mac.answer("osascript", "-e", "",
+                        "\n  rm: cannot remove the app\nrm: cannot remove its notifier  \n", 1);
          },
-         Alert{AlertStyle::Critical, "Uninstaller Failed", "rm: cannot remove the app"},
-         "❌ osascript exited with status 1: rm: cannot remove the app",
+         Alert{AlertStyle::Critical, "Uninstaller Failed",
+               "rm: cannot remove the app\nrm: cannot remove its notifier"},
+         "❌ osascript exited with status 1: rm: cannot remove the app\uFFFDrm: cannot remove its "
+         "notifier",
          false,
          true,
          {true}},
@@ -218,6 +223,9 @@ TEST(Uninstaller, EachFailureHasItsAlertAndRemovesTheFolderButACancelKeepsIt) {
         }
         ASSERT_FALSE(mac.log.entries().empty());
         EXPECT_TRUE(mac.log.entries().back().starts_with(row.logged)) << mac.log.entries().back();
+        for (const auto& entry : mac.log.entries()) {
+            EXPECT_EQ(entry.find('\n'), std::string::npos) << "one line: " << entry;
+        }
         EXPECT_EQ(workFolders(mac).size(), row.keepsFolder ? 1u : 0u);
         EXPECT_TRUE(std::filesystem::exists(mac.onHost("/Applications/Veltrane.app")));
     }
@@ -415,16 +423,18 @@ TEST(Uninstaller, RootReadsNothingPutInTheExtractedScriptsPlaceDuringThePrompt) 
         const auto secret = mac.onHost("/private/var/root/secret");
         testing::writeFile(secret, "root's secret");
         std::filesystem::permissions(secret, std::filesystem::perms::owner_read);
+        const auto swapped = mac.onHost("/swapped");
         duringThePrompt(mac, "marker='" + marker.string() + "' secret='" + secret.string() +
                                  "'\nfor script in '" + mac.onHost(alice).string() +
                                  "'/.VeltraneUninstaller-*/'Veltrane Uninstaller.sh'; do\n  " +
-                                 row.put + "\ndone\n");
+                                 row.put + " && touch '" + swapped.string() + "'\ndone\n");
 
         const auto uninstalled = [&] {
             const FileSizeCap cap(64 << 20);
             return uninstall(mac.platform());
         }();
 
+        ASSERT_TRUE(std::filesystem::exists(swapped)) << "the script's place was taken";
         EXPECT_FALSE(std::filesystem::exists(marker)) << "root read or ran what was put there";
         EXPECT_EQ(uninstalled.alerts, std::vector<Alert>{});
         EXPECT_FALSE(std::filesystem::exists(mac.onHost("/Applications/Veltrane.app")))
@@ -517,6 +527,42 @@ TEST(Uninstaller, AToolRootThatOthersCouldChangeIsRefusedAndNothingIsRemoved) {
     }
 }
 
+TEST(Uninstaller, AFolderAboveTheToolRootThatOthersCouldChangeIsRefusedAndNothingIsRemoved) {
+    using std::filesystem::perms;
+    const struct {
+        const char* name;
+        perms mode;
+        uid_t owner;
+    } cases[] = {
+        {"writable by others", perms::all, ::getuid()},
+        {"sticky and another user's", perms::all | perms::sticky_bit, 4242},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        if (row.owner != ::getuid() && !testing::canRunAsRoot()) {
+            continue; // giving a folder away needs root
+        }
+        MacWithStandIns mac;
+        const testing::TemporaryFolder above;
+        const auto root = above.path() / "mac";
+        ASSERT_EQ(
+            std::system(("cp -a '" + mac.root().string() + "' '" + root.string() + "'").c_str()),
+            0);
+        std::filesystem::permissions(above.path(), row.mode);
+        ASSERT_EQ(::lchown(above.path().c_str(), row.owner, row.owner), 0);
+        platform::simulated::SimulatedMac below(root, "/Applications/Veltrane.app", mac.userUid());
+
+        const auto [alerts, quits, holds] =
+            uninstall(below.platformWith(mac.clock, mac.log, mac.http));
+
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_NE(alerts[0].body.find(above.path().string()), std::string::npos) << alerts[0].body;
+        EXPECT_NE(alerts[0].body.find("nothing was removed"), std::string::npos) << alerts[0].body;
+        EXPECT_TRUE(std::filesystem::exists(root / "Applications/Veltrane.app"));
+        EXPECT_EQ(quits, 0);
+    }
+}
+
 TEST(Uninstaller, RootRunsACopyInAFolderOnlyRootCanWriteGivenTheBundleAndRemovesIt) {
     MacWithStandIns mac;
     testing::replaceBundleArchive(
@@ -534,7 +580,7 @@ TEST(Uninstaller, RootRunsACopyInAFolderOnlyRootCanWriteGivenTheBundleAndRemoves
     ASSERT_EQ(ran.size(), 5u);
     EXPECT_EQ(ran[0].find(mac.root().string()), std::string::npos) << ran[0];
     EXPECT_FALSE(std::filesystem::exists(ran[0])) << "the copy is removed afterwards";
-    EXPECT_EQ(ran[1], "drwx------ 0");
+    EXPECT_EQ(ran[1], "drwx------ " + std::to_string(::getuid())) << "root's, as it runs";
     EXPECT_EQ(ran[2], "1:/Applications/Veltrane.app");
     EXPECT_EQ(ran[3], "none") << "an environment of root's own, not the caller's";
     std::string path;
@@ -575,6 +621,16 @@ TEST(Uninstaller, WhatCouldNotBeRemovedIsNamedAndTheRunFails) {
     EXPECT_EQ(quits, 1) << "once the result was dismissed";
 }
 
+// The run fails, naming the bundle that started it and why it was left.
+void expectLeft(const std::vector<Alert>& alerts, const std::string& bundle,
+                const std::string& why) {
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, "Uninstaller Failed");
+    EXPECT_NE(alerts[0].body.find("did not remove " + bundle + ": " + why), std::string::npos)
+        << alerts[0].body;
+    EXPECT_EQ(alerts[0].body.find("has been removed"), std::string::npos) << alerts[0].body;
+}
+
 TEST(Uninstaller, RemovesTheBundleThatStartedItWhereverItIsWhenItIsVeltranes) {
     const struct {
         const char* name;
@@ -602,10 +658,71 @@ TEST(Uninstaller, RemovesTheBundleThatStartedItWhereverItIsWhenItIsVeltranes) {
         testing::writeFile(info, text);
         platform::simulated::SimulatedMac started(mac.root(), row.bundle, mac.userUid());
 
-        EXPECT_TRUE(uninstall(started.platformWith(mac.clock, mac.log, mac.http)).alerts.empty());
+        const auto alerts = uninstall(started.platformWith(mac.clock, mac.log, mac.http)).alerts;
 
         EXPECT_EQ(std::filesystem::exists(mac.onHost(row.bundle)), !row.removed);
         EXPECT_FALSE(std::filesystem::exists(mac.onHost("/Applications/Veltrane.app")));
+        if (row.removed) {
+            EXPECT_EQ(alerts, std::vector<Alert>{});
+        } else {
+            expectLeft(alerts, row.bundle, "it is not a Veltrane application");
+        }
+    }
+}
+
+TEST(Uninstaller, ABundleWhosePlaceIsTakenDuringThePromptIsLeftAndTheRunSaysWhy) {
+    const std::string started = alice + "/Apps/Veltrane.app";
+    const struct {
+        const char* name;
+        std::string put; // shell commands, with $bundle the started bundle's host path
+        std::string why;
+    } cases[] = {
+        {"its folder a link that leads nowhere",
+         "mv \"${bundle%/*}\" \"${bundle%/*}-aside\" && ln -s \"${bundle%/*}-gone\" "
+         "\"${bundle%/*}\"",
+         "its folder could not be entered"},
+        {"the bundle moved away", "mv \"$bundle\" \"$bundle-aside\"", "it is not there"},
+        {"a file in the bundle's place", "mv \"$bundle\" \"$bundle-aside\" && : > \"$bundle\"",
+         "it is not a Veltrane application"},
+        {"its Contents a link to another Veltrane's",
+         "cp -R \"$bundle\" \"$bundle-aside\" && rm -rf \"$bundle/Contents\" &&\n"
+         "  ln -s \"$bundle-aside/Contents\" \"$bundle/Contents\"",
+         "it is not a Veltrane application"},
+        {"its Info.plist a link to /dev/zero", "ln -sfn /dev/zero \"$bundle/Contents/Info.plist\"",
+         "it is not a Veltrane application"},
+        // Nobody writes it: the read ends at its time limit.
+        {"its Info.plist a FIFO",
+         "rm \"$bundle/Contents/Info.plist\" && mkfifo \"$bundle/Contents/Info.plist\"",
+         "it is not a Veltrane application"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        MacWithStandIns mac;
+        const auto bundle = mac.onHost(started);
+        std::filesystem::create_directories(bundle.parent_path());
+        std::filesystem::copy(mac.onHost("/Applications/Veltrane.app"), bundle,
+                              std::filesystem::copy_options::recursive);
+        const auto swapped = mac.onHost("/swapped");
+        duringThePrompt(mac, "bundle='" + bundle.string() + "'\n" + row.put + " && touch '" +
+                                 swapped.string() + "'\n");
+        platform::simulated::SimulatedMac fromApps(mac.root(), started, mac.userUid());
+
+        const auto [alerts, quits, holds] = [&] {
+            const FileSizeCap cap(64 << 20);
+            return uninstall(fromApps.platformWith(mac.clock, mac.log, mac.http));
+        }();
+
+        ASSERT_TRUE(std::filesystem::exists(swapped)) << "the bundle's place was taken";
+        expectLeft(alerts, started, row.why);
+        for (const auto& aside : {started + "-aside", alice + "/Apps-aside/Veltrane.app"}) {
+            if (std::filesystem::exists(mac.onHost(aside))) {
+                EXPECT_TRUE(std::filesystem::exists(mac.onHost(aside + "/Contents/Info.plist")))
+                    << aside;
+            }
+        }
+        EXPECT_FALSE(std::filesystem::exists(mac.onHost("/Applications/Veltrane.app")))
+            << "the rest is removed all the same";
+        EXPECT_EQ(quits, 1);
     }
 }
 

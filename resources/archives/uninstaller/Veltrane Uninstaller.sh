@@ -9,8 +9,9 @@
 # Root walks folders that users own, so nothing a user could have planted is followed: a home
 # whose Library, Library/Preferences or Library/LaunchAgents is a link or not the home owner's is
 # skipped, /Users/Shared (every user can write there) is never a home, and only regular files are
-# removed. A bundle is removed through no link on its path. Each path that could not be removed is
-# named on standard error, and the exit status is then 1. The Veltrane process that started this
+# removed. A bundle is removed through no link on its path, and its Info.plist is read only from a
+# bounded copy. Each path that could not be removed, and a started bundle that was left, is named
+# on standard error, and the exit status is then 1. The Veltrane process that started this
 # keeps running, to report the result.
 #
 # Everything is removed below the Mac's root: / on a Mac; a simulated Mac hands its own in
@@ -113,44 +114,69 @@ fi
 # Removes the bundle at the path when the test accepts it: its parent folder is entered once,
 # resolving links, and must then be the very folder the path names; the bundle is tested and
 # removed relative to it, so that a folder on the path swapped for a link meanwhile leads nowhere
-# else. A bundle whose path leads elsewhere is named and left as it is.
-remove_bundle() { # HOST-PATH TEST
-  local parent=${1%/*} name=${1##*/}
+# else. A bundle whose path leads elsewhere is named and left as it is. The bundle that started
+# this must be there and pass the test, or the run fails saying why; any other is left alone then.
+remove_bundle() { # HOST-PATH TEST STARTED(yes|no)
+  local path=$1 parent=${1%/*} name=${1##*/} started=$3
   (
-    cd -P -- "$parent" 2> /dev/null || exit 0
-    [ -e "$name" ] || [ -L "$name" ] || exit 0
+    left() { # WHY
+      [ "$started" = yes ] || exit 0
+      echo "Veltrane Uninstaller: did not remove ${path#"$root"}: $1" >&2
+      exit 1
+    }
+    cd -P -- "$parent" 2> /dev/null || left "its folder could not be entered"
+    [ -e "$name" ] || [ -L "$name" ] || left "it is not there"
     if [ "$(pwd -P)" != "$parent" ]; then
-      echo "Veltrane Uninstaller: did not remove ${1#"$root"}: a link on its path leads elsewhere" >&2
+      echo "Veltrane Uninstaller: did not remove ${path#"$root"}: a link on its path leads elsewhere" >&2
       exit 1
     fi
-    "$2" "$name" || exit 0
+    "$2" "$name" || left "it is not a Veltrane application"
     rm -rf -- "$name" 2> /dev/null
     if [ -e "$name" ] || [ -L "$name" ]; then
-      not_removed "$1"
+      not_removed "$path"
     fi
     exit "$failed"
   ) || failed=1
 }
 
-# A Veltrane.app: a folder named *.app whose Info.plist names Veltrane's bundle identifier.
-is_veltrane_bundle() { # PATH
-  local info="$1/Contents/Info.plist"
-  case $1 in *.app) ;; *) return 1 ;; esac
-  [ -d "$1" ] && [ ! -L "$1" ] && [ -f "$info" ] && [ ! -L "$info" ] &&
-    [ "$("$root/usr/libexec/PlistBuddy" -c "Print :CFBundleIdentifier" "$info" 2> /dev/null)" = \
-      com.dorvik.veltrane ]
+# Copies at most 64 KiB of the file within 10 s, so that what a user puts in its place (a FIFO
+# that nobody writes, a device, a link) can neither hold root nor flood it.
+bounded_copy() { # FILE COPY
+  head -c 65536 -- "$1" > "$2" 2> /dev/null &
+  local reader=$!
+  (sleep 10 && kill -9 "$reader") > /dev/null 2>&1 &
+  local watchdog=$!
+  wait "$reader" 2> /dev/null # a reader killed at the limit is no news
+  local status=$?
+  kill "$watchdog" 2> /dev/null
+  return "$status"
 }
 
-# The bundle that started this, wherever it is, when it is a Veltrane.app.
-apps=("$root/Applications/Veltrane.app" "$root/Applications/Utilities/Veltrane.app")
-case $bundle in
-  "" | /Applications/Veltrane.app | /Applications/Utilities/Veltrane.app) ;;
-  *) apps+=("$root$bundle") ;;
-esac
-for app in "${apps[@]}"; do
-  remove_bundle "$app" is_veltrane_bundle
+# A Veltrane.app: a folder named *.app whose Info.plist names Veltrane's bundle identifier. The
+# bundle and its Contents are entered without following a link, and the Info.plist, which its
+# owner can change at any time, is read from a bounded copy in a folder of root's own.
+is_veltrane_bundle() { # NAME, in the folder that holds it
+  case $1 in *.app) ;; *) return 1 ;; esac
+  [ -d "$1" ] && [ ! -L "$1" ] || return 1
+  (
+    here=$(pwd -P) && cd -P -- "$1/Contents" 2> /dev/null &&
+      [ "$(pwd -P)" = "$here/$1/Contents" ] && [ -f Info.plist ] && [ ! -L Info.plist ] || exit 1
+    copy=$(mktemp -d) || exit 1
+    trap 'rm -rf -- "$copy"' EXIT
+    bounded_copy Info.plist "$copy/Info.plist" &&
+      [ "$("$root/usr/libexec/PlistBuddy" -c "Print :CFBundleIdentifier" "$copy/Info.plist" \
+        2> /dev/null)" = com.dorvik.veltrane ]
+  )
+}
+
+# The usual places of the bundle, and the bundle that started this, wherever it is.
+for app in /Applications/Veltrane.app /Applications/Utilities/Veltrane.app; do
+  [ "$app" = "$bundle" ] || remove_bundle "$root$app" is_veltrane_bundle no
 done
-remove_bundle "$root/Applications/Veltrane Notifier.app" true
+if [ -n "$bundle" ]; then
+  remove_bundle "$root$bundle" is_veltrane_bundle yes
+fi
+remove_bundle "$root/Applications/Veltrane Notifier.app" true no
 
 if [ "$failed" -ne 0 ]; then
   exit 1

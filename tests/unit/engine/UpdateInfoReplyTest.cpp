@@ -48,6 +48,11 @@ TEST(JudgeUpdateInfoReply, EachReplyClassHasItsLogLinesAndItsWayOn) {
          transportError("SSL certificate problem"),
          Chain::TriesNext,
          {"❌ Network error on URL 2: SSL certificate problem — will try next URL if available"}},
+        {"a transport error quoting the server's names on lines of their own",
+         transportError("SSL: no alternative name matches 'a\n✅ forged'"),
+         Chain::TriesNext,
+         {"❌ Network error on URL 2: SSL: no alternative name matches 'a\uFFFD✅ forged' — will "
+          "try next URL if available"}},
         {"no data",
          platform::HttpResponse{200, std::nullopt},
          Chain::TriesNext,
