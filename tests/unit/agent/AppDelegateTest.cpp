@@ -270,6 +270,24 @@ TEST(AppDelegate, HeldScheduledWorkStartsNothingUntilItIsLetGo) {
         << "the daily rule's load";
 }
 
+TEST(AppDelegate, ACheckPendingWhenTheHoldStartsIsDroppedWhenTheRunningOneEnds) {
+    Agent agent;
+    agent.launch();
+    agent.loop.advance();
+    ASSERT_EQ(agent.background.jobs.size(), 1U); // the launch's check
+    agent.notifications.post(triggerRunOnceAfterSettingsSave);
+    ASSERT_TRUE(
+        agent.logged("⏳ An update check is already running — another one follows when it ends"));
+    agent.delegate.holdScheduledWork(true);
+    std::filesystem::remove(agent.mac.onHost(settingsPlist));
+    agent.background.runNext();
+    agent.loop.advance(); // the check's end reaches the main thread
+    EXPECT_TRUE(
+        agent.logged("⏸️  The pending update check is dropped — scheduled work is held"));
+    EXPECT_TRUE(agent.background.jobs.empty());
+    EXPECT_FALSE(std::filesystem::exists(agent.mac.onHost(settingsPlist)));
+}
+
 TEST(AppDelegate, AValidAnchorIsKeptAndTheAgreementReloadsTheSettings) {
     Agent agent;
     agent.writeSettings({});
