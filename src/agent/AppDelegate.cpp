@@ -119,6 +119,9 @@ void AppDelegate::holdScheduledWork(bool held) {
     held_ = held;
     mac_.log.write(held ? "⏸️  The uninstaller may run as root — scheduled work is held"
                         : "▶️  The uninstaller removed nothing — scheduled work goes on");
+    if (held) {
+        scheduler_.dropPendingRun();
+    }
 }
 
 void AppDelegate::rebuildStatusMenu() {

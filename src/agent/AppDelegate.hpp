@@ -53,8 +53,8 @@ public:
     // The user-initiated check of the application's own updates.
     void checkForNewAppVersion() { selfUpdater_.checkForNewAppVersion(); }
     // While held, the timers' scheduled checks, LaunchAgent syncs and settings retries and the
-    // run after a settings save start nothing: the uninstaller's root run may be removing what
-    // they would write again.
+    // run after a settings save start nothing, and a check pending behind the running one is
+    // dropped: the uninstaller's root run may be removing what they would write again.
     void holdScheduledWork(bool held);
 
     const PlistStatus& plistStatus() const { return plistStatus_; }

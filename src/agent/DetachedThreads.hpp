@@ -9,7 +9,8 @@ namespace veltrane::agent {
 
 // Each job on a thread of its own that nobody joins: an update check may wait minutes on a
 // dialog, and quitting must not wait for it. The process ends without destroying what a job
-// still uses (see busy()).
+// still uses (see busy()). When no thread can start, run() throws as std::thread does, and the
+// job counts as none.
 class DetachedThreads final : public BackgroundRunner {
 public:
     void run(std::function<void()> job) override;

@@ -1,5 +1,6 @@
 #include "agent/NotifierWarmLaunch.hpp"
 
+#include "engine/NotifierDialogs.hpp"
 #include "settings/ResourcePaths.hpp"
 
 #include <filesystem>
@@ -22,10 +23,7 @@ void warmLaunchNotifier(const platform::Platform& mac,
                       " — skipping");
         return;
     }
-    const auto opened = mac.processes.start({"/usr/bin/open",
-                                             {app},
-                                             platform::ProcessOutput::Discard,
-                                             platform::ProcessOutput::Discard});
+    const auto opened = engine::startOpen(mac, app);
     if (!opened) {
         mac.log.write("⚠️ warmLaunchNotifier: open failed — " + opened.error().message);
         return;

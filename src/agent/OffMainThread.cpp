@@ -1,23 +1,17 @@
 #include "agent/OffMainThread.hpp"
 
+#include "platform/CaughtException.hpp"
 #include "support/LogText.hpp"
-
-#include <exception>
-#include <string>
 
 namespace veltrane::agent {
 
-Error backgroundWorkFailure(platform::Log& log) {
-    std::string what = "an exception of unknown type";
+Error backgroundWorkFailure(platform::Log& log) noexcept {
+    auto what = platform::logCaughtException(log, "❌ Background work failed: ");
     try {
-        throw;
-    } catch (const std::exception& thrown) {
-        what = thrown.what();
+        return Error{"The work ended with an error: " + asOneLogLine(what), std::move(what)};
     } catch (...) {
+        return Error{};
     }
-    Error error{"The work ended with an error: " + asOneLogLine(what), what};
-    log.write("❌ Background work failed: " + asOneLogLine(what));
-    return error;
 }
 
 } // namespace veltrane::agent

@@ -10,7 +10,8 @@
 namespace veltrane::agent {
 
 // Inside a catch block: what was thrown, logged as one line, as the Error its caller is told.
-Error backgroundWorkFailure(platform::Log& log);
+// Never throws, whatever the log does.
+Error backgroundWorkFailure(platform::Log& log) noexcept;
 
 // The one way work that waits (on a child, a file, an archive) leaves the main thread: `work`
 // runs on the background runner and `then` gets its result on the main loop. Work that throws

@@ -5,7 +5,8 @@ namespace veltrane::agent {
 void relaunchApp(const platform::Platform& mac) {
     // The paths reach the shell as positional parameters, so that none of their characters is
     // read as shell syntax. The opener is named as the process runner would start it, since the
-    // shell cannot put the Mac's root in front of a path itself.
+    // shell cannot put the Mac's root in front of a path itself. No time limit: the script is to
+    // outlive this process.
     const auto started =
         mac.processes.start({"/bin/sh",
                              {"-c", "sleep 3; exec \"$1\" \"$2\"", "sh",

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 
 namespace veltrane::agent {
 namespace {
@@ -159,6 +160,12 @@ void RunScheduler::startRun(const settings::AppSettings& settings, bool pendsWhi
         // What the check threw is logged; the scheduler goes on as after any other end.
         offMainThread.run(job, ended, [ended](const Error&) { ended(); });
     });
+}
+
+void RunScheduler::dropPendingRun() {
+    if (std::exchange(pendingRun_, false)) {
+        mac_.log.write("⏸️  The pending update check is dropped — scheduled work is held");
+    }
 }
 
 void RunScheduler::runEnded() {

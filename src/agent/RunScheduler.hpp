@@ -42,6 +42,9 @@ public:
     void runNow() { runEngine(false); }
     void launchRunOnce();
     void handleRunOnceAfterSettingsSave();
+    // Forgets the pending check, if there is one, so that the running check's end starts none:
+    // for work that must not start once the agent's scheduled work is held.
+    void dropPendingRun();
 
     // Anchors the schedule at today's run time of the loaded settings when asked and there is
     // one, else at now. Whether the anchor was written.

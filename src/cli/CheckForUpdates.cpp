@@ -3,6 +3,7 @@
 #include "cli/CommandLineGracePeriod.hpp"
 #include "cli/ConsoleUser.hpp"
 #include "engine/UpdateCheck.hpp"
+#include "platform/CaughtException.hpp"
 #include "settings/SettingsLoader.hpp"
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace veltrane::cli {
@@ -32,31 +34,42 @@ void runCheck(const CommandContext& context, const settings::AppSettings& settin
     engine::runUpdateCheck(context.mac, settings, engine::commandLineUpdateCheck, {}, context.out);
 }
 
-// Runs the check on a thread of its own and waits for it; false when it outlasts the time limit,
-// which leaves it running. A thread that finished in time is joined, so that none is still
-// ending (and tearing down what it used) while the process ends.
-[[nodiscard]] bool runCheckWithin(const CommandContext& context, settings::AppSettings settings,
-                                  std::chrono::seconds timeLimit) {
+enum class CheckEnd { completed, failed, outlasted };
+
+// Runs the check on a thread of its own and waits for it; one that outlasts the time limit is left
+// running. What the check throws is logged and ends it as failed: nothing it throws ends the
+// process. A thread that finished in time is joined, so that none is still ending (and tearing
+// down what it used) while the process ends.
+[[nodiscard]] CheckEnd runCheckWithin(const CommandContext& context, settings::AppSettings settings,
+                                      std::chrono::seconds timeLimit) {
     struct Completion {
         std::mutex mutex;
         std::condition_variable done;
-        bool finished = false;
+        std::optional<CheckEnd> end;
     };
     auto completion = std::make_shared<Completion>();
     std::thread check([&context, settings = std::move(settings), completion] {
-        runCheck(context, settings);
+        auto end = CheckEnd::completed;
+        try {
+            runCheck(context, settings);
+        } catch (...) {
+            platform::logCaughtException(context.mac.log,
+                                         "❌ CLI checkForUpdates: the check failed: ");
+            end = CheckEnd::failed;
+        }
         const std::lock_guard lock(completion->mutex);
-        completion->finished = true;
+        completion->end = end;
         completion->done.notify_all();
     });
     std::unique_lock lock(completion->mutex);
-    if (!completion->done.wait_for(lock, timeLimit, [&] { return completion->finished; })) {
+    if (!completion->done.wait_for(lock, timeLimit, [&] { return completion->end.has_value(); })) {
         check.detach();
-        return false;
+        return CheckEnd::outlasted;
     }
+    const auto end = *completion->end;
     lock.unlock();
     check.join();
-    return true;
+    return end;
 }
 
 } // namespace
@@ -76,8 +89,14 @@ int checkForUpdates(const CommandContext& context, std::chrono::seconds timeLimi
     }
     context.out << "🔍 Running update check..." << std::endl;
     // The limit covers the grace gate too: its writes wait for a lock in the user's folder.
-    if (runCheckWithin(context, loaded->settings, timeLimit)) {
+    switch (runCheckWithin(context, loaded->settings, timeLimit)) {
+    case CheckEnd::completed:
         return 0;
+    case CheckEnd::failed:
+        context.err << "❌ Update check failed: see the log.\n";
+        return 1;
+    case CheckEnd::outlasted:
+        break;
     }
     // The tools the check waits for end with it, not after it.
     context.mac.processes.stopLimitedChildren();

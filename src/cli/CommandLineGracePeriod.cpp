@@ -81,6 +81,7 @@ void showEnrollmentNotifier(const CommandContext& context, std::int64_t remainin
              notice, paths.resolveNotificationIconPath(settings.Branding_Settings))) {
         arguments.push_back(std::move(argument));
     }
+    // No time limit: launchctl asuser becomes the notifier, which waits for the person.
     const auto started =
         mac.processes.start({"/bin/launchctl", std::move(arguments),
                              platform::ProcessOutput::Discard, platform::ProcessOutput::Discard});

@@ -132,7 +132,8 @@ void downloadMajorInstaller(const platform::Platform& mac, const settings::AppSe
     mac.log.write("✅ [Major] Found installer version: " + version + " for " + releaseName);
     if (!settings.main().disableNotifications) {
         // The installer's own icon, though it is not on disk yet: the branding's is not used. A
-        // notice that cannot be shown changes nothing of the download.
+        // notice that cannot be shown changes nothing of the download. No time limit: the notice
+        // waits for the person.
         platform::startUnobserved(
             mac.processes,
             {settings::ResourcePaths(mac).resolveNotifierPath(settings.Branding_Settings),

@@ -1,6 +1,7 @@
 #include "engine/NotifierDialogs.hpp"
 
 #include "engine/FullInstallers.hpp"
+#include "engine/ToolRun.hpp"
 #include "settings/ResourcePaths.hpp"
 
 namespace veltrane::engine {
@@ -12,6 +13,7 @@ platform::ProcessRequest notifierRequest(const settings::ResourcePaths& paths,
                                          const settings::AppSettings& settings,
                                          std::string notifier, const NotifierDialog& dialog) {
     const auto icon = paths.resolveNotificationIconPath(settings.Branding_Settings);
+    // No time limit: the notifier waits for the person's answer.
     return {std::move(notifier), notifierArguments(dialog, icon), platform::ProcessOutput::Discard,
             platform::ProcessOutput::Discard};
 }
@@ -132,6 +134,7 @@ void showMajorUpgradeNotification(const platform::Platform& mac,
     const auto dialog =
         majorUpgradeReminder(settings::Localization(mac), releaseName, targetMajor, days);
     auto notifier = paths.resolveNotifierPath(settings.Branding_Settings);
+    // No time limit: the notifier waits for the person's answer.
     const auto answered = mac.processes.run(
         {std::move(notifier),
          notifierArguments(dialog, icon.empty() ? installerIconPath(releaseName) : icon),
@@ -148,11 +151,18 @@ void showMajorUpgradeNotification(const platform::Platform& mac,
     mac.log.write("ℹ️  [Major] User declined upgrade notification");
 }
 
+Expected<Done> startOpen(const platform::Platform& mac, const std::string& target) {
+    return startTool(mac,
+                     {"/usr/bin/open",
+                      {target},
+                      platform::ProcessOutput::Discard,
+                      platform::ProcessOutput::Discard},
+                     platform::systemToolTimeLimit, "open");
+}
+
 void openPath(const platform::Platform& mac, const std::string& path) {
-    platform::startUnobserved(mac.processes, {"/usr/bin/open",
-                                              {path},
-                                              platform::ProcessOutput::Discard,
-                                              platform::ProcessOutput::Discard});
+    // Nothing the caller does depends on it.
+    ignoreResult(startOpen(mac, path));
 }
 
 // The run has made sure that the notifier exists; nothing is reported for the notice.
@@ -167,11 +177,7 @@ void startEnrollmentNotice(const platform::Platform& mac, const settings::AppSet
 }
 
 void openSoftwareUpdateSettings(const platform::Platform& mac) {
-    platform::startUnobserved(mac.processes,
-                              {"/usr/bin/open",
-                               {"x-apple.systempreferences:com.apple.preferences.softwareupdate"},
-                               platform::ProcessOutput::Discard,
-                               platform::ProcessOutput::Discard});
+    openPath(mac, "x-apple.systempreferences:com.apple.preferences.softwareupdate");
 }
 
 } // namespace veltrane::engine

@@ -55,8 +55,12 @@ void showMajorUpgradeNotification(const platform::Platform& mac,
                                   const std::string& releaseName, std::int64_t targetMajor,
                                   std::int64_t days);
 
-// Opens the file, application or address with its default handler (the browser, the mail
-// application), without waiting; a failure is ignored.
+// Starts the system's opener on a file, application or address, which it hands to its default
+// handler (the browser, the mail application) and returns at once: it has the system tools' time
+// limit, whose end is logged. Whether it started.
+Expected<Done> startOpen(const platform::Platform& mac, const std::string& target);
+
+// The same where a failure is ignored.
 void openPath(const platform::Platform& mac, const std::string& path);
 
 // Opens the Software Update pane of System Settings without waiting; a failure is ignored.

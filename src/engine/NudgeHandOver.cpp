@@ -17,9 +17,12 @@ namespace {
 // started.
 [[nodiscard]] bool startLaunchctl(const platform::Platform& mac, std::vector<std::string> arguments,
                                   LogTag tag) {
-    const auto started = mac.processes.start(
-        {"/bin/launchctl", std::move(arguments), platform::ProcessOutput::Discard,
-         platform::ProcessOutput::Discard, platform::systemToolTimeLimit});
+    const auto label = "launchctl " + arguments.front();
+    const auto started =
+        startTool(mac,
+                  {"/bin/launchctl", std::move(arguments), platform::ProcessOutput::Discard,
+                   platform::ProcessOutput::Discard},
+                  platform::systemToolTimeLimit, label, tag);
     if (!started) {
         mac.log.write(tag.line("❌ ", "Failed to start launchctl: " + started.error().message));
     }

@@ -35,7 +35,8 @@ void writeNudgeJSONAndLaunch(const platform::Platform& mac, const settings::AppS
                              const RunUser& user, const std::string& targetVersion,
                              const std::string& enforcementDate);
 
-// The start of Nudge on its configuration file in the process user's Preferences.
+// The start of Nudge on its configuration file in the process user's Preferences; without a time
+// limit, as Nudge stays to remind the person.
 platform::ProcessRequest nudgeStart(const platform::Platform& mac);
 
 // Writes the Nudge LaunchAgent into the user's LaunchAgents folder (created when missing) and

@@ -17,4 +17,11 @@ Expected<platform::ProcessResult> runTool(const platform::Platform& mac,
                                           std::chrono::milliseconds limit, std::string_view label,
                                           LogTag tag = minorTag);
 
+// Starts one tool without waiting for it, within `limit`; when the limit ends it, logs the line
+// runTool logs, from the runner's waiting thread, so the Mac's log must live as long as its
+// runner. The Error tells only that it could not start.
+Expected<Done> startTool(const platform::Platform& mac, platform::ProcessRequest request,
+                         std::chrono::milliseconds limit, std::string_view label,
+                         LogTag tag = minorTag);
+
 } // namespace veltrane::engine

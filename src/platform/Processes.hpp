@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +18,7 @@ enum class ProcessOutput {
     Inherit, // the child writes to this process's own stream
 };
 
-// The time limit of a system tool that does one small thing (killall, launchctl): one still
+// The time limit of a system tool that does one small thing (killall, launchctl, open): one still
 // running by then has hung.
 inline constexpr std::chrono::seconds systemToolTimeLimit{30};
 
@@ -30,6 +31,10 @@ struct ProcessRequest {
     // are killed, and run() reports an Error of code ETIMEDOUT. None: no limit, for a child that
     // waits for the person or is meant to outlive this process.
     std::optional<std::chrono::milliseconds> timeLimit = std::nullopt;
+    // For start(): called on another thread once the time limit has ended the child, with the
+    // Error run() reports then. Never called after the runner is destroyed, so what it uses need
+    // only outlive the runner.
+    std::function<void(const Error&)> limitEnded = {};
 };
 
 // Whether run()'s Error says that the child outlasted its time limit and was stopped.
@@ -62,8 +67,9 @@ public:
     // sense here and is discarded.
     virtual Expected<Done> start(const ProcessRequest& request) = 0;
     // Stops every child with a time limit that has not ended yet, with what it started, and
-    // refuses such children from then on, for a process that ends before the work it runs on
-    // another thread: none of that work's tools outlives it. Children without a limit go on.
+    // refuses every new child from then on, for a process that ends before the work it runs on
+    // another thread: none of that work's tools outlives it or starts after. Children without a
+    // limit that run already go on.
     virtual void stopLimitedChildren() = 0;
 };
 

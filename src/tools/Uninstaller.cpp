@@ -166,6 +166,7 @@ Uninstaller::Outcome Uninstaller::runAsRoot(const Script& script, WorkFolder& fo
     const auto& mac = context_.mac;
     const settings::Localization texts(mac);
     mac.log.write("✅ Running Veltrane Uninstaller via osascript from " + script.extractedAt);
+    // No time limit: osascript waits at the administrator's password prompt.
     const auto ran = mac.processes.run(
         {"/usr/bin/osascript",
          uninstallerOsascriptArguments(script.text, script.digest, mac.paths.bundle()),

@@ -1,6 +1,7 @@
 #include "agent/ui/SelfUpdateWindow.hpp"
 
 #include "agent/ui/PlainText.hpp"
+#include "engine/NotifierDialogs.hpp"
 
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -84,11 +85,7 @@ void SelfUpdateWindow::present(const SelfUpdateTexts& texts, bool running) {
 }
 
 void SelfUpdateWindow::openAddress(const std::string& address) const {
-    if (const auto opened = mac_.processes.start({"/usr/bin/open",
-                                                  {address},
-                                                  platform::ProcessOutput::Discard,
-                                                  platform::ProcessOutput::Discard});
-        !opened) {
+    if (const auto opened = engine::startOpen(mac_, address); !opened) {
         mac_.log.write("❌ Could not open " + address + ": " + opened.error().message);
     }
 }

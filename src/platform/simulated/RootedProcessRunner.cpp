@@ -22,18 +22,22 @@
 
 namespace veltrane::platform::simulated {
 
-// The children with a time limit not yet reaped, by process id; each leads a process group of
+// Every start goes through here, so that none happens once the children are being stopped. The
+// children with a time limit not yet reaped are kept by process id; each leads a process group of
 // its own.
-class LimitedChildren {
+class Children {
 public:
-    // Spawns the child by `spawn` and keeps it, unless the children are being stopped.
-    template <class Spawn> Expected<pid_t> keep(const std::string& executable, const Spawn& spawn) {
+    // Spawns the child by `spawnIt`, unless the children are being stopped, and keeps it when it
+    // has a time limit.
+    template <class Spawn>
+    Expected<pid_t> spawnUnlessStopping(const ProcessRequest& request, const Spawn& spawnIt) {
         const std::lock_guard lock(mutex_);
         if (stopping_) {
-            return Error{executable + " was not started: this process is ending", "", ECANCELED};
+            return Error{request.executable + " was not started: this process is ending", "",
+                         ECANCELED};
         }
-        auto pid = spawn();
-        if (pid) {
+        auto pid = spawnIt();
+        if (pid && request.timeLimit) {
             running_.insert(*pid);
         }
         return pid;
@@ -51,11 +55,26 @@ public:
             ::kill(-pid, SIGKILL);
         }
     }
+    // Tells a started child's caller that its limit ended it, while the runner is there: what the
+    // caller's notice uses need only outlive the runner. The notice may start children.
+    void tell(const ProcessRequest& request, const Error& ended) {
+        const std::lock_guard lock(tellMutex_);
+        if (!runnerGone_ && request.limitEnded) {
+            request.limitEnded(ended);
+        }
+    }
+    // Waits for a notice being told.
+    void runnerGone() {
+        const std::lock_guard lock(tellMutex_);
+        runnerGone_ = true;
+    }
 
 private:
     std::mutex mutex_;
     std::set<pid_t> running_;
     bool stopping_ = false;
+    std::mutex tellMutex_;
+    bool runnerGone_ = false;
 };
 
 namespace {
@@ -125,12 +144,12 @@ Expected<pid_t> spawn(const std::filesystem::path& executable, const ProcessRequ
     return pid;
 }
 
-// A child with a time limit is kept among the limited children from its start.
-Expected<pid_t> spawnKept(LimitedChildren& limited, const std::filesystem::path& executable,
-                          const ProcessRequest& request, const SpawnActions& actions,
-                          const std::vector<std::string>& environment) {
-    const auto spawnIt = [&] { return spawn(executable, request, actions, environment); };
-    return request.timeLimit ? limited.keep(request.executable, spawnIt) : spawnIt();
+// Spawns the child unless the children are being stopped.
+Expected<pid_t> spawnAdmitted(Children& children, const std::filesystem::path& executable,
+                              const ProcessRequest& request, const SpawnActions& actions,
+                              const std::vector<std::string>& environment) {
+    return children.spawnUnlessStopping(
+        request, [&] { return spawn(executable, request, actions, environment); });
 }
 
 struct Termination {
@@ -163,8 +182,10 @@ int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
     return static_cast<int>(std::max<std::int64_t>(left.count(), 0));
 }
 
-// Reaps the started child, stopping it and what it started first should it outlast `limit`.
-void reapWithin(pid_t pid, std::chrono::milliseconds limit) {
+// Reaps the started child, stopping it and what it started first should it outlast `limit`;
+// whether it did.
+bool reapWithin(pid_t pid, std::chrono::milliseconds limit) {
+    bool outlasted = false;
     const FileDescriptor handle(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     if (handle.get() >= 0) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -174,9 +195,11 @@ void reapWithin(pid_t pid, std::chrono::milliseconds limit) {
         }
         if (ready == 0) {
             ::kill(-pid, SIGKILL);
+            outlasted = true;
         }
     }
     waitFor(pid);
+    return outlasted;
 }
 
 // How a wait for a child ended: with its termination when it was reaped, or with none when it had
@@ -242,6 +265,12 @@ std::string describeLimit(std::chrono::milliseconds limit) {
     return count % 1000 == 0 ? std::to_string(count / 1000) + " s" : std::to_string(count) + " ms";
 }
 
+Error outlastedLimit(const ProcessRequest& request) {
+    return Error{request.executable + " did not end within " + describeLimit(*request.timeLimit) +
+                     " and was stopped",
+                 std::strerror(ETIMEDOUT), ETIMEDOUT};
+}
+
 // Points one of the child's streams where the request wants it; a captured one gets a pipe.
 Expected<Done> direct(ProcessOutput output, int stream, SpawnActions& actions, Pipe& pipe) {
     switch (output) {
@@ -279,7 +308,11 @@ std::optional<std::chrono::milliseconds> toolTimeLimit(const MacPaths& paths) {
 } // namespace
 
 RootedProcessRunner::RootedProcessRunner(const MacPaths& paths, const Users& users)
-    : paths_(paths), users_(users), limited_(std::make_shared<LimitedChildren>()) {}
+    : paths_(paths), users_(users), children_(std::make_shared<Children>()) {}
+
+RootedProcessRunner::~RootedProcessRunner() {
+    children_->runnerGone();
+}
 
 ProcessRequest RootedProcessRunner::capped(const ProcessRequest& request) {
     std::call_once(longestRunRead_, [this] { longestRun_ = toolTimeLimit(paths_); });
@@ -291,7 +324,7 @@ ProcessRequest RootedProcessRunner::capped(const ProcessRequest& request) {
 }
 
 void RootedProcessRunner::stopLimitedChildren() {
-    limited_->stopAll();
+    children_->stopAll();
 }
 
 std::vector<std::string> RootedProcessRunner::environment() const {
@@ -319,8 +352,8 @@ Expected<ProcessResult> RootedProcessRunner::run(const ProcessRequest& asked) {
             return directed.error();
         }
     }
-    const auto pid =
-        spawnKept(*limited_, paths_.onHost(request.executable), request, actions, environment());
+    const auto pid = spawnAdmitted(*children_, paths_.onHost(request.executable), request, actions,
+                                   environment());
     if (!pid) {
         return pid.error();
     }
@@ -336,13 +369,11 @@ Expected<ProcessResult> RootedProcessRunner::run(const ProcessRequest& asked) {
     if (waited.outlasted) {
         ::kill(-*pid, SIGKILL);
         waitFor(*pid);
-        limited_->forget(*pid);
-        return Error{request.executable + " did not end within " +
-                         describeLimit(*request.timeLimit) + " and was stopped",
-                     std::strerror(ETIMEDOUT), ETIMEDOUT};
+        children_->forget(*pid);
+        return outlastedLimit(request);
     }
     const auto ended = waited.ended ? *waited.ended : waitFor(*pid);
-    if (request.timeLimit && limited_->forget(*pid)) {
+    if (request.timeLimit && children_->forget(*pid)) {
         return Error{request.executable + " was stopped: this process is ending", "", ECANCELED};
     }
     result.exitStatus = ended.exitStatus;
@@ -360,19 +391,22 @@ Expected<Done> RootedProcessRunner::start(const ProcessRequest& asked) {
     if (request.standardError != ProcessOutput::Inherit) {
         actions.nullTo(STDERR_FILENO, O_WRONLY);
     }
-    const auto pid =
-        spawnKept(*limited_, paths_.onHost(request.executable), request, actions, environment());
+    const auto pid = spawnAdmitted(*children_, paths_.onHost(request.executable), request, actions,
+                                   environment());
     if (!pid) {
         return pid.error();
     }
-    // A waiter per child: it reaps the child whenever it ends, or stops it at its limit. Should
-    // this process end first, the child is handed to the system's reaper.
-    std::thread([child = *pid, limit = request.timeLimit, limited = limited_] {
-        if (limit) {
-            reapWithin(child, *limit);
-            limited->forget(child);
-        } else {
+    // A waiter per child: it reaps the child whenever it ends, or stops it at its limit and tells
+    // the caller. Should this process end first, the child is handed to the system's reaper.
+    std::thread([child = *pid, request, children = children_] {
+        if (!request.timeLimit) {
             waitFor(child);
+            return;
+        }
+        const bool outlasted = reapWithin(child, *request.timeLimit);
+        children->forget(child);
+        if (outlasted) {
+            children->tell(request, outlastedLimit(request));
         }
     }).detach();
     return Done{};

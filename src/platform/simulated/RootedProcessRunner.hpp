@@ -13,7 +13,7 @@
 
 namespace veltrane::platform::simulated {
 
-class LimitedChildren;
+class Children;
 
 // Starts each tool as the executable at the root followed by its Mac path, so that a simulated Mac
 // runs its stand-ins and never the host's own tools. Standard input is /dev/null. Every child
@@ -23,6 +23,8 @@ class LimitedChildren;
 class RootedProcessRunner final : public ProcessRunner {
 public:
     RootedProcessRunner(const MacPaths& paths, const Users& users);
+    // From here on, no started child's limitEnded is called.
+    ~RootedProcessRunner() override;
 
     Expected<ProcessResult> run(const ProcessRequest& request) override;
     Expected<Done> start(const ProcessRequest& request) override;
@@ -37,7 +39,7 @@ private:
     const MacPaths& paths_;
     const Users& users_;
     // Shared with the waiters of started children, which may outlive the runner.
-    std::shared_ptr<LimitedChildren> limited_;
+    std::shared_ptr<Children> children_;
     // Read at the first run: most commands start no child, and start faster without the read.
     std::once_flag longestRunRead_;
     std::optional<std::chrono::milliseconds> longestRun_;

@@ -6,8 +6,8 @@ namespace veltrane::platform::simulated {
 
 SimulatedMac::SimulatedMac(std::filesystem::path root, std::string bundle, uid_t realUid)
     : paths_(std::move(root), std::move(bundle)), users_(paths_, realUid), machine_(paths_, users_),
-      processes_(paths_, users_), http_(paths_.onHost("/etc/ssl/cert.pem")),
-      log_(paths_.onHost("/private/var/log/com.dorvik.veltrane.log")) {}
+      log_(paths_.onHost("/private/var/log/com.dorvik.veltrane.log")), processes_(paths_, users_),
+      http_(paths_.onHost("/etc/ssl/cert.pem")) {}
 
 std::unique_ptr<SimulatedMac> SimulatedMac::forExecutable(const std::filesystem::path& executable,
                                                           uid_t realUid) {

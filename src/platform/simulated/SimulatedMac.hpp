@@ -39,9 +39,10 @@ private:
     MacPaths paths_;
     SimulatedUsers users_;
     SimulatedMachine machine_;
+    // Before the runner, which may tell a started child's end into it until it is destroyed.
+    FileLog log_;
     RootedProcessRunner processes_;
     CurlHttpClient http_;
-    FileLog log_;
     SystemClock clock_;
 };
 

@@ -4,6 +4,8 @@
 #include "settings/DefaultSettings.hpp"
 #include "testkit/InProcessMac.hpp"
 #include "testkit/MacPathsInTests.hpp"
+#include "testkit/MacWithStandIns.hpp"
+#include "testkit/UpdateInfoReplies.hpp"
 #include "unit/agent/AgentFiles.hpp"
 #include "unit/agent/FakeAgent.hpp"
 
@@ -26,9 +28,12 @@ const std::string nothingToRemove =
 const std::string timeoutLine = "⚠️ FirstLaunchUpdateChecker: the update check did not report "
                                 "within 30.0 s — proceeding to the Terms of Service";
 
-// The agent running as alice on ports the test drives; its own update check answers at once
-// with `outcome`.
-struct Agent {
+// The agent running as alice on ports the test drives, on a Mac of the in-process kind or one with
+// the stand-in tools; its own update check answers at once with `outcome`.
+template <class Mac> struct AgentOn {
+    template <class... MacArguments>
+    explicit AgentOn(MacArguments&&... arguments) : mac(std::forward<MacArguments>(arguments)...) {}
+
     void writeSettings(const std::function<void(settings::AppSettings&)>& change) {
         testing::writeDefaultSettings(mac.onHost(settingsPlist), change);
     }
@@ -59,7 +64,7 @@ struct Agent {
         }
     }
 
-    testing::InProcessMac mac;
+    Mac mac;
     platform::Platform platform = mac.platform();
     testing::FakeAgentLoop loop;
     testing::FakeBackground background;
@@ -73,6 +78,7 @@ struct Agent {
             return engine::SelfUpdateResult{outcome, "1.0.0", std::nullopt, {}};
         }};
 };
+using Agent = AgentOn<testing::InProcessMac>;
 
 TEST(AppDelegate, FirstLaunchOnAFreshMacEndsWithTheTermsOfServiceAfterTheSilentCheck) {
     Agent agent;
@@ -268,6 +274,54 @@ TEST(AppDelegate, HeldScheduledWorkStartsNothingUntilItIsLetGo) {
     EXPECT_FALSE(agent.background.jobs.empty()) << "the LaunchAgent's sync";
     EXPECT_TRUE(std::filesystem::exists(agent.mac.onHost(settingsPlist)))
         << "the daily rule's load";
+}
+
+TEST(AppDelegate, ACheckPendingWhenTheHoldStartsIsDroppedWhenTheRunningOneEnds) {
+    Agent agent;
+    agent.launch();
+    agent.loop.advance();
+    ASSERT_EQ(agent.background.jobs.size(), 1U); // the launch's check
+    agent.notifications.post(triggerRunOnceAfterSettingsSave);
+    ASSERT_TRUE(
+        agent.logged("⏳ An update check is already running — another one follows when it ends"));
+    agent.delegate.holdScheduledWork(true);
+    std::filesystem::remove(agent.mac.onHost(settingsPlist));
+    agent.background.runNext();
+    agent.loop.advance(); // the check's end reaches the main thread
+    EXPECT_TRUE(
+        agent.logged("⏸️  The pending update check is dropped — scheduled work is held"));
+    EXPECT_TRUE(agent.background.jobs.empty());
+    EXPECT_FALSE(std::filesystem::exists(agent.mac.onHost(settingsPlist)));
+}
+
+// While a check runs the status menu is detached: a hung tool would leave the person without a
+// menu and refuse every later check. On a Mac whose ToolTimeLimit is 1 s, the launch's check hangs
+// on the softwareupdate --list that verifies an update past its deadline.
+TEST(AppDelegate, ACheckWithAHungToolEndsAtItsLimitGivesTheMenuBackAndLetsTheNextOneStart) {
+    AgentOn<testing::MacWithStandIns> agent(
+        testing::RunAs::User,
+        std::vector<std::string>{"--system-version", "15.1", "--tool-time-limit", "1"});
+    agent.writeSettings([](settings::AppSettings& s) {
+        s.Main_Settings.front().termsOfServiceAgreed = true;
+        s.Main_Settings.front().enableEnrollmentGracePeriod = false;
+    });
+    const std::chrono::sys_days released{std::chrono::year{2026} / 6 / 1};
+    agent.mac.http.answer(
+        "https://",
+        testing::reply(200, testing::updateInfoReply("15.2", testing::releaseDateText(released))));
+    agent.mac.delay("softwareupdate", "--list", 30s);
+    agent.launch();
+    agent.loop.advance();
+    ASSERT_EQ(agent.background.jobs.size(), 1U);
+    ASSERT_EQ(agent.menuState(), "detached");
+    agent.runBackground();
+    EXPECT_TRUE(agent.logged("⏱️  Time limit ended softwareupdate --list: "
+                             "/usr/sbin/softwareupdate did not end within 1 s and was stopped"));
+    EXPECT_NE(agent.menuState(), "detached");
+
+    agent.delegate.perform(MenuAction::runNow);
+    agent.loop.advance();
+    EXPECT_EQ(agent.background.jobs.size(), 1U) << "the next check";
 }
 
 TEST(AppDelegate, AValidAnchorIsKeptAndTheAgreementReloadsTheSettings) {

@@ -1,5 +1,6 @@
 #include "agent/OffMainThread.hpp"
 
+#include "testkit/FailingLog.hpp"
 #include "testkit/InProcessMac.hpp"
 #include "testkit/MainLoopUnderTest.hpp"
 
@@ -51,6 +52,21 @@ TEST(OffMainThread, WorkThatThrowsIsLoggedAndReportedToTheCaller) {
         ASSERT_TRUE(loop.settle());
         EXPECT_EQ(result, 7);
     }
+}
+
+// The catch's own log line fails too: the process still lives and the caller still hears.
+TEST(OffMainThread, ALogThatFailsAtTheFailuresLineEndsNoProcess) {
+    testing::MemoryLog kept;
+    testing::FailingLog log(kept, "❌ Background work failed");
+    testing::MainLoopUnderTest loop;
+    std::optional<Error> failure;
+    loop.offMainThread(log).run([]() -> int { throw std::runtime_error("disk gone"); },
+                                [](int) { ADD_FAILURE() << "this work throws"; },
+                                [&](const Error& error) { failure = error; });
+    ASSERT_TRUE(loop.settle());
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->message, "The work ended with an error: disk gone");
+    EXPECT_EQ(kept.entries(), Lines{});
 }
 
 TEST(OffMainThread, WorkWithoutAResultEndsInThenOrInFailed) {

@@ -2,6 +2,7 @@
 
 #include "plist/DateConversion.hpp"
 #include "settings/DefaultSettings.hpp"
+#include "testkit/FailingLog.hpp"
 #include "testkit/InProcessMac.hpp"
 #include "testkit/MacPathsInTests.hpp"
 #include "testkit/WaitUntil.hpp"
@@ -11,7 +12,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <stdexcept>
 #include <thread>
 
 namespace veltrane::agent {
@@ -405,24 +405,11 @@ TEST(Starters, RequestsWhileARunGoesOnInTheBackgroundStartOneOnceItHasEnded) {
                                   "runInBackground"}));
 }
 
-// A log that fails at the engine's first line, and keeps the others in the Mac's log.
-struct FailingLog final : platform::Log {
-    explicit FailingLog(platform::Log& mac) : kept(mac) {}
-    void write(std::string_view entry) override {
-        if (entry.starts_with("ℹ️  Major mode disabled")) {
-            throw std::runtime_error("the log is full");
-        }
-        kept.write(entry);
-    }
-    platform::Log& kept;
-};
-
 TEST(Starters, ACheckThatThrowsIsLoggedAndTheAgentStartsTheNextOne) {
     Agent agent;
-    FailingLog log(agent.mac.log);
-    const auto& p = agent.platform;
-    const platform::Platform failing{p.paths, p.users, p.machine, p.processes,
-                                     p.http,  log,     p.clock};
+    // The engine's first line.
+    testing::FailingLog log(agent.mac.log, "ℹ️  Major mode disabled");
+    const auto failing = log.on(agent.platform);
     RunScheduler scheduler(failing, agent.hooks(), agent.output);
     scheduler.runNow();
     ASSERT_EQ(agent.runsStarted(), 1U);

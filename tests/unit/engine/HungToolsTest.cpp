@@ -2,10 +2,12 @@
 #include "engine/MacOSUpdaterEngine.hpp"
 #include "plist/DateConversion.hpp"
 #include "settings/DefaultSettings.hpp"
+#include "settings/ResourcePaths.hpp"
+#include "support/LogTag.hpp"
 #include "testkit/ChildProcesses.hpp"
 #include "testkit/MacWithStandIns.hpp"
-#include "testkit/ShortTimeLimits.hpp"
 #include "testkit/UpdateInfoReplies.hpp"
+#include "testkit/WaitUntil.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -26,18 +28,17 @@ const std::string pgrep = "/usr/bin/pgrep";
 const std::string launchctl = "/bin/launchctl";
 const std::string zsh = "/bin/zsh";
 
-// The words the runner stops a tool with under the test's cap.
+// The words the runner stops a tool with under the Mac's cap.
 std::string stopped(const std::string& tool) {
-    return tool + " did not end within 300 ms and was stopped";
+    return tool + " did not end within 1 s and was stopped";
 }
 
-// One check on a Mac running 15.6 whose stand-in `tool` (a Mac path) hangs on calls whose first
-// argument is `key` (none: the case makes it hang), and runs no longer than 300 ms. The minor
-// engine's service names 15.7, released so that the fake clock's day is `count` days from the
-// deadline; the Major Mode engine enforces 26 a week ahead.
+// One check on a Mac running 15.6 whose ToolTimeLimit lets no tool run longer than 1 s, and whose
+// stand-in `tool` (a Mac path) hangs on calls whose first argument is `key` (none: the case makes
+// it hang). The minor engine's service names 15.7, released so that the fake clock's day is
+// `count` days from the deadline; the Major Mode engine enforces 26 a week ahead.
 struct HungCheck {
-    HungCheck(const std::string& tool, const std::string& key, std::int64_t count)
-        : limits(mac.platform().processes, milliseconds(300), tool) {
+    HungCheck(const std::string& tool, const std::string& key, std::int64_t count) {
         if (!key.empty()) {
             mac.delay(std::filesystem::path(tool).filename().string(), key, seconds(30));
         }
@@ -67,57 +68,65 @@ struct HungCheck {
         return true;
     }
 
-    testing::MacWithStandIns mac{testing::RunAs::User, {"--system-version", "15.6"}};
-    testing::ShortTimeLimits limits;
-    platform::Platform platform = limits.on(mac.platform());
+    testing::MacWithStandIns mac{testing::RunAs::User,
+                                 {"--system-version", "15.6", "--tool-time-limit", "1"}};
+    platform::Platform platform = mac.platform();
     settings::AppSettings settings = settings::defaultSettings(plist::Date{0});
     std::ostringstream output;
 };
 
-// Each tool a check waits for that hangs is stopped at its limit, which is logged, and the check
-// goes on as when the tool cannot run. A tool the check starts without waiting is stopped too.
+// Each tool of a check that hangs is stopped at its limit, which is logged with the tool's label,
+// and the check goes on as when the tool cannot run. A tool the check starts without waiting is
+// stopped and logged as well, once the check may have ended.
 TEST(HungTools, EachIsStoppedAtItsLimitAndItsStepGoesOnAsForAToolThatCannotRun) {
     const std::string listing = "* Title: macOS Tahoe, Version: 26.1, Deferred: NO\n";
     const std::string pgrepStopped = stopped(pgrep);
+    const auto withNudgeAgent = [](HungCheck& check) {
+        check.mac.answer("softwareupdate", "--list", "* Label: macOS Sequoia 15.7\n");
+        check.settings.Main_Settings.front().enableNudgeLaunchAgent = true;
+    };
     const struct {
         const char* name;
         std::string tool;
         std::string key;
+        std::string label; // in the time limit's line
         std::int64_t count;
         std::function<void(HungCheck&)> arrange;
         bool major;
-        Lines lines;
+        Lines lines; // what follows, in order
     } cases[] = {
         {"seedutil: the system counts as a release",
          seedutil,
          "current",
+         "seedutil",
          3,
          {},
          false,
-         {"⏱️  Time limit ended seedutil: " + stopped(seedutil), "Enforcement count: 3"}},
+         {"Enforcement count: 3"}},
         {"softwareupdate --list: the listing failed, and Nudge is not started",
          softwareupdate,
          "--list",
+         "softwareupdate --list",
          3,
          {},
          false,
-         {"⏱️  Time limit ended softwareupdate --list: " + stopped(softwareupdate),
-          "⚠️  softwareupdate --list exited with error code 1 — skipping Nudge enforcement",
+         {"⚠️  softwareupdate --list exited with error code 1 — skipping Nudge enforcement",
           "⚠️  softwareupdateError written to runtime plist: 1", complete}},
         {"pgrep: Nudge counts as not running",
          pgrep,
          "-x",
+         "pgrep",
          3,
          [](HungCheck& check) {
              check.mac.answer("softwareupdate", "--list", "* Label: macOS Sequoia 15.7\n");
          },
          false,
-         {"⏱️  Time limit ended pgrep: " + pgrepStopped,
-          "⚠️  isNudgeRunning check failed: " + pgrepStopped + " — assuming not running",
+         {"⚠️  isNudgeRunning check failed: " + pgrepStopped + " — assuming not running",
           complete}},
         {"customPendingUpdateCommand: the reminder follows",
          zsh,
          "",
+         "customPendingUpdateCommand",
          -5,
          [](HungCheck& check) {
              check.mac.delay("osascript", "-e", seconds(30));
@@ -125,55 +134,64 @@ TEST(HungTools, EachIsStoppedAtItsLimitAndItsStepGoesOnAsForAToolThatCannotRun) 
                  "osascript -e 'delay 30'";
          },
          false,
-         {"⏱️  Time limit ended customPendingUpdateCommand: " + stopped(zsh),
-          "User Accepted Notification!"}},
+         {"User Accepted Notification!"}},
         {"customPastDueCommand: the verification follows",
          zsh,
          "",
+         "customPastDueCommand",
          3,
          [](HungCheck& check) {
              check.mac.delay("osascript", "-e", seconds(30));
              check.settings.Main_Settings.front().customPastDueCommand = "osascript -e 'delay 30'";
          },
          false,
-         {"⏱️  Time limit ended customPastDueCommand: " + stopped(zsh),
-          "🔍 Running softwareupdate --list to verify 15.7 availability…"}},
+         {"🔍 Running softwareupdate --list to verify 15.7 availability…"}},
         {"launchctl load, not waited for: the run ends while it is stopped",
          launchctl,
          "load",
+         "launchctl load",
          3,
-         [](HungCheck& check) {
-             check.mac.answer("softwareupdate", "--list", "* Label: macOS Sequoia 15.7\n");
-             check.settings.Main_Settings.front().enableNudgeLaunchAgent = true;
-         },
+         withNudgeAgent,
          false,
          {"ℹ️  Nudge JSON written — launch deferred to LaunchAgent", complete}},
+        {"launchctl unload, not waited for: the run goes on",
+         launchctl,
+         "unload",
+         "launchctl unload",
+         3,
+         [](HungCheck& check) {
+             testing::writeFile(
+                 check.mac.onHost(
+                     settings::ResourcePaths(check.platform).nudgeLaunchAgentPlistPath()),
+                 "<plist/>");
+         },
+         false,
+         {"Enforcement count: 3", complete}},
         {"softwareupdate --list-full-installers: no release is resolved",
          softwareupdate,
          "--list-full-installers",
+         "softwareupdate --list-full-installers",
          0,
          {},
          true,
-         {"⏱️  [Major] Time limit ended softwareupdate --list-full-installers: " +
-              stopped(softwareupdate),
-          "ℹ️  [Major] Installer list:\n",
+         {"ℹ️  [Major] Installer list:\n",
           "❌ [Major] Could not resolve a macOS release for major version 26 – may not be "
           "available via softwareupdate on this Mac"}},
         {"softwareupdate --fetch-full-installer: the download failed",
          softwareupdate,
          "--fetch-full-installer",
+         "softwareupdate --fetch-full-installer",
          0,
          [&](HungCheck& check) {
              check.mac.answer("softwareupdate", "--list-full-installers", listing);
          },
          true,
-         {"⏱️  [Major] Time limit ended softwareupdate --fetch-full-installer: " +
-              stopped(softwareupdate),
-          "❌ [Major] Download failed (exit code 1)",
+         {"❌ [Major] Download failed (exit code 1)",
           "❌ [Major] Installer still not present after download attempt – aborting"}},
         {"pgrep of the Major Mode engine: Nudge counts as not running",
          pgrep,
          "-x",
+         "pgrep",
          0,
          [&](HungCheck& check) {
              check.settings.Major_Settings.front().enforceMajorReleaseDate =
@@ -183,8 +201,7 @@ TEST(HungTools, EachIsStoppedAtItsLimitAndItsStepGoesOnAsForAToolThatCannotRun) 
                  check.mac.onHost("/Applications/Install macOS Tahoe.app"));
          },
          true,
-         {"⏱️  [Major] Time limit ended pgrep: " + pgrepStopped,
-          "⚠️  [Major] isNudgeRunning check failed: " + pgrepStopped +
+         {"⚠️  [Major] isNudgeRunning check failed: " + pgrepStopped +
               " — assuming not running",
           "🚀 [Major] Nudge launched"}},
     };
@@ -201,6 +218,11 @@ TEST(HungTools, EachIsStoppedAtItsLimitAndItsStepGoesOnAsForAToolThatCannotRun) 
         }
         EXPECT_TRUE(check.loggedInOrder(c.lines))
             << ::testing::PrintToString(check.mac.log.entries());
+        const auto limitEnded =
+            (c.major ? majorTag : minorTag)
+                .line("⏱️  ", "Time limit ended " + c.label + ": " + stopped(c.tool));
+        EXPECT_TRUE(testing::waitUntil([&] { return check.mac.logged(limitEnded); }, seconds(10)))
+            << limitEnded << "\nin " << ::testing::PrintToString(check.mac.log.entries());
         const auto entries = check.mac.log.entries();
         EXPECT_EQ(std::ranges::count_if(entries,
                                         [](const std::string& entry) {

@@ -1,8 +1,10 @@
 #include "engine/NotifierDialogs.hpp"
 
 #include "settings/DefaultSettings.hpp"
+#include "testkit/ChildProcesses.hpp"
 #include "testkit/MacPathsInTests.hpp"
 #include "testkit/MacWithStandIns.hpp"
+#include "testkit/WaitUntil.hpp"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +122,22 @@ TEST(ShowEnrollmentNotification, TellsTheDaysLeftUnlessNotificationsAreOff) {
                       notifier, {"-type", "alert", "-title", "macOS Updates Enrollment",
                                  "-subtitle", *subtitle, "-main_button_label", "Okay"})});
     }
+}
+
+// The opener returns at once on a Mac: one that does not is stopped at the system tools' limit,
+// which the Mac's ToolTimeLimit shortens here.
+TEST(OpenPath, AnOpenerThatHangsIsStoppedAtItsLimitAndLogged) {
+    MacWithStandIns mac{testing::RunAs::User, {"--tool-time-limit", "1"}};
+    mac.delay("open", "default", std::chrono::seconds(30));
+    openPath(mac.platform(), "https://example.com/docs");
+    EXPECT_TRUE(testing::waitUntil(
+        [&] {
+            return mac.logged("⏱️  Time limit ended open: /usr/bin/open did not end within 1 s "
+                              "and was stopped");
+        },
+        std::chrono::seconds(10)))
+        << ::testing::PrintToString(mac.log.entries());
+    EXPECT_TRUE(testing::childProcessesEnded());
 }
 
 } // namespace

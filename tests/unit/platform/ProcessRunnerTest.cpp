@@ -8,6 +8,7 @@
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <unistd.h>
@@ -126,16 +127,38 @@ TEST_F(ProcessRunnerTest, AChildThatOutlastsItsLimitIsStoppedWithWhatItStarted) 
     }
 }
 
+// The caller hears of it as run() tells it, on the waiting thread.
 TEST_F(ProcessRunnerTest, AStartedChildThatOutlastsItsLimitIsStoppedWithWhatItStarted) {
     const auto started = folder.path() / "started";
     auto request = shell("sleep 30 & echo $! > '" + started.string() + "'; wait",
                          ProcessOutput::Discard, ProcessOutput::Discard);
     request.timeLimit = std::chrono::milliseconds(300);
+    std::mutex mutex;
+    std::optional<Error> told;
+    request.limitEnded = [&](const Error& ended) {
+        const std::lock_guard lock(mutex);
+        told = ended;
+    };
     ASSERT_TRUE(runner.start(request));
     ASSERT_TRUE(testing::waitUntil(
         [&] { return std::filesystem::exists(started) && !testing::readText(started).empty(); },
         std::chrono::seconds(5)));
     EXPECT_TRUE(processEnded(std::stoi(testing::readText(started))));
+    EXPECT_TRUE(testing::childProcessesEnded());
+    ASSERT_TRUE(testing::waitUntil(
+        [&] {
+            const std::lock_guard lock(mutex);
+            return told.has_value();
+        },
+        std::chrono::seconds(5)));
+    EXPECT_EQ(told->message, "/bin/sh did not end within 300 ms and was stopped");
+    EXPECT_EQ(told->code, ETIMEDOUT);
+
+    // One that ends in time is not told of.
+    request = shell("exit 0", ProcessOutput::Discard, ProcessOutput::Discard);
+    request.timeLimit = std::chrono::seconds(20);
+    request.limitEnded = [&](const Error&) { ADD_FAILURE() << "the child ended in time"; };
+    ASSERT_TRUE(runner.start(request));
     EXPECT_TRUE(testing::childProcessesEnded());
 }
 
@@ -146,7 +169,8 @@ bool running(pid_t pid) {
     return !text.empty() && text.substr(text.rfind(')') + 2, 1) != "Z";
 }
 
-TEST_F(ProcessRunnerTest, StoppingTheLimitedChildrenEndsThemAndRefusesMoreButNotTheOthers) {
+// Work that goes on after the stop starts nothing, with a limit or without.
+TEST_F(ProcessRunnerTest, StoppingTheLimitedChildrenEndsThemAndRefusesEveryNewChild) {
     // Each child records its process id, which `exec` hands to the sleep.
     const auto child = [&](const std::string& name, std::optional<std::chrono::seconds> limit) {
         auto request = shell("echo $$ > '" + (folder.path() / name).string() + "'; exec sleep 30",
@@ -178,13 +202,17 @@ TEST_F(ProcessRunnerTest, StoppingTheLimitedChildrenEndsThemAndRefusesMoreButNot
     EXPECT_TRUE(processEnded(startedPid));
     EXPECT_TRUE(running(unlimitedPid));
 
-    const auto refused = runner.run(child("later", std::chrono::seconds(20)));
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().message, "/bin/sh was not started: this process is ending");
+    for (const auto limit :
+         {std::optional(std::chrono::seconds(20)), std::optional<std::chrono::seconds>()}) {
+        SCOPED_TRACE(limit ? "limited" : "unlimited");
+        const auto refused = runner.run(child("later", limit));
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().message, "/bin/sh was not started: this process is ending");
+        const auto notStarted = runner.start(child("later", limit));
+        ASSERT_FALSE(notStarted);
+        EXPECT_EQ(notStarted.error().code, ECANCELED);
+    }
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "later"));
-    const auto unlimitedRun = runner.run(shell("echo still runs"));
-    ASSERT_TRUE(unlimitedRun);
-    EXPECT_EQ(unlimitedRun->standardOutput, "still runs\n");
 
     ::kill(unlimitedPid, SIGKILL);
     EXPECT_TRUE(testing::childProcessesEnded());
