@@ -124,9 +124,14 @@ TEST(SettingsTableWalk, EveryRowHasOneWidgetOnItsTabAndItsEditIsSavedAndReadBack
     const auto loaded = everyRowFilled();
     window.open(loaded);
     auto expected = loaded;
-    for (const auto tab :
-         {SettingsTab::Main, SettingsTab::Nudge, SettingsTab::Branding, SettingsTab::Major}) {
-        window.section(static_cast<int>(tab));
+    const std::pair<SettingsTab, const char*> sections[] = {
+        {SettingsTab::Main, "Main Settings"},
+        {SettingsTab::Nudge, "Nudge Settings"},
+        {SettingsTab::Branding, "Branding Settings"},
+        {SettingsTab::Major, "Major Settings"},
+    };
+    for (const auto& [tab, section] : sections) {
+        window.section(section);
         std::vector<const SettingsIdentifier*> rows;
         for (const auto* row : settingsIdentifiers()) {
             if (row->tab == tab) {

@@ -100,9 +100,9 @@ TEST(SettingsWindowSave, ALaunchAgentThatCannotBeInstalledIsShownAndTheApplicati
 TEST(SettingsWindowSave, LinksOpenThroughTheMacsOpenCommand) {
     testing::SettingsWindowHarness<testing::MacWithStandIns> window;
     window.openDefaults("/Library/Managed Preferences/com.dorvik.veltrane.settings.plist");
-    window.section(1);
+    window.section("Nudge Settings");
     window.click(window.find<QPushButton>("openNudgeWiki"));
-    window.section(2);
+    window.section("Branding Settings");
     auto* caption = window.find<QLabel>("branding_notifierCaption");
     EXPECT_TRUE(caption->text().contains(QString::fromUtf8(agent::notifierProfileAddress.data())));
     emit caption->linkActivated(QString::fromUtf8(agent::notifierRebrandingAddress.data()));
