@@ -183,14 +183,13 @@ Expected<Done> RuntimeStateStore::createPreferencesFolder(std::string_view userN
 void RuntimeStateStore::writeUpdateStatus(std::string_view user, bool available,
                                           const std::string& version,
                                           std::int64_t daysRemaining) const {
-    constexpr const auto& key = runtimeKey;
     // A failure is logged; nothing of the run depends on it.
     ignoreResult(record(
-        user, {key.updateAvailable, key.updateVersion, key.daysRemaining},
+        user, {runtimeKey.updateAvailable, runtimeKey.updateVersion, runtimeKey.daysRemaining},
         [&](plist::Dictionary& state) {
-            state.insert_or_assign(std::string(key.updateAvailable), available);
-            state.insert_or_assign(std::string(key.updateVersion), version);
-            state.insert_or_assign(std::string(key.daysRemaining), daysRemaining);
+            state.insert_or_assign(std::string(runtimeKey.updateAvailable), available);
+            state.insert_or_assign(std::string(runtimeKey.updateVersion), version);
+            state.insert_or_assign(std::string(runtimeKey.daysRemaining), daysRemaining);
         },
         "📊 Updated update status in plist | available: " +
             std::string(available ? "true" : "false") + " | version: " + version +
