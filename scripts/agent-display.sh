@@ -1,14 +1,12 @@
 # Shell functions for running the menu-bar agent of a simulated Mac on a display of its own:
-# Xvfb with a tray host (trayer) docked at its top right. Sourced by scripts/demo and
-# scripts/pictures, whose exit must call agent_display_cleanup: it ends what these started.
+# Xvfb with a tray host (trayer) docked at its top right. Sourced by scripts/demo, whose exit must
+# call agent_display_cleanup: it ends what these started.
 #   start_display          starts Xvfb and trayer; sets DISPLAY_NAME
 #   start_agent ROOT UID   starts ROOT's Veltrane as the user UID on it; sets AGENT_PID
 #   wait_for_log ROOT TEXT waits (at most 40 s) until ROOT's log has a line holding TEXT
 #   wait_for_window TITLE  waits (at most 40 s) for a shown window of that title; prints its id
 #   click_tray_icon        clicks the agent's icon in the tray
-#   click_in_window ID X Y clicks at X,Y of the window
-#   screenshot FILE [GEOMETRY]  the whole screen, or WxH+X+Y of it
-#   window_geometry ID     prints the window's WxH+X+Y
+#   screenshot FILE        the whole screen
 #   agree_to_terms ROOT    agrees in the Terms of Service window once it shows
 
 AGENT_DISPLAY_WIDTH=1024
@@ -90,27 +88,9 @@ click_tray_icon() {
   return 1
 }
 
-click_in_window() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(DISPLAY=$DISPLAY_NAME xdotool getwindowgeometry --shell "$1")"
-  DISPLAY=$DISPLAY_NAME xdotool mousemove $((X + $2)) $((Y + $3)) click 1
-  sleep 0.5
-}
-
-window_geometry() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(DISPLAY=$DISPLAY_NAME xdotool getwindowgeometry --shell "$1")"
-  echo "${WIDTH}x${HEIGHT}+${X}+${Y}"
-}
-
 screenshot() {
-  local file=$1 geometry=${2:-}
-  mkdir -p "$(dirname "$file")"
-  if [ -n "$geometry" ]; then
-    DISPLAY=$DISPLAY_NAME import -window root -crop "$geometry" +repage "$file"
-  else
-    DISPLAY=$DISPLAY_NAME import -window root "$file"
-  fi
+  mkdir -p "$(dirname "$1")"
+  DISPLAY=$DISPLAY_NAME import -window root "$1"
 }
 
 agree_to_terms() {

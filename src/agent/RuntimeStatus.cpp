@@ -7,7 +7,7 @@
 namespace veltrane::agent {
 namespace {
 
-namespace key = settings::runtime_key;
+using settings::runtimeKey;
 
 std::optional<std::string> nonEmptyText(const plist::Dictionary& state, std::string_view name) {
     auto text = plist::valueOf<std::string>(state, name);
@@ -16,7 +16,7 @@ std::optional<std::string> nonEmptyText(const plist::Dictionary& state, std::str
 
 std::optional<std::string> suppressionText(const platform::Platform& mac,
                                            const plist::Dictionary& state) {
-    const auto until = plist::valueOf<plist::Date>(state, key::scheduledRunsDisabledUntil);
+    const auto until = plist::valueOf<plist::Date>(state, runtimeKey.scheduledRunsDisabledUntil);
     if (!until) {
         return std::nullopt;
     }
@@ -34,13 +34,14 @@ RuntimeStatus readRuntimeStatus(const platform::Platform& mac) {
     const auto user = mac.users.processUser();
     const auto state = settings::RuntimeStateStore(mac).read(user ? user->name : std::string());
     return {
-        .updateAvailable = plist::valueOf<bool>(state, key::updateAvailable).value_or(false),
-        .updateVersion = plist::valueOf<std::string>(state, key::updateVersion),
-        .daysRemaining = plist::valueOf<std::int64_t>(state, key::daysRemaining),
-        .softwareupdateError = plist::valueOf<std::int64_t>(state, key::softwareupdateError),
-        .softwareupdateCheckMatch = plist::valueOf<bool>(state, key::softwareupdateCheckMatch),
-        .currentMode = nonEmptyText(state, key::currentMode),
-        .majorReleaseName = nonEmptyText(state, key::majorReleaseName),
+        .updateAvailable = plist::valueOf<bool>(state, runtimeKey.updateAvailable).value_or(false),
+        .updateVersion = plist::valueOf<std::string>(state, runtimeKey.updateVersion),
+        .daysRemaining = plist::valueOf<std::int64_t>(state, runtimeKey.daysRemaining),
+        .softwareupdateError = plist::valueOf<std::int64_t>(state, runtimeKey.softwareupdateError),
+        .softwareupdateCheckMatch =
+            plist::valueOf<bool>(state, runtimeKey.softwareupdateCheckMatch),
+        .currentMode = nonEmptyText(state, runtimeKey.currentMode),
+        .majorReleaseName = nonEmptyText(state, runtimeKey.majorReleaseName),
         .scheduledRunsDisabledUntil = suppressionText(mac, state),
     };
 }

@@ -12,7 +12,7 @@
 namespace veltrane::agent {
 namespace {
 
-namespace key = settings::runtime_key;
+using settings::runtimeKey;
 
 Moment nowOf(const platform::Clock& clock) {
     return std::chrono::floor<std::chrono::milliseconds>(clock.now());
@@ -42,11 +42,11 @@ std::optional<Moment> ScheduleState::readDate(std::string_view key) const {
 }
 
 std::optional<Moment> ScheduleState::readLastRun() const {
-    return readDate(key::lastRun);
+    return readDate(runtimeKey.lastRun);
 }
 
 std::optional<Moment> ScheduleState::readLastScheduledRun() const {
-    return readDate(key::lastScheduledRun);
+    return readDate(runtimeKey.lastScheduledRun);
 }
 
 bool ScheduleState::writeLastScheduledRun(std::optional<settings::DailyRunTime> runTime) const {
@@ -66,9 +66,9 @@ bool ScheduleState::writeLastScheduledRun(std::optional<settings::DailyRunTime> 
     }
     const auto text = formatInternetDateTime(date);
     return store_.record(
-        userName(), {key::lastScheduledRun},
+        userName(), {runtimeKey.lastScheduledRun},
         [&](plist::Dictionary& state) {
-            state.insert_or_assign(std::string(key::lastScheduledRun), text);
+            state.insert_or_assign(std::string(runtimeKey.lastScheduledRun), text);
         },
         "📅 Updated LastScheduledRun in plist: " + text);
 }
@@ -76,7 +76,7 @@ bool ScheduleState::writeLastScheduledRun(std::optional<settings::DailyRunTime> 
 bool ScheduleState::areScheduledRunsSuppressed() const {
     const auto user = userName();
     const auto until =
-        plist::valueOf<plist::Date>(store_.read(user), key::scheduledRunsDisabledUntil);
+        plist::valueOf<plist::Date>(store_.read(user), runtimeKey.scheduledRunsDisabledUntil);
     if (!until) {
         return false;
     }
@@ -91,10 +91,11 @@ bool ScheduleState::areScheduledRunsSuppressed() const {
     // A date set anew since the read above stays. The runs resume either way: the date has come;
     // a failure is logged.
     ignoreResult(store_.record(
-        user, {key::scheduledRunsDisabledUntil},
+        user, {runtimeKey.scheduledRunsDisabledUntil},
         [&](plist::Dictionary& state) {
-            if (plist::valueOf<plist::Date>(state, key::scheduledRunsDisabledUntil) == until) {
-                state.erase(std::string(key::scheduledRunsDisabledUntil));
+            if (plist::valueOf<plist::Date>(state, runtimeKey.scheduledRunsDisabledUntil) ==
+                until) {
+                state.erase(std::string(runtimeKey.scheduledRunsDisabledUntil));
             }
         },
         ""));
@@ -106,7 +107,8 @@ std::optional<SkipMatch> ScheduleState::matchingSkip() const {
     if (!skip) {
         return std::nullopt;
     }
-    const auto target = plist::valueOf<std::string>(store_.read(userName()), key::updateVersion);
+    const auto target =
+        plist::valueOf<std::string>(store_.read(userName()), runtimeKey.updateVersion);
     if (!target || target->empty() ||
         std::ranges::find(unversionedTargets, *target) != unversionedTargets.end()) {
         return std::nullopt;

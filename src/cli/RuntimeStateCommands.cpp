@@ -10,7 +10,7 @@
 namespace veltrane::cli {
 namespace {
 
-namespace key = settings::runtime_key;
+using settings::runtimeKey;
 
 CommandOutcome writeScheduledRunsDisabledUntil(const platform::Platform& mac, Moment date) {
     const auto formed = fullDateText(date, mac.machine.timeZone(), mac.machine.languages().front());
@@ -18,10 +18,11 @@ CommandOutcome writeScheduledRunsDisabledUntil(const platform::Platform& mac, Mo
         return Error{"❌ " + formed.error().message};
     }
     const auto& shown = *formed;
-    return setRuntimeKey(
-        mac, key::scheduledRunsDisabledUntil, plist::dateAt(date), [&](const std::string& user) {
-            return "✅ Scheduled update runs disabled until " + shown + " for user '" + user + "'.";
-        });
+    return setRuntimeKey(mac, runtimeKey.scheduledRunsDisabledUntil, plist::dateAt(date),
+                         [&](const std::string& user) {
+                             return "✅ Scheduled update runs disabled until " + shown +
+                                    " for user '" + user + "'.";
+                         });
 }
 
 } // namespace
@@ -56,7 +57,7 @@ CommandOutcome disableUpdatesUntil(const platform::Platform& mac, const std::str
 
 CommandOutcome resumeUpdates(const platform::Platform& mac) {
     return removeRuntimeKey(
-        mac, {.key = key::scheduledRunsDisabledUntil,
+        mac, {.key = runtimeKey.scheduledRunsDisabledUntil,
               .isSet = [](const plist::Value&) { return true; },
               .nothingToDo = "resume",
               .notSet =
@@ -79,7 +80,7 @@ CommandOutcome skipMacOSVersion(const platform::Platform& mac, const std::string
                      "'. Use X.Y or X.Y.Z format (e.g. 14.1, 15.3.2). Bare integers (14) and .0 "
                      "patch variants (14.0) are not accepted."};
     }
-    return setRuntimeKey(mac, key::skipmacOSVersion, text, [&](const std::string& user) {
+    return setRuntimeKey(mac, runtimeKey.skipmacOSVersion, text, [&](const std::string& user) {
         return "✅ skipmacOSVersion set to '" + text + "' for user '" + user +
                "'. Scheduled and launch-time enforcement will be suppressed when the target "
                "update version matches this value.";
@@ -91,7 +92,7 @@ CommandOutcome removeSkip(const platform::Platform& mac) {
         return root.error();
     }
     return removeRuntimeKey(
-        mac, {.key = key::skipmacOSVersion,
+        mac, {.key = runtimeKey.skipmacOSVersion,
               .isSet = [](const plist::Value& value) { return value.is<std::string>(); },
               .nothingToDo = "remove",
               .notSet =

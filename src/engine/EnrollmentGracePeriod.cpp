@@ -10,7 +10,7 @@
 namespace veltrane::engine {
 namespace {
 
-using settings::runtime_key::enrollmentDate;
+constexpr std::string_view enrollmentDate = settings::runtimeKey.enrollmentDate;
 
 [[nodiscard]] bool recordStart(const settings::RuntimeStateStore& store, std::string_view user,
                                const std::string& text, std::string_view written, LogTag tag) {

@@ -56,23 +56,23 @@ constexpr GracePeriodWording majorGracePeriodWording{
 void writeMajorUpdateStatus(const platform::Platform& mac, std::string_view user, bool available,
                             const std::string& version, std::int64_t daysRemaining,
                             const std::optional<std::string>& releaseName) {
-    namespace key = settings::runtime_key;
+    using settings::runtimeKey;
     const auto change = [&](plist::Dictionary& state) {
-        state.insert_or_assign(std::string(key::updateAvailable), available);
-        state.insert_or_assign(std::string(key::updateVersion), version);
-        state.insert_or_assign(std::string(key::daysRemaining), daysRemaining);
+        state.insert_or_assign(std::string(runtimeKey.updateAvailable), available);
+        state.insert_or_assign(std::string(runtimeKey.updateVersion), version);
+        state.insert_or_assign(std::string(runtimeKey.daysRemaining), daysRemaining);
         if (releaseName) {
-            state.insert_or_assign(std::string(key::majorReleaseName), *releaseName);
+            state.insert_or_assign(std::string(runtimeKey.majorReleaseName), *releaseName);
         }
     };
     const auto line = std::string("📊 [Major] Updated update status | available: ") +
                       (available ? "true" : "false") + " | version: " + version +
                       " | daysRemaining: " + std::to_string(daysRemaining) +
                       " | majorReleaseName: " + releaseName.value_or("n/a");
-    std::vector<std::string_view> keys{key::updateAvailable, key::updateVersion,
-                                       key::daysRemaining};
+    std::vector<std::string_view> keys{runtimeKey.updateAvailable, runtimeKey.updateVersion,
+                                       runtimeKey.daysRemaining};
     if (releaseName) {
-        keys.push_back(key::majorReleaseName);
+        keys.push_back(runtimeKey.majorReleaseName);
     }
     // A failure is logged; nothing of the run depends on it.
     ignoreResult(settings::RuntimeStateStore(mac).record(user, keys, change, line, tag));

@@ -8,8 +8,8 @@
 namespace veltrane::engine {
 namespace {
 
-using settings::runtime_key::softwareupdateCheckMatch;
-using settings::runtime_key::softwareupdateError;
+constexpr std::string_view softwareupdateCheckMatch = settings::runtimeKey.softwareupdateCheckMatch;
+constexpr std::string_view softwareupdateError = settings::runtimeKey.softwareupdateError;
 
 std::string textOrEmpty(const std::string& output) {
     return isValidUtf8(output) ? output : std::string();

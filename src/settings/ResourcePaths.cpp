@@ -78,7 +78,7 @@ std::string ResourcePaths::nudgeLaunchAgentPlistPath() const {
 }
 
 std::string ResourcePaths::nudgeJSONPath() const {
-    return homeFolder() + "/Library/Preferences/com.github.macadmins.Nudge.json";
+    return homeFolder() + std::string(nudgeConfigurationInHome);
 }
 
 std::optional<DailyRunTime> parseDailyRunTime(const std::vector<MainSettings>& main) {

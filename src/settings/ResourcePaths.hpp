@@ -11,9 +11,11 @@
 
 namespace veltrane::settings {
 
-// Where Nudge's LaunchAgent lies in a home folder.
+// Where Nudge's LaunchAgent and its configuration lie in a home folder.
 inline constexpr std::string_view nudgeLaunchAgentInHome =
     "/Library/LaunchAgents/com.github.macadmins.Nudge.plist";
+inline constexpr std::string_view nudgeConfigurationInHome =
+    "/Library/Preferences/com.github.macadmins.Nudge.json";
 
 // The paths handed to the notifier, to Nudge and to the system: a custom branding location wins
 // when it names an existing file or folder, else the bundle's own resource serves. Paths are

@@ -183,14 +183,13 @@ Expected<Done> RuntimeStateStore::createPreferencesFolder(std::string_view userN
 void RuntimeStateStore::writeUpdateStatus(std::string_view user, bool available,
                                           const std::string& version,
                                           std::int64_t daysRemaining) const {
-    namespace key = runtime_key;
     // A failure is logged; nothing of the run depends on it.
     ignoreResult(record(
-        user, {key::updateAvailable, key::updateVersion, key::daysRemaining},
+        user, {runtimeKey.updateAvailable, runtimeKey.updateVersion, runtimeKey.daysRemaining},
         [&](plist::Dictionary& state) {
-            state.insert_or_assign(std::string(key::updateAvailable), available);
-            state.insert_or_assign(std::string(key::updateVersion), version);
-            state.insert_or_assign(std::string(key::daysRemaining), daysRemaining);
+            state.insert_or_assign(std::string(runtimeKey.updateAvailable), available);
+            state.insert_or_assign(std::string(runtimeKey.updateVersion), version);
+            state.insert_or_assign(std::string(runtimeKey.daysRemaining), daysRemaining);
         },
         "📊 Updated update status in plist | available: " +
             std::string(available ? "true" : "false") + " | version: " + version +
@@ -202,9 +201,9 @@ void RuntimeStateStore::writeLastRun(std::string_view user, LogTag tag) const {
         formatInternetDateTime(std::chrono::floor<std::chrono::milliseconds>(mac_.clock.now()));
     // A failure is logged; nothing of the run depends on it.
     ignoreResult(record(
-        user, {runtime_key::lastRun},
+        user, {runtimeKey.lastRun},
         [&](plist::Dictionary& state) {
-            state.insert_or_assign(std::string(runtime_key::lastRun), now);
+            state.insert_or_assign(std::string(runtimeKey.lastRun), now);
         },
         tag.line("📅 ", "Updated lastRun in plist: " + now), tag));
 }
@@ -213,15 +212,15 @@ void RuntimeStateStore::writeCurrentMode(const std::string& mode, std::string_vi
                                          LogTag tag) const {
     // A failure is logged; nothing of the run depends on it.
     ignoreResult(record(
-        user, {runtime_key::currentMode},
+        user, {runtimeKey.currentMode},
         [&](plist::Dictionary& state) {
-            state.insert_or_assign(std::string(runtime_key::currentMode), mode);
+            state.insert_or_assign(std::string(runtimeKey.currentMode), mode);
         },
         tag.line("ℹ️  ", "currentMode set to '" + mode + "'"), tag));
 }
 
 bool RuntimeStateStore::isVersionSkipped(const std::string& target, std::string_view user) const {
-    const auto skip = plist::valueOf<std::string>(read(user), runtime_key::skipmacOSVersion);
+    const auto skip = plist::valueOf<std::string>(read(user), runtimeKey.skipmacOSVersion);
     if (!skip || skip->empty() || normalizeVersion(*skip) != normalizeVersion(target)) {
         return false;
     }
@@ -230,7 +229,7 @@ bool RuntimeStateStore::isVersionSkipped(const std::string& target, std::string_
 }
 
 std::optional<std::string> RuntimeStateStore::readSkipVersionForCurrentUser() const {
-    auto skip = plist::valueOf<std::string>(read(processUserName()), runtime_key::skipmacOSVersion);
+    auto skip = plist::valueOf<std::string>(read(processUserName()), runtimeKey.skipmacOSVersion);
     if (!skip || skip->empty()) {
         return std::nullopt;
     }

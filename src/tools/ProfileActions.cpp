@@ -12,16 +12,6 @@ using settings_window::AlertStyle;
 using settings_window::FilePanel;
 using settings_window::LocalizedText;
 
-// A profile of the bundle and how it is exported.
-struct PppcProfile {
-    std::string_view resource;
-    std::string_view proposedName;
-    LocalizedText panelTitle;
-    LocalizedText panelMessage;
-    std::string_view successLine;
-    std::string_view failureLine;
-};
-
 namespace {
 
 constexpr LocalizedText exportPrompt{"settings.extras.panel.export", "Export"};
@@ -53,6 +43,10 @@ constexpr PppcProfile notificationsOnly{
 };
 
 } // namespace
+
+const PppcProfile& pppcProfile(PppcProfileKind kind) {
+    return kind == PppcProfileKind::Full ? full : notificationsOnly;
+}
 
 Expected<Done> copyProfile(const platform::MacPaths& paths, std::string_view source,
                            std::string_view destination) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/MacPaths.hpp"
+#include "settings_window/model/LocalizedText.hpp"
 #include "settings_window/model/Prompts.hpp"
 #include "settings_window/model/ToolTabContext.hpp"
 #include "support/Expected.hpp"
@@ -9,7 +10,20 @@
 
 namespace veltrane::tools {
 
-struct PppcProfile;
+enum class PppcProfileKind { Full, NotificationsOnly };
+
+// A profile of the bundle and how it is exported.
+struct PppcProfile {
+    std::string_view resource;
+    std::string_view proposedName;
+    settings_window::LocalizedText panelTitle;
+    settings_window::LocalizedText panelMessage;
+    std::string_view successLine;
+    std::string_view failureLine;
+};
+
+// The full profile (Full Disk Access and notifications) and the notifications-only one.
+const PppcProfile& pppcProfile(PppcProfileKind kind);
 
 // Copies the profile to the destination (Mac paths): through a temporary file beside it, renamed
 // over whatever is there, so that a failed copy leaves the old file. The source itself is never a

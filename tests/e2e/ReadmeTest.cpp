@@ -1,4 +1,5 @@
 #include "plist/Codec.hpp"
+#include "testkit/ChildProcesses.hpp"
 #include "testkit/DisplayUnderTest.hpp"
 #include "testkit/PlistPrinting.hpp"
 #include "testkit/ReadmeTables.hpp"
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace veltrane::testing {
@@ -42,8 +42,9 @@ struct EndsItsProcessGroup {
     pid_t group;
     ~EndsItsProcessGroup() {
         ::kill(-group, SIGTERM);
-        std::this_thread::sleep_for(500ms);
-        ::kill(-group, SIGKILL);
+        if (!processGroupEnded(group, 10s)) {
+            ::kill(-group, SIGKILL);
+        }
     }
 };
 

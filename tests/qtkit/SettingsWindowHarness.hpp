@@ -97,19 +97,18 @@ public:
     }
     bool shows(const QWidget* widget) const { return widget->isVisibleTo(window()); }
 
-    // Shows the sidebar's section; the area that holds its tab.
-    QWidget* section(int row) {
-        auto* sidebar = find<QListWidget>("sidebar");
-        QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {},
-                          sidebar->visualItemRect(sidebar->item(row)).center());
-        return find("contentArea");
-    }
-    // The same for the section of that title, as the sidebar shows it.
+    // Shows the sidebar's section of that title, as the sidebar shows it; the area that holds
+    // its tab.
     QWidget* section(const QString& title) {
-        const auto items = find<QListWidget>("sidebar")->findItems(title, Qt::MatchExactly);
+        auto* sidebar = find<QListWidget>("sidebar");
+        const auto items = sidebar->findItems(title, Qt::MatchExactly);
         EXPECT_EQ(items.size(), 1) << title.toStdString();
-        return items.size() == 1 ? section(items.front()->listWidget()->row(items.front()))
-                                 : nullptr;
+        if (items.size() != 1) {
+            return nullptr;
+        }
+        QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {},
+                          sidebar->visualItemRect(items.front()).center());
+        return find("contentArea");
     }
     void segment(const char* bar, int index) {
         auto* segments = find<QTabBar>(bar);

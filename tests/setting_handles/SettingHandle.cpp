@@ -1,5 +1,5 @@
 // Compiled by the tests once as it is, where it names a row of the table and writes a row rightly,
-// and once with each of the macros below defined, which must not compile.
+// and once with each of the macros below defined, which must fail with its own diagnostic.
 #include "settings_window/model/SettingsIdentifiers.hpp"
 
 namespace setting = veltrane::settings_window::setting;

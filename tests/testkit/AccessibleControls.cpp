@@ -40,12 +40,15 @@ const ShownMenu::Item* ShownMenu::item(const std::string& name) const {
     return found == items.end() ? nullptr : &*found;
 }
 
-std::string AccessibleControls::run(const std::string& verb, const std::string& first,
-                                    const std::string& second) const {
-    auto output = shellOutput("AT_SPI_BUS_ADDRESS=" + quoted(display_.accessibilityBus()) +
-                              " DISPLAY=" + display_.name() +
-                              " " VELTRANE_TESTKIT_ACCESSIBILITY "/accessible-control " + verb +
-                              " " + quoted(first) + " " + quoted(second) + " 2>&1");
+std::string AccessibleControls::run(const std::string& verb,
+                                    const std::vector<std::string>& arguments) const {
+    std::string command = "AT_SPI_BUS_ADDRESS=" + quoted(display_.accessibilityBus()) +
+                          " DISPLAY=" + display_.name() +
+                          " " VELTRANE_TESTKIT_ACCESSIBILITY "/accessible-control " + verb;
+    for (const auto& argument : arguments) {
+        command += " " + quoted(argument);
+    }
+    auto output = shellOutput(command + " 2>&1");
     while (!output.empty() && output.back() == '\n') {
         output.pop_back();
     }
@@ -53,11 +56,11 @@ std::string AccessibleControls::run(const std::string& verb, const std::string& 
 }
 
 std::string AccessibleControls::press(const std::string& role, const std::string& name) const {
-    return run("press", role, name);
+    return run("press", {role, name});
 }
 
 std::string AccessibleControls::click(const std::string& role, const std::string& name) const {
-    const auto middle = run("extents", role, name);
+    const auto middle = run("extents", {role, name});
     std::istringstream numbers(middle);
     int x = 0;
     int y = 0;
@@ -69,12 +72,12 @@ std::string AccessibleControls::click(const std::string& role, const std::string
 }
 
 std::string AccessibleControls::focus(const std::string& role, const std::string& name) const {
-    return run("focus", role, name);
+    return run("focus", {role, name});
 }
 
 std::optional<bool> AccessibleControls::enabled(const std::string& role,
                                                 const std::string& name) const {
-    const auto answer = run("enabled", role, name);
+    const auto answer = run("enabled", {role, name});
     if (answer != "yes" && answer != "no") {
         return std::nullopt;
     }
@@ -85,9 +88,11 @@ bool AccessibleControls::shown(const std::string& role, const std::string& name)
     return enabled(role, name).has_value();
 }
 
-std::optional<ShownMenu> AccessibleControls::openMenu(const ScreenBox& at) const {
+std::optional<ShownMenu> AccessibleControls::openMenu(const ScreenBox& at,
+                                                      std::chrono::seconds within) const {
     std::istringstream lines(
-        run("menu", std::to_string(at.middleX()), std::to_string(at.middleY())));
+        run("menu", {std::to_string(at.middleX()), std::to_string(at.middleY()),
+                     std::to_string(within.count())}));
     ShownMenu menu;
     std::string line;
     if (!std::getline(lines, line) || !(std::istringstream(line) >> menu.box.x >> menu.box.y >>
@@ -103,17 +108,21 @@ std::optional<ShownMenu> AccessibleControls::openMenu(const ScreenBox& at) const
 }
 
 std::optional<ShownMenu> AccessibleControls::openTrayMenu(const std::string& windowClass,
-                                                          std::chrono::milliseconds limit) const {
-    std::optional<ShownMenu> menu;
-    // The icon may take a moment to dock, and its menu to be attached after a check.
-    waitUntil(
-        [&] {
-            const auto icon = display_.trayIcon(windowClass);
-            menu = icon ? openMenu(*icon) : std::nullopt;
-            return menu.has_value();
-        },
-        limit, std::chrono::milliseconds(100));
-    return menu;
+                                                          std::chrono::seconds limit) const {
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<ScreenBox> icon;
+    const auto docked = [&] {
+        icon = display_.trayIcon(windowClass);
+        return icon.has_value();
+    };
+    if (!waitUntil(docked, limit, std::chrono::milliseconds(100))) {
+        return std::nullopt;
+    }
+    // The rest of the time for the menu: the agent lets a click pass while a check runs, and one
+    // click over a menu that shows late would close it.
+    const auto spent = std::chrono::steady_clock::now() - start;
+    return openMenu(*icon, std::max(std::chrono::ceil<std::chrono::seconds>(limit - spent),
+                                    std::chrono::seconds(1)));
 }
 
 std::string AccessibleControls::choose(const ShownMenu& menu, const std::string& name) const {

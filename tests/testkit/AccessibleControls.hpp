@@ -43,19 +43,20 @@ public:
     bool shown(const std::string& role, const std::string& name) const;
 
     // Clicks at the middle of the box, as a person opens a menu; the popup menu that shows within
-    // ten seconds (a loaded machine takes its time), none when none does.
-    std::optional<ShownMenu> openMenu(const ScreenBox& at) const;
+    // the time (a loaded machine takes its time), clicked again every ten seconds while none
+    // shows but never while one does; none when none shows.
+    std::optional<ShownMenu> openMenu(const ScreenBox& at,
+                                      std::chrono::seconds within = std::chrono::seconds(10)) const;
     // The menu of the application's tray icon (its windows are of that class), once the icon is
     // docked and a click on it opens the menu; none after the limit.
     std::optional<ShownMenu>
     openTrayMenu(const std::string& windowClass,
-                 std::chrono::milliseconds limit = std::chrono::seconds(45)) const;
+                 std::chrono::seconds limit = std::chrono::seconds(45)) const;
     // Clicks the menu's item of that name, as a person chooses it; what went wrong, or "".
     std::string choose(const ShownMenu& menu, const std::string& name) const;
 
 private:
-    std::string run(const std::string& verb, const std::string& first,
-                    const std::string& second) const;
+    std::string run(const std::string& verb, const std::vector<std::string>& arguments) const;
 
     const DisplayUnderTest& display_;
 };

@@ -1,5 +1,6 @@
 #include "testkit/ChildProcess.hpp"
 
+#include "support/Expected.hpp"
 #include "testkit/WaitUntil.hpp"
 
 #include <array>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <stdexcept>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace veltrane::testing {
@@ -91,13 +91,10 @@ int ChildProcess::stop(std::chrono::milliseconds limit) {
         return *status_;
     }
     ::kill(pid_, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (running()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(-pid_, SIGKILL);
-            ::kill(pid_, SIGKILL);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!waitFor(limit)) {
+        ::kill(-pid_, SIGKILL);
+        ::kill(pid_, SIGKILL);
+        ignoreResult(waitFor(std::chrono::hours(1))); // SIGKILL cannot be refused
     }
     return *status_;
 }

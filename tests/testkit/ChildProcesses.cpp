@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <unistd.h>
 
 namespace veltrane::testing {
@@ -31,21 +31,31 @@ std::string contentOf(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(stream), {}};
 }
 
+// A process's state letter, parent and process group, from "pid (name) state ppid pgrp ...":
+// the name may hold blanks and parentheses. None when it has gone.
+struct ProcessStat {
+    char state = 0;
+    pid_t parent = 0;
+    pid_t group = 0;
+};
+std::optional<ProcessStat> statOf(const std::filesystem::path& process) {
+    const auto stat = contentOf(process / "stat");
+    const auto nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos) {
+        return std::nullopt;
+    }
+    std::istringstream rest(stat.substr(nameEnd + 1));
+    ProcessStat read;
+    return rest >> read.state >> read.parent >> read.group ? std::optional(read) : std::nullopt;
+}
+
 } // namespace
 
 bool hasChildProcess() {
     const auto self = ::getpid();
     return anyProcess([self](const std::filesystem::path& process) {
-        const auto stat = contentOf(process / "stat");
-        // "pid (name) state ppid ...": the name may hold blanks and parentheses.
-        const auto nameEnd = stat.rfind(')');
-        if (nameEnd == std::string::npos) {
-            return false;
-        }
-        std::istringstream rest(stat.substr(nameEnd + 1));
-        std::string state;
-        pid_t parent = 0;
-        return rest >> state >> parent && parent == self;
+        const auto stat = statOf(process);
+        return stat && stat->parent == self;
     });
 }
 
@@ -59,6 +69,15 @@ bool processesNamingEnded(std::string_view text, std::chrono::milliseconds limit
         return contentOf(process / "cmdline").find(text) != std::string::npos;
     };
     return waitUntil([&] { return !anyProcess(naming); }, limit, std::chrono::milliseconds(20));
+}
+
+bool processGroupEnded(pid_t group, std::chrono::milliseconds limit) {
+    // An orphan that has ended stays a zombie where nothing reaps it.
+    const auto living = [group](const std::filesystem::path& process) {
+        const auto stat = statOf(process);
+        return stat && stat->group == group && stat->state != 'Z';
+    };
+    return waitUntil([&] { return !anyProcess(living); }, limit, std::chrono::milliseconds(20));
 }
 
 } // namespace veltrane::testing

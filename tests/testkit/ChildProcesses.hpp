@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string_view>
+#include <sys/types.h>
 
 namespace veltrane::testing {
 
@@ -17,5 +18,9 @@ bool childProcessesEnded(std::chrono::milliseconds limit = std::chrono::seconds(
 // there.
 bool processesNamingEnded(std::string_view text,
                           std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+// Waits until no process of the group runs (zombies count as ended), at most `limit`; false when
+// one still runs.
+bool processGroupEnded(pid_t group, std::chrono::milliseconds limit);
 
 } // namespace veltrane::testing

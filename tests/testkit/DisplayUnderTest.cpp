@@ -28,12 +28,17 @@ std::string readDisplayNumber(int fd) {
     return number.substr(0, number.find('\n'));
 }
 
+// ImageMagick's cut of the region out of a picture.
+std::string crop(const ScreenBox& region) {
+    return " -crop " + std::to_string(region.width) + "x" + std::to_string(region.height) + "+" +
+           std::to_string(region.x) + "+" + std::to_string(region.y) + " +repage";
+}
+
 // ImageMagick's `format` of the region.
 std::string regionFormat(const std::filesystem::path& png, const ScreenBox& region,
                          const std::string& format) {
-    return shellOutput("convert '" + png.string() + "' -crop " + std::to_string(region.width) +
-                       "x" + std::to_string(region.height) + "+" + std::to_string(region.x) + "+" +
-                       std::to_string(region.y) + " +repage -format '" + format + "' info:");
+    return shellOutput("convert '" + png.string() + "'" + crop(region) + " -format '" + format +
+                       "' info:");
 }
 
 bool holds(const ScreenBox& outer, const ScreenBox& inner) {
@@ -181,6 +186,11 @@ std::string DisplayUnderTest::waitForWindow(const std::string& title,
 
 void DisplayUnderTest::screenshot(const std::filesystem::path& png) const {
     shellOutput("DISPLAY=" + name_ + " import -window root '" + png.string() + "'");
+}
+
+void DisplayUnderTest::screenshot(const std::filesystem::path& png, const ScreenBox& region) const {
+    shellOutput("DISPLAY=" + name_ + " import -window root" + crop(region) + " '" + png.string() +
+                "'");
 }
 
 bool DisplayUnderTest::drawsSomething(const std::filesystem::path& png, const ScreenBox& region) {

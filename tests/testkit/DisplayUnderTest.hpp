@@ -63,7 +63,11 @@ public:
     // The same once it is shown, or "" after the limit.
     std::string waitForWindow(const std::string& title,
                               std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
+    // The window's place on the screen; none when it has none.
+    std::optional<ScreenBox> geometry(const std::string& window) const;
     void screenshot(const std::filesystem::path& png) const;
+    // Of that region only.
+    void screenshot(const std::filesystem::path& png, const ScreenBox& region) const;
     // Whether that region of a screenshot holds more than one colour.
     static bool drawsSomething(const std::filesystem::path& png, const ScreenBox& region);
     // A digest of that region's pixels: equal for regions drawn alike.
@@ -71,7 +75,6 @@ public:
 
 private:
     std::string run(const std::string& arguments) const;
-    std::optional<ScreenBox> geometry(const std::string& window) const;
     void startAccessibilitySession();
 
     std::string name_;

@@ -19,6 +19,25 @@ std::string readmeText() {
            << table;
 }
 
+std::string readmeSection(std::string_view heading) {
+    const auto level = heading.find(' ');
+    std::istringstream readme(readmeText());
+    std::string section;
+    bool inside = false;
+    bool code = false; // a shell comment in a code block is no heading
+    for (std::string line; std::getline(readme, line);) {
+        code = code != line.starts_with("```");
+        if (inside && !code && line.starts_with('#') && line.find(' ') <= level) {
+            break;
+        }
+        if (inside) {
+            section += line + "\n";
+        }
+        inside = inside || line == heading;
+    }
+    return section;
+}
+
 std::vector<std::vector<std::string>> readmeTableRows(std::string_view header) {
     std::istringstream readme(readmeText());
     std::vector<std::vector<std::string>> rows;

@@ -10,7 +10,7 @@
 #include <vector>
 
 // The README lists in tables what the code holds (the settings keys, the runtime state, the MDM
-// scripts); these helpers let a test hold each table to the code.
+// scripts, the files it installs and removes); these helpers let a test hold each to the code.
 namespace veltrane::testing {
 
 std::string readmeText();
@@ -18,6 +18,9 @@ std::string readmeText();
 // Whether the README holds the table, character for character; when not, the message shows the
 // table as the code gives it, to paste.
 ::testing::AssertionResult readmeHoldsTable(std::string_view what, const std::string& table);
+
+// The README's text under the heading line, up to the next heading of its level or above.
+std::string readmeSection(std::string_view heading);
 
 // The cells of each row of the README table under this header line, the separator row left out.
 std::vector<std::vector<std::string>> readmeTableRows(std::string_view header);

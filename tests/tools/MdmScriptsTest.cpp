@@ -1,5 +1,7 @@
 // The scripts and extension attributes that the MDM scripts export ships, run as an MDM runs
 // them: as root, on a simulated Mac with the stand-in tools.
+#include "plist/Codec.hpp"
+#include "settings/RuntimeState.hpp"
 #include "testkit/ChildProcess.hpp"
 #include "testkit/MacWithStandIns.hpp"
 #include "testkit/ReadmeTables.hpp"
@@ -7,6 +9,8 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <regex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +61,21 @@ void writeState(const MacWithStandIns& mac, const std::string& home, const std::
     const auto file = mac.onHost(home + state);
     writeFile(file, text);
     ASSERT_EQ(::lchown(file.c_str(), uid, uid), 0);
+}
+
+const std::string tableHeader = "| file | what it does | exit status |";
+
+// A value of the key's type.
+template <class T> plist::Value sampleOf() {
+    if constexpr (std::is_same_v<T, bool>) {
+        return true;
+    } else if constexpr (std::is_same_v<T, std::int64_t>) {
+        return std::int64_t{3};
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        return std::string("15.2");
+    } else {
+        return plist::Date{800'000'000};
+    }
 }
 
 class MdmScriptsTest : public ::testing::Test {
@@ -193,6 +212,88 @@ TEST_F(MdmScriptsTest, AScriptWhoseApplicationIsMissingSaysSoAndExits1) {
     }
 }
 
+// An extension attribute reads the keys whose absence changes what it prints: those its row of
+// the README's table names.
+TEST_F(MdmScriptsTest, EachExtensionAttributeReadsTheKeysItsReadmeRowNames) {
+    plist::Dictionary every;
+    std::apply(
+        [&]<class... T>(const settings::RuntimeKey<T>&... key) {
+            (every.insert_or_assign(std::string(key.key), sampleOf<T>()), ...);
+        },
+        settings::runtimeStateKeys);
+    MacWithStandIns mac;
+    for (const auto& row : readmeTableRows(tableHeader)) {
+        const auto file = backquoted(row.at(0)).at(0);
+        if (!file.starts_with("Extension Attributes/")) {
+            continue;
+        }
+        SCOPED_TRACE(file);
+        std::set<std::string> named;
+        for (const auto& text : backquoted(row.at(1))) {
+            if (every.contains(text)) {
+                named.insert(text);
+            }
+        }
+        const auto printed = [&](const plist::Dictionary& held) {
+            writeState(mac, "/Users/alice", plist::writeXml(plist::Value(held)), mac.userUid());
+            return runScript(mac, file).output;
+        };
+        const auto whole = printed(every);
+        std::set<std::string> read;
+        for (const auto& [key, value] : every) {
+            auto without = every;
+            without.erase(key);
+            if (printed(without) != whole) {
+                read.insert(key);
+            }
+        }
+        EXPECT_EQ(read, named);
+    }
+}
+
+// The statuses a script ends with: those of its exits, and Veltrane's when it ends by running
+// Veltrane, else its last command's, 0.
+std::set<std::string> exitStatusesOf(const std::string& script) {
+    static const std::regex exit(R"(\bexit ([0-9]+))");
+    std::set<std::string> statuses;
+    for (auto found = std::sregex_iterator(script.begin(), script.end(), exit);
+         found != std::sregex_iterator(); ++found) {
+        statuses.insert((*found)[1]);
+    }
+    statuses.insert(script.find("exec \"$veltrane\"") != std::string::npos ? "Veltrane's" : "0");
+    return statuses;
+}
+
+// Each row's exit statuses, "as above" and "as the first" with those of that row, are the
+// script's.
+TEST(MdmScriptsReadme, EachRowsExitStatusesAreTheScripts) {
+    static const std::regex number(R"(\b[0-9]+\b)");
+    std::vector<std::set<std::string>> told;
+    for (const auto& row : readmeTableRows(tableHeader)) {
+        const auto& cell = row.at(2);
+        std::set<std::string> statuses;
+        for (auto found = std::sregex_iterator(cell.begin(), cell.end(), number);
+             found != std::sregex_iterator(); ++found) {
+            statuses.insert(found->str());
+        }
+        if (cell.find("Veltrane's") != std::string::npos) {
+            statuses.insert("Veltrane's");
+        }
+        const auto as = [&](std::string_view words, const std::set<std::string>& earlier) {
+            if (cell.find(words) != std::string::npos) {
+                statuses.insert(earlier.begin(), earlier.end());
+            }
+        };
+        if (!told.empty()) {
+            as("as above", told.back());
+            as("as the first", told.front());
+        }
+        told.push_back(statuses);
+        const auto file = backquoted(row.at(0)).at(0);
+        EXPECT_EQ(statuses, exitStatusesOf(readText(scripts / file))) << file;
+    }
+}
+
 TEST(MdmScriptsReadme, TheReadmeTableNamesEveryScriptTheExportShips) {
     std::vector<std::string> shipped;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(scripts)) {
@@ -200,7 +301,7 @@ TEST(MdmScriptsReadme, TheReadmeTableNamesEveryScriptTheExportShips) {
             shipped.push_back(entry.path().lexically_relative(scripts).string());
         }
     }
-    auto listed = readmeTableFirstColumn("| file | what it does | exit status |");
+    auto listed = readmeTableFirstColumn(tableHeader);
     std::ranges::sort(shipped);
     std::ranges::sort(listed);
     EXPECT_EQ(listed, shipped);

@@ -81,12 +81,16 @@ concept Edits =
      (std::same_as<Value, std::string> || std::same_as<Value, std::optional<std::string>>));
 
 // A dictionary of the settings tree, by the members that lead to it from the root. Its rows name
-// their field by member; a member the schema does not list, or a kind that does not edit the
-// member's type, fails to compile.
+// their field by member; a member of another dictionary, one the schema does not list, or a kind
+// that does not edit the member's type, fails to compile.
 template <auto... Path> struct Place {
     template <ControlKind Kind, auto Member>
-    requires Edits<Kind, FieldAt<Path..., Member>>
     static consteval SettingsIdentifier row(RowLayout layout) {
+        static_assert(std::same_as<typename fields::MemberPointer<decltype(Member)>::Struct,
+                                   FieldAt<Path...>>,
+                      "the row's field is not a member of the row's dictionary");
+        static_assert(Edits<Kind, FieldAt<Path..., Member>>,
+                      "the row's kind does not edit its field's type");
         return {layout, fields::identifier<Path..., Member>.view(), Kind,
                 fields::keyPath<Path..., Member>.view(), &fieldIn<Path..., Member>};
     }

@@ -68,7 +68,9 @@ QWidget* createBrandingTab(const TabContext& tab) {
     };
 
     for (const auto* row : rowsOf(SettingsTab::Branding, 0)) {
-        rows.add(*row);
+        if (!rows.add(*row)) {
+            continue;
+        }
         if (row == &setting::branding_customNotifierLocation.row) {
             group(notifierCaption(tab, *row));
         } else {

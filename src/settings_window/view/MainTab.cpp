@@ -49,8 +49,9 @@ QWidget* createMainSettingsTab(const TabContext& tab) {
     SettingsRows rows(tab, stack);
     rows.addSection(SettingsTab::Main, 0);
     // A system-level LaunchAgent manages the application; the switch only shows its value then.
-    if (agent::systemLaunchAgentExists(tab.mac)) {
-        rows.control(setting::enableVeltraneLaunchAgent)->setEnabled(false);
+    auto* launchAgent = rows.control(setting::enableVeltraneLaunchAgent);
+    if (launchAgent && agent::systemLaunchAgentExists(tab.mac)) {
+        launchAgent->setEnabled(false);
         auto* note = rows.note(setting::enableVeltraneLaunchAgent);
         note->setText(
             tab.text({"settings.main.launchAgentDisabledNote",

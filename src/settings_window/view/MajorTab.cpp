@@ -57,10 +57,12 @@ QWidget* buttonAction(const TabContext& tab) {
     auto* urlStack = new QWidget;
     urlStack->setObjectName("major_buttonAction_urlStack");
     SettingsRows(tab, parts::column(urlStack, 10)).add(setting::major_nudgeActionURL);
-    urlStack->setHidden(!upgradeButton->isChecked());
+    urlStack->setHidden(!upgradeButton || !upgradeButton->isChecked());
     layout->addWidget(urlStack);
-    QObject::connect(upgradeButton, &QCheckBox::toggled, urlStack,
-                     [urlStack](bool on) { urlStack->setHidden(!on); });
+    if (upgradeButton) {
+        QObject::connect(upgradeButton, &QCheckBox::toggled, urlStack,
+                         [urlStack](bool on) { urlStack->setHidden(!on); });
+    }
     layout->addStretch();
     return section;
 }
@@ -100,8 +102,10 @@ QWidget* createMajorSettingsTab(const TabContext& tab) {
         segments->setTabEnabled(1, on);
         segments->setTabEnabled(2, on);
     };
-    followMajorMode(majorMode->isChecked());
-    QObject::connect(majorMode, &QCheckBox::toggled, segments, followMajorMode);
+    followMajorMode(majorMode && majorMode->isChecked());
+    if (majorMode) {
+        QObject::connect(majorMode, &QCheckBox::toggled, segments, followMajorMode);
+    }
 
     layout->addWidget(segments, 0, Qt::AlignHCenter);
     layout->addWidget(parts::scrolling(content), 1);

@@ -119,9 +119,30 @@ constexpr LocalizedText removeFromListName{"settings.bundleList.removeName", "Re
 
 } // namespace
 
+template <class Model>
+QWidget* SettingsRows::bound(const SettingsIdentifier& row,
+                             QWidget* (SettingsRows::*build)(const SettingsIdentifier&,
+                                                             std::shared_ptr<Model>)) {
+    // The registry has said so; the window goes on without the row.
+    auto model = tab_.control<Model>(row.identifier);
+    if (!model) {
+        return nullptr;
+    }
+    if (row.opening != RowOpening::Plain) {
+        section_->addWidget(parts::separator());
+    }
+    if (row.opening == RowOpening::TitledSeparator) {
+        section_->addWidget(parts::header(tab_.text(row.title)));
+    }
+    return (this->*build)(row, std::move(model));
+}
+
 void SettingsRows::addSection(SettingsTab tab, int section) {
     for (const auto* row : rowsOf(tab, section)) {
         auto* control = add(*row);
+        if (!control) {
+            continue;
+        }
         QLabel* note = nullptr;
         if (!row->note.text.english.empty()) {
             note = parts::note(tab_.text(row->note.text), row->note.width);
@@ -132,36 +153,30 @@ void SettingsRows::addSection(SettingsTab tab, int section) {
 }
 
 QWidget* SettingsRows::add(const SettingsIdentifier& row) {
-    if (row.opening != RowOpening::Plain) {
-        section_->addWidget(parts::separator());
-    }
-    if (row.opening == RowOpening::TitledSeparator) {
-        section_->addWidget(parts::header(tab_.text(row.title)));
-    }
     switch (row.kind) {
     case ControlKind::Checkbox:
-        return checkbox(row);
+        return bound(row, &SettingsRows::checkbox);
     case ControlKind::Stepper:
-        return stepper(row);
+        return bound(row, &SettingsRows::stepper);
     case ControlKind::TextField:
-        return textField(row);
+        return bound(row, &SettingsRows::textField);
     case ControlKind::TimePicker:
-        return timePicker(row);
+        return bound(row, &SettingsRows::timePicker);
     case ControlKind::DatePicker:
-        return datePicker(row);
+        return bound(row, &SettingsRows::datePicker);
     case ControlKind::TextView:
-        return textView(row);
+        return bound(row, &SettingsRows::textView);
     case ControlKind::PathPicker:
     case ControlKind::ImagePicker:
-        return pathPicker(row);
+        return bound(row, &SettingsRows::pathPicker);
     case ControlKind::BundleList:
-        return bundleList(row);
+        return bound(row, &SettingsRows::bundleList);
     }
     return nullptr;
 }
 
-QWidget* SettingsRows::checkbox(const SettingsIdentifier& row) {
-    const auto model = tab_.control<CheckboxModel>(row.identifier);
+QWidget* SettingsRows::checkbox(const SettingsIdentifier& row,
+                                std::shared_ptr<CheckboxModel> model) {
     auto* box = new QCheckBox(tab_.text(row.label));
     parts::identify(box, row.identifier);
     box->setChecked(model->checked);
@@ -171,8 +186,7 @@ QWidget* SettingsRows::checkbox(const SettingsIdentifier& row) {
     return box;
 }
 
-QWidget* SettingsRows::textField(const SettingsIdentifier& row) {
-    const auto model = tab_.control<TextModel>(row.identifier);
+QWidget* SettingsRows::textField(const SettingsIdentifier& row, std::shared_ptr<TextModel> model) {
     auto* field = new QLineEdit;
     parts::identify(field, row.identifier);
     // The default limit would cut a longer loaded text on the next save.
@@ -191,8 +205,7 @@ QWidget* SettingsRows::textField(const SettingsIdentifier& row) {
     return field;
 }
 
-QWidget* SettingsRows::stepper(const SettingsIdentifier& row) {
-    const auto model = tab_.control<StepperModel>(row.identifier);
+QWidget* SettingsRows::stepper(const SettingsIdentifier& row, std::shared_ptr<StepperModel> model) {
     auto* display = new QLineEdit(QString::fromStdString(model->displayText()));
     parts::identify(display, displayIdentifier(row.identifier));
     display->setFixedWidth(50);
@@ -216,8 +229,8 @@ QWidget* SettingsRows::stepper(const SettingsIdentifier& row) {
     return stepper;
 }
 
-QWidget* SettingsRows::timePicker(const SettingsIdentifier& row) {
-    const auto model = tab_.control<TimeOfDayModel>(row.identifier);
+QWidget* SettingsRows::timePicker(const SettingsIdentifier& row,
+                                  std::shared_ptr<TimeOfDayModel> model) {
     auto* picker = new OptionalTimeEdit;
     parts::identify(picker, row.identifier);
     picker->setLocale(QLocale::c()); // the digits the daily-run rule reads
@@ -238,8 +251,8 @@ QWidget* SettingsRows::timePicker(const SettingsIdentifier& row) {
     return picker;
 }
 
-QWidget* SettingsRows::datePicker(const SettingsIdentifier& row) {
-    const auto model = tab_.control<CalendarDateModel>(row.identifier);
+QWidget* SettingsRows::datePicker(const SettingsIdentifier& row,
+                                  std::shared_ptr<CalendarDateModel> model) {
     auto* picker = new OptionalDateEdit;
     parts::identify(picker, row.identifier);
     picker->setLocale(QLocale::c());
@@ -264,8 +277,7 @@ QWidget* SettingsRows::datePicker(const SettingsIdentifier& row) {
     return picker;
 }
 
-QWidget* SettingsRows::textView(const SettingsIdentifier& row) {
-    const auto model = tab_.control<TextModel>(row.identifier);
+QWidget* SettingsRows::textView(const SettingsIdentifier& row, std::shared_ptr<TextModel> model) {
     auto* view = new QPlainTextEdit;
     parts::identify(view, row.identifier);
     view->setPlainText(QString::fromStdString(model->text));
@@ -288,8 +300,7 @@ QWidget* SettingsRows::textView(const SettingsIdentifier& row) {
     return view;
 }
 
-QWidget* SettingsRows::pathPicker(const SettingsIdentifier& row) {
-    const auto model = tab_.control<TextModel>(row.identifier);
+QWidget* SettingsRows::pathPicker(const SettingsIdentifier& row, std::shared_ptr<TextModel> model) {
     const bool image = row.kind == ControlKind::ImagePicker;
     auto* field = new QLineEdit(QString::fromStdString(model->text));
     parts::identify(field, row.identifier);
@@ -329,9 +340,9 @@ void SettingsRows::add(QWidget* widget) {
     section_->addWidget(widget);
 }
 
-QWidget* SettingsRows::bundleList(const SettingsIdentifier& row) {
-    auto* list =
-        new BundleIdListWidget(tab_.control<BundleListModel>(row.identifier), tab_.editable());
+QWidget* SettingsRows::bundleList(const SettingsIdentifier& row,
+                                  std::shared_ptr<BundleListModel> model) {
+    auto* list = new BundleIdListWidget(std::move(model), tab_.editable());
     parts::identify(list, row.identifier);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);

@@ -40,7 +40,8 @@ public:
 
     // Every row of the tab's segment, in the table's order, each with its opening and its note.
     void addSection(SettingsTab tab, int section);
-    // One row with its opening; its note is the caller's to place.
+    // One row with its opening; its note is the caller's to place. None, and no row, when the
+    // window has no control for it (a fault the control registry reports).
     QWidget* add(const SettingsIdentifier& row);
     template <ControlKind Kind> typename WidgetFor<Kind>::Type* add(const Setting<Kind>& setting) {
         return static_cast<typename WidgetFor<Kind>::Type*>(add(setting.row));
@@ -48,29 +49,40 @@ public:
     // Any other widget: a note, a separator.
     void add(QWidget* widget);
 
-    // What addSection built for a row: its control and its note (none without one).
+    // What addSection built for a row: its control and its note (none without one, and none
+    // for a row it left out).
     template <ControlKind Kind> typename WidgetFor<Kind>::Type* control(const Setting<Kind>& s) {
-        return static_cast<typename WidgetFor<Kind>::Type*>(built_.at(&s.row).control);
+        return static_cast<typename WidgetFor<Kind>::Type*>(built(s.row).control);
     }
     template <ControlKind Kind> QLabel* note(const Setting<Kind>& setting) {
-        return built_.at(&setting.row).note;
+        return built(setting.row).note;
     }
 
 private:
-    QWidget* checkbox(const SettingsIdentifier& row);
-    QWidget* textField(const SettingsIdentifier& row);
-    QWidget* stepper(const SettingsIdentifier& row);
-    QWidget* timePicker(const SettingsIdentifier& row);
-    QWidget* datePicker(const SettingsIdentifier& row);
-    QWidget* textView(const SettingsIdentifier& row);
+    // The row, with its opening, built on the control registered under its identifier; none
+    // when there is no such control.
+    template <class Model>
+    QWidget* bound(const SettingsIdentifier& row,
+                   QWidget* (SettingsRows::*build)(const SettingsIdentifier&,
+                                                   std::shared_ptr<Model>));
+    QWidget* checkbox(const SettingsIdentifier& row, std::shared_ptr<CheckboxModel> model);
+    QWidget* textField(const SettingsIdentifier& row, std::shared_ptr<TextModel> model);
+    QWidget* stepper(const SettingsIdentifier& row, std::shared_ptr<StepperModel> model);
+    QWidget* timePicker(const SettingsIdentifier& row, std::shared_ptr<TimeOfDayModel> model);
+    QWidget* datePicker(const SettingsIdentifier& row, std::shared_ptr<CalendarDateModel> model);
+    QWidget* textView(const SettingsIdentifier& row, std::shared_ptr<TextModel> model);
     // A file, image or application bundle chosen in an open panel, as the row's kind says.
-    QWidget* pathPicker(const SettingsIdentifier& row);
-    QWidget* bundleList(const SettingsIdentifier& row);
+    QWidget* pathPicker(const SettingsIdentifier& row, std::shared_ptr<TextModel> model);
+    QWidget* bundleList(const SettingsIdentifier& row, std::shared_ptr<BundleListModel> model);
 
     struct Built {
-        QWidget* control;
-        QLabel* note;
+        QWidget* control = nullptr;
+        QLabel* note = nullptr;
     };
+    Built built(const SettingsIdentifier& row) const {
+        const auto found = built_.find(&row);
+        return found == built_.end() ? Built{} : found->second;
+    }
 
     const TabContext& tab_;
     QVBoxLayout* section_;

@@ -99,7 +99,7 @@ TEST(QtAgentWindows, TheFirstLaunchsUpdateStaysInFrontAndTheTermsFollowWhenItClo
     auto& terms = *windows.termsOfService();
     EXPECT_TRUE(terms.isVisible());
     ASSERT_TRUE(QTest::qWaitForWindowActive(&update));
-    QTest::qWait(50);
+    QApplication::processEvents(); // the activations queued after the update's
     EXPECT_EQ(QApplication::activeWindow(), &update);
 
     QTest::mouseClick(&update.closeButton(), Qt::LeftButton); // Later
@@ -115,7 +115,7 @@ TEST(QtAgentWindows, TheFirstLaunchsUpdateStaysInFrontAndTheTermsFollowWhenItClo
     ASSERT_TRUE(QTest::qWaitForWindowActive(&update));
     terms.close();
     QTest::mouseClick(&update.closeButton(), Qt::LeftButton);
-    QTest::qWait(50);
+    QApplication::processEvents(); // what the close queued
     EXPECT_FALSE(terms.isVisible());
 }
 

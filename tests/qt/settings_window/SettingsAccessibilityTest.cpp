@@ -47,7 +47,8 @@ TEST(SettingsAccessibility, EveryControlIsHeardByItsVisibleLabelAndNoTwoAlike) {
     auto settings = settings::defaultSettings(plist::Date{800'000'000});
     settings.Branding_Settings.front().customLogoLocation = "/usr/local/images/logo.png";
     window.open(settings);
-    for (int section = 0; section < 4; ++section) {
+    for (const auto* section :
+         {"Main Settings", "Nudge Settings", "Branding Settings", "Major Settings"}) {
         window.section(section);
         std::map<QWidget*, QString> labels;
         for (auto* label : window.find("contentArea")->findChildren<QLabel*>()) {
@@ -92,7 +93,7 @@ TEST(SettingsAccessibility, ButtonsOfARowAreNamedForItsLabelAndArrowsAreNoTabSto
     EXPECT_EQ(value->text(), "6") << "the arrow keys step the value";
     EXPECT_NE(heard(window.find("mainSettingsInfo")), "Help");
 
-    window.section(2);
+    window.section("Branding Settings");
     EXPECT_EQ(heard(window.find<QLineEdit>("branding_customLogoLocation")),
               "Custom Nudge Logo Location");
     EXPECT_EQ(heard(window.find<QPushButton>("clear_branding_customLogoLocation")),
@@ -100,7 +101,7 @@ TEST(SettingsAccessibility, ButtonsOfARowAreNamedForItsLabelAndArrowsAreNoTabSto
     EXPECT_EQ(heard(window.find<QPushButton>("choose_branding_customLogoLocation")),
               "Choose Custom Nudge Logo Location…");
 
-    window.section(1);
+    window.section("Nudge Settings");
     auto* list = window.find<BundleIdListWidget>("nudge_optional_blockedApplicationBundleIDs");
     EXPECT_EQ(heard(list->list()), "Blocked App Bundle IDs");
     EXPECT_EQ(heard(list->addButton()), "Add to Blocked App Bundle IDs…");
@@ -110,17 +111,17 @@ TEST(SettingsAccessibility, ButtonsOfARowAreNamedForItsLabelAndArrowsAreNoTabSto
 // are its children, and pressing one does what a click does.
 TEST(SettingsAccessibility, ASegmentedControlIsHeardForWhatItSwitches) {
     const struct {
-        int section;
+        const char* section;
         const char* bar;
         QString name;
         QStringList segments;
     } controls[] = {
-        {1,
+        {"Nudge Settings",
          "nudgeSegments",
          "Nudge Settings Section",
          {"Optional Features", "OS Version", "Update Elements", "User Experience",
           "User Interface"}},
-        {3,
+        {"Major Settings",
          "majorSegments",
          "Major Settings Section",
          {"General", "Nudge Major Update Elements", "Nudge Major Button Action"}},

@@ -1,6 +1,7 @@
 #include "qtkit/SettingsWindowHarness.hpp"
 #include "settings_window/model/Overloaded.hpp"
 #include "settings_window/view/BundleIdListWidget.hpp"
+#include "settings_window/view/SettingsTabs.hpp"
 #include "settings_window/view/StepperWidget.hpp"
 #include "testkit/InProcessMac.hpp"
 
@@ -9,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <set>
 
 namespace veltrane::settings_window {
 namespace {
@@ -124,9 +126,14 @@ TEST(SettingsTableWalk, EveryRowHasOneWidgetOnItsTabAndItsEditIsSavedAndReadBack
     const auto loaded = everyRowFilled();
     window.open(loaded);
     auto expected = loaded;
-    for (const auto tab :
-         {SettingsTab::Main, SettingsTab::Nudge, SettingsTab::Branding, SettingsTab::Major}) {
-        window.section(static_cast<int>(tab));
+    const std::pair<SettingsTab, const char*> sections[] = {
+        {SettingsTab::Main, "Main Settings"},
+        {SettingsTab::Nudge, "Nudge Settings"},
+        {SettingsTab::Branding, "Branding Settings"},
+        {SettingsTab::Major, "Major Settings"},
+    };
+    for (const auto& [tab, section] : sections) {
+        window.section(section);
         std::vector<const SettingsIdentifier*> rows;
         for (const auto* row : settingsIdentifiers()) {
             if (row->tab == tab) {
@@ -156,6 +163,31 @@ TEST(SettingsTableWalk, EveryRowHasOneWidgetOnItsTabAndItsEditIsSavedAndReadBack
     }
     window.save();
     EXPECT_EQ(window.saved(), expected);
+}
+
+// A control the window looks up and does not find is its own fault, which the registry reports
+// (the tests fail on the window's warning); the product then leaves the row out and goes on.
+TEST(SettingsTableWalk, ATabBuiltWithoutItsControlsLeavesOutEveryRowAndTellsOfEach) {
+    testing::InProcessMac mac;
+    // With it, the Main tab disables the LaunchAgent switch, which is one of the rows missing.
+    testing::writeFile(mac.onHost("/Library/LaunchAgents/com.dorvik.veltrane.plist"), "");
+    const auto platform = mac.platform();
+    std::set<std::string, std::less<>> missed;
+    const SettingsWindowModel model(
+        platform, [&](std::string_view identifier) { missed.emplace(identifier); });
+    const SettingsTexts texts(platform);
+    QWidget window;
+    const TabContext tab{model, platform, texts, &window};
+    for (const auto build :
+         {createMainSettingsTab, createNudgeTab, createBrandingTab, createMajorSettingsTab}) {
+        build(tab)->setParent(&window);
+    }
+    for (const auto* row : settingsIdentifiers()) {
+        EXPECT_TRUE(missed.contains(row->identifier)) << row->identifier;
+        const auto name = QString::fromUtf8(row->identifier.data(),
+                                            static_cast<qsizetype>(row->identifier.size()));
+        EXPECT_EQ(window.findChild<QWidget*>(name), nullptr) << row->identifier;
+    }
 }
 
 } // namespace

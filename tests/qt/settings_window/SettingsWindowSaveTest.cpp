@@ -14,6 +14,9 @@ namespace {
 using testing::callByThisProcess;
 
 const std::string userAgent = "/Users/alice/Library/LaunchAgents/com.dorvik.veltrane.plist";
+// Logged when a save decides on the quit that comes a few tenths of a second later.
+const std::string quittingForLaunchd =
+    "🔄 Veltrane LaunchAgent enabled — quitting for clean handoff to launchd";
 
 TEST(SettingsWindowSave, AFailedSaveKeepsTheWindowOpenWithItsEditsAndSaysWhy) {
     testing::SettingsWindowHarness<testing::InProcessMac> window;
@@ -34,7 +37,7 @@ TEST(SettingsWindowSave, AFailedSaveKeepsTheWindowOpenWithItsEditsAndSaysWhy) {
     window.press(alert, "OK");
     EXPECT_TRUE(window.window()->isVisible());
     EXPECT_EQ(window.find<QLineEdit>("companyName")->text(), "Veltrane Labs");
-    QTest::qWait(20);
+    QApplication::processEvents(); // a check the save would have queued
     EXPECT_EQ(window.posts, 0);
 }
 
@@ -50,6 +53,7 @@ TEST(SettingsWindowSave, ASwitchedOnLaunchAgentIsInstalledAndTheApplicationQuits
               (std::vector{callByThisProcess(
                   "/bin/launchctl",
                   {"bootstrap", "gui/" + std::to_string(window.mac.userUid()), userAgent})}));
+    EXPECT_TRUE(window.mac.logged(quittingForLaunchd));
     EXPECT_EQ(window.quits, 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.quits == 1; }, 2000));
     EXPECT_EQ(window.posts, 1) << "one check, though the application quits";
@@ -89,16 +93,16 @@ TEST(SettingsWindowSave, ALaunchAgentThatCannotBeInstalledIsShownAndTheApplicati
         << alert->informativeText().toStdString();
     EXPECT_EQ(alert->windowModality(), Qt::ApplicationModal) << "the window is closed";
     window.press(alert, "OK");
-    QTest::qWait(400);
+    EXPECT_FALSE(window.mac.logged(quittingForLaunchd));
     EXPECT_EQ(window.quits, 0);
 }
 
 TEST(SettingsWindowSave, LinksOpenThroughTheMacsOpenCommand) {
     testing::SettingsWindowHarness<testing::MacWithStandIns> window;
     window.openDefaults("/Library/Managed Preferences/com.dorvik.veltrane.settings.plist");
-    window.section(1);
+    window.section("Nudge Settings");
     window.click(window.find<QPushButton>("openNudgeWiki"));
-    window.section(2);
+    window.section("Branding Settings");
     auto* caption = window.find<QLabel>("branding_notifierCaption");
     EXPECT_TRUE(caption->text().contains(QString::fromUtf8(agent::notifierProfileAddress.data())));
     emit caption->linkActivated(QString::fromUtf8(agent::notifierRebrandingAddress.data()));

@@ -49,21 +49,21 @@ TEST(SettingsWindowShell, TheSidebarShowsEachSectionAndTheToolTabsComeFromAbove)
 
     auto* content = window.find("contentArea");
     const struct {
-        int row;
+        const char* title;
         const char* shown; // a widget only that section has
-    } sections[] = {{1, "nudgeSegments"},
-                    {2, "branding_customLogoLocation"},
-                    {3, "majorSegments"},
-                    {6, "extrasTab"},
-                    {0, "companyName"}};
+    } sections[] = {{"Nudge Settings", "nudgeSegments"},
+                    {"Branding Settings", "branding_customLogoLocation"},
+                    {"Major Settings", "majorSegments"},
+                    {"Extras", "extrasTab"},
+                    {"Main Settings", "companyName"}};
     for (const auto& s : sections) {
-        window.section(s.row);
-        EXPECT_EQ(sidebar->currentRow(), s.row);
+        window.section(s.title);
+        EXPECT_EQ(sidebar->currentItem()->text(), s.title);
         EXPECT_NE(content->findChild<QWidget*>(s.shown), nullptr) << s.shown;
     }
-    window.section(4); // Export, which no factory was handed in for
+    window.section("Export Settings"); // which no factory was handed in for
     EXPECT_TRUE(content->findChildren<QWidget*>().isEmpty());
-    window.section(1);
+    window.section("Nudge Settings");
     QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {},
                       QPoint(20, sidebar->viewport()->height() - 5)); // below the last row
     EXPECT_NE(content->findChild<QWidget*>("nudgeSegments"), nullptr);
@@ -72,7 +72,7 @@ TEST(SettingsWindowShell, TheSidebarShowsEachSectionAndTheToolTabsComeFromAbove)
     ASSERT_NE(prompts, nullptr);
     EXPECT_TRUE(context->presented().isEditable);
     EXPECT_EQ(context->presented().loadedPlistPath, testing::userSettings);
-    window.section(0);
+    window.section("Main Settings");
     QTest::keyClicks(window.find<QLineEdit>("companyName"), " Labs");
     EXPECT_EQ(context->collectSettings()->main().companyName, "Veltrane Labs");
     context->post(agent::triggerRunOnceAfterSettingsSave);
@@ -95,7 +95,7 @@ TEST(SettingsWindowShell, OpensNearTheTopOfTheScreenAndKeepsItsPlaceWhenOpenedAg
     EXPECT_EQ(shown->frameGeometry().top(), screen.top() + qRound(screen.height() * 0.01));
     EXPECT_EQ(shown->size(), QSize(800, 770));
 
-    window.section(2);
+    window.section("Branding Settings");
     shown->move(shown->pos() + QPoint(30, 40));
     const auto moved = shown->pos();
     shown->close();
@@ -105,7 +105,7 @@ TEST(SettingsWindowShell, OpensNearTheTopOfTheScreenAndKeepsItsPlaceWhenOpenedAg
     EXPECT_EQ(window.window(), shown);
     EXPECT_TRUE(shown->isVisible());
     EXPECT_EQ(shown->pos(), moved);
-    EXPECT_EQ(window.find<QListWidget>("sidebar")->currentRow(), 0);
+    EXPECT_EQ(window.find<QListWidget>("sidebar")->currentItem()->text(), "Main Settings");
     EXPECT_EQ(window.find<QLineEdit>("companyName")->text(), "Reloaded");
 }
 
@@ -113,14 +113,14 @@ TEST(SettingsWindowShell, AnEditOutlivesAVisitElsewhereAndIsDroppedOnReturningTo
     Window window;
     window.openDefaults();
     QTest::keyClicks(window.find<QLineEdit>("companyName"), " Labs");
-    window.section(1);
+    window.section("Nudge Settings");
     window.save();
     EXPECT_EQ(window.saved().main().companyName, "Veltrane Labs");
 
     window.openDefaults();
     QTest::keyClicks(window.find<QLineEdit>("companyName"), " Labs");
-    window.section(1);
-    window.section(0);
+    window.section("Nudge Settings");
+    window.section("Main Settings");
     EXPECT_EQ(window.find<QLineEdit>("companyName")->text(), "Veltrane");
     window.save();
     EXPECT_EQ(window.saved().main().companyName, "Veltrane");
@@ -172,7 +172,7 @@ TEST(SettingsWindowShell, InManagedModeTheSettingsAreReadOnlyButTheWindowCanBeEx
     EXPECT_TRUE(popover->findChild<QLabel*>()->text().startsWith("How to Test Veltrane:\n\n"));
     popover->close();
 
-    window.section(1);
+    window.section("Nudge Settings");
     readOnly("Nudge");
     window.segment("nudgeSegments", 3);
     EXPECT_TRUE(window.shows(window.find("nudge_ux_elapsedRefreshCycle_display")));
@@ -181,9 +181,9 @@ TEST(SettingsWindowShell, InManagedModeTheSettingsAreReadOnlyButTheWindowCanBeEx
         window.segment("nudgeSegments", segment);
         readOnly("Nudge segment");
     }
-    window.section(2);
+    window.section("Branding Settings");
     readOnly("Branding");
-    window.section(3);
+    window.section("Major Settings");
     readOnly("Major");
 
     // Calling the save directly changes nothing either.

@@ -31,22 +31,23 @@ TEST(SettingsWindowTabs, SteppersShowTheLoadedNumberAndStepWithinTheirRange) {
     settings.Major_Settings.front().majorVersionToEnforce = 14;
     window.open(settings);
     const struct {
-        int section;
+        const char* section;
+        int segment; // of the Nudge section's; -1: none
         const char* stepper;
         const char* shown;
         int direction;
         int clicks;
         const char* stepped;
     } cases[] = {
-        {0, "enforceUpdateOnDay", "365", +1, 1, "365"},
-        {0, "enrollmentGracePeriodDays", "400", -1, 1, "364"},
-        {3, "majorVersionToEnforce", "14", -1, 3, "13"},
-        {1, "nudge_ux_elapsedRefreshCycle", "1800", +1, 1, "1801"},
+        {"Main Settings", -1, "enforceUpdateOnDay", "365", +1, 1, "365"},
+        {"Main Settings", -1, "enrollmentGracePeriodDays", "400", -1, 1, "364"},
+        {"Major Settings", -1, "majorVersionToEnforce", "14", -1, 3, "13"},
+        {"Nudge Settings", 3, "nudge_ux_elapsedRefreshCycle", "1800", +1, 1, "1801"},
     };
     for (const auto& c : cases) {
         window.section(c.section);
-        if (c.section == 1) {
-            window.segment("nudgeSegments", 3);
+        if (c.segment >= 0) {
+            window.segment("nudgeSegments", c.segment);
         }
         const auto display = testing::displayName(c.stepper);
         auto* field = window.find<QLineEdit>(display.c_str());
@@ -72,7 +73,7 @@ TEST(SettingsWindowTabs, TheMajorSegmentsAndRowsFollowTheMajorModeSwitch) {
     settings.Major_Settings.front().enableMajorMode.reset();
     settings.Major_Settings.front().enableNudgeActionUpgradeButton = true;
     window.open(settings);
-    window.section(3);
+    window.section("Major Settings");
     auto* segments = window.find<QTabBar>("majorSegments");
     auto* majorMode = window.find<QCheckBox>("major_enableMajorMode");
     const auto state = [&] {
@@ -115,7 +116,7 @@ TEST(SettingsWindowTabs, TheMajorSegmentsAndRowsFollowTheMajorModeSwitch) {
 TEST(SettingsWindowTabs, TheBundleListAddsTrimmedIdentifiersRemovesAndEditsInPlace) {
     Window window;
     window.openDefaults();
-    window.section(1);
+    window.section("Nudge Settings");
     auto* control =
         window.find<BundleIdListWidget>("nudge_optional_acceptableApplicationBundleIDs");
     auto* list = control->list();
@@ -168,7 +169,7 @@ TEST(SettingsWindowTabs, TheBundleListAddsTrimmedIdentifiersRemovesAndEditsInPla
 TEST(SettingsWindowTabs, TheMinusButtonRemovesTheSelectedRowOnly) {
     Window window;
     window.openDefaults();
-    window.section(1);
+    window.section("Nudge Settings");
     auto* control = window.find<BundleIdListWidget>("nudge_optional_blockedApplicationBundleIDs");
     auto* list = control->list();
     const auto rowCenter = [&](int row) { return list->visualItemRect(list->item(row)).center(); };
@@ -202,7 +203,7 @@ TEST(SettingsWindowTabs, PathPickersFillTheirFieldFromThePanelAndClearIt) {
     testing::writeFile(window.mac.onHost("/usr/local/images/Logo.PNG"), "png");
     testing::writeFile(window.mac.onHost("/Applications/Tool.app/Contents/MacOS/Tool"), "#!");
     std::filesystem::create_directories(window.mac.onHost("/Applications/Empty.app"));
-    window.section(2);
+    window.section("Branding Settings");
 
     auto* logo = window.find<QLineEdit>("branding_customLogoLocation");
     auto* clear = window.find<QPushButton>("clear_branding_customLogoLocation");
@@ -244,10 +245,10 @@ TEST(SettingsWindowTabs, APanelAnsweredAfterItsTabWasRebuiltFillsTheFieldOnScree
     Window window;
     window.openDefaults();
     testing::writeFile(window.mac.onHost("/usr/local/images/Logo.png"), "png");
-    window.section(2);
+    window.section("Branding Settings");
     window.click(window.find<QPushButton>("choose_branding_customLogoLocation"));
-    window.section(0);
-    window.section(2);
+    window.section("Main Settings");
+    window.section("Branding Settings");
     window.choose(window.mac.onHost("/usr/local/images/Logo.png"));
 
     EXPECT_EQ(window.find<QLineEdit>("branding_customLogoLocation")->text(),
@@ -270,14 +271,14 @@ TEST(SettingsWindowTabs, TextsTimesAndDatesAreSavedAsTheUserLeftThem) {
     window.open(settings);
 
     window.find<QTimeEdit>("dailyRunTime")->setTime(QTime(9, 5));
-    window.section(1);
+    window.section("Nudge Settings");
     window.segment("nudgeSegments", 2);
     auto* text = window.find<QPlainTextEdit>("nudge_update_mainContentText");
     window.click(text);
     QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(text, Qt::Key_Return);
     QTest::keyClicks(text, "now");
-    window.section(3);
+    window.section("Major Settings");
     auto* date = window.find<QDateEdit>("major_enforceMajorReleaseDate");
     EXPECT_EQ(date->date(), QDate(2026, 7, 2));
     date->setDate(QDate(2026, 8, 1));
@@ -335,7 +336,7 @@ TEST(SettingsWindowTabs,
             EXPECT_EQ(textOf(picker)->text(), "") << identifier << ", " << name;
         };
         showsNoValue("dailyRunTime", "hh:mm");
-        window.section(3);
+        window.section("Major Settings");
         showsNoValue("major_enforceMajorReleaseDate", "yyyy-mm-dd");
         window.save();
         const auto saved = window.saved();
@@ -369,7 +370,7 @@ TEST(SettingsWindowTabs, AnEmptyTimeOrDateTakesTheValueTheUserStartsGiving) {
         time->setFocus(Qt::TabFocusReason);
         c.give(time);
         EXPECT_EQ(textOf(time)->text().toStdString(), c.time) << c.name;
-        window.section(3);
+        window.section("Major Settings");
         auto* date = window.find<QDateEdit>("major_enforceMajorReleaseDate");
         QTest::mouseClick(textOf(date), Qt::LeftButton);
         EXPECT_EQ(textOf(date)->text(), "2026-07-02") << c.name;
@@ -385,7 +386,7 @@ TEST(SettingsWindowTabs, ADateBeforeQtsDefaultRangeIsShownAndKeptAsItIs) {
     Window window;
     auto settings = settings::defaultSettings(plist::Date{-12'000'000'000.0}); // in 1620
     window.open(settings);
-    window.section(3);
+    window.section("Major Settings");
     EXPECT_EQ(window.find<QDateEdit>("major_enforceMajorReleaseDate")->date().year(), 1620);
     window.save();
     EXPECT_EQ(window.saved().major().enforceMajorReleaseDate, plist::Date{-12'000'000'000.0});

@@ -246,7 +246,7 @@ TEST_F(ToolTabsTest, ACancelledResetChangesNothing) {
     auto* question = window.dialogOnceShown<QMessageBox>("confirmation");
     ASSERT_NE(question, nullptr);
     window.press(question, "Cancel");
-    QTest::qWait(400);
+    window.threads.finish(); // a reset's removal of the LaunchAgent, and what it posts back
     EXPECT_EQ(testing::readText(window.mac.onHost(userSettings)), before);
     EXPECT_EQ(window.posts, 0);
     EXPECT_EQ(window.quits, 0);

@@ -22,7 +22,7 @@ TEST(SettingsWindowWithoutIcu, TheDateAndTimeShowNoValueAndAreSavedAsTheyWere) {
     auto* time = window.find<QTimeEdit>("dailyRunTime");
     ASSERT_NE(time, nullptr);
     EXPECT_EQ(time->findChild<QLineEdit*>()->text(), "");
-    window.section(3);
+    window.section("Major Settings");
     auto* date = window.find<QDateEdit>("major_enforceMajorReleaseDate");
     ASSERT_NE(date, nullptr);
     EXPECT_EQ(date->findChild<QLineEdit*>()->text(), "");
