@@ -49,8 +49,8 @@ std::string withoutPrefix(const std::string& text, std::string_view prefix) {
 
 // What the script removes, as the table names it: the files of each home relative to it, the
 // system's files and the bundles by their paths, the receipts by their packages. It removes
-// files only through its two helpers, bundles through remove_bundle and the list of the places of
-// Veltrane.app, and receipts in its loop over the packages.
+// files only through its two helpers, bundles through remove_bundle and its loop over the places
+// of Veltrane.app, and receipts in its loop over the packages.
 std::set<std::string> removedByTheScript() {
     std::set<std::string> removed;
     for (const auto& words : commandsOf(readText(VELTRANE_UNINSTALLER_SOURCE))) {
@@ -68,12 +68,9 @@ std::set<std::string> removedByTheScript() {
             from(3, withoutPrefix(words.at(1), "$home/") + "/");
         } else if (command == "remove_system_files") {
             from(2, withoutPrefix(words.at(1), "$root") + "/");
-        } else if (command == "apps=" || (command == "remove_bundle" && words.at(1) != "$app")) {
-            removed.insert(withoutPrefix(words.at(1), "$root"));
-            if (command == "apps=") {
-                removed.insert(withoutPrefix(words.at(2), "$root"));
-            }
-        } else if (command == "for" && words.at(1) == "package") {
+        } else if (command == "remove_bundle" && words.at(1).find('$', 1) == std::string::npos) {
+            removed.insert(withoutPrefix(words.at(1), "$root")); // one named, not one of a list
+        } else if (command == "for" && (words.at(1) == "package" || words.at(1) == "app")) {
             for (auto word = words.begin() + 3; word != words.end() && *word != "do"; ++word) {
                 removed.insert(*word);
             }
