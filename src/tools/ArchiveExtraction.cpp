@@ -268,11 +268,10 @@ ListedArchive openArchive(const ZipLibrary& zip, const std::filesystem::path& ar
     return listed;
 }
 
-// The archive's entries checked first, then written into the folder that `openDestination`
-// opens.
-ExtractionStatus extract(const std::filesystem::path& archive,
-                         const std::function<platform::FileDescriptor()>& openDestination,
-                         const std::string& password) {
+} // namespace
+
+ExtractionStatus extractArchive(const std::filesystem::path& archive,
+                                const platform::Folder& destination, const std::string& password) {
     const auto& loaded = zipLibrary();
     if (!loaded) {
         return ExtractionStatus::Unreadable; // without libzip no archive can be read
@@ -282,7 +281,7 @@ ExtractionStatus extract(const std::filesystem::path& archive,
     if (listed.status != ExtractionStatus::Extracted) {
         return listed.status;
     }
-    auto folder = openDestination();
+    platform::FileDescriptor folder(::fcntl(destination.descriptor(), F_DUPFD_CLOEXEC, 0));
     if (folder.get() < 0) {
         return ExtractionStatus::CannotWrite;
     }
@@ -294,32 +293,6 @@ ExtractionStatus extract(const std::filesystem::path& archive,
     }
     extraction.finish();
     return ExtractionStatus::Extracted;
-}
-
-} // namespace
-
-ExtractionStatus extractArchive(const std::filesystem::path& archive,
-                                const std::filesystem::path& destination,
-                                const std::string& password) {
-    return extract(
-        archive,
-        [&destination] {
-            std::error_code made;
-            std::filesystem::create_directories(destination, made);
-            return platform::FileDescriptor(
-                ::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        },
-        password);
-}
-
-ExtractionStatus extractArchive(const std::filesystem::path& archive,
-                                const platform::Folder& destination, const std::string& password) {
-    return extract(
-        archive,
-        [&destination] {
-            return platform::FileDescriptor(::fcntl(destination.descriptor(), F_DUPFD_CLOEXEC, 0));
-        },
-        password);
 }
 
 std::optional<std::string> readArchiveFile(const std::filesystem::path& archive,

@@ -22,15 +22,11 @@ inline int exitCode(ExtractionStatus status) {
     return static_cast<int>(status);
 }
 
-// Extracts a (possibly encrypted) zip archive into the destination folder, created when missing,
-// in this process, so that the password never reaches a command line. Every entry is checked
-// before anything is written; files of an earlier extraction are replaced; what lies in the
-// destination is never followed through a link. Modes come from the archive, masked to 0777.
-// A failure part-way leaves what was written so far.
-ExtractionStatus extractArchive(const std::filesystem::path& archive,
-                                const std::filesystem::path& destination,
-                                const std::string& password);
-// The same into a folder already opened, which is never left through a link.
+// Extracts a (possibly encrypted) zip archive into the destination folder, already opened, in
+// this process, so that the password never reaches a command line. Every entry is checked before
+// anything is written; files of an earlier extraction are replaced; the folder is never left
+// through a link. Modes come from the archive, masked to 0777. A failure part-way leaves what was
+// written so far.
 ExtractionStatus extractArchive(const std::filesystem::path& archive,
                                 const platform::Folder& destination, const std::string& password);
 

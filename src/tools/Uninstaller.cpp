@@ -138,7 +138,7 @@ std::variant<Uninstaller::Script, Alert> Uninstaller::extract(const std::string&
                        localized(texts, notExtractedBody, {code}));
     };
     const auto status =
-        extractArchive(mac.paths.onHost(archive), folder.hostPath(), archivePassword(mac));
+        extractArchive(mac.paths.onHost(archive), folder.folder(), archivePassword(mac));
     if (status != ExtractionStatus::Extracted) {
         return notExtracted(status);
     }

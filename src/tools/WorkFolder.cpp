@@ -26,13 +26,11 @@ Expected<WorkFolder> WorkFolder::create(platform::Folder parent, std::string_vie
 }
 
 WorkFolder::WorkFolder(platform::Folder parent, std::string name, platform::Folder folder)
-    : parent_(std::move(parent)), name_(std::move(name)), folder_(std::move(folder)),
-      macPath_(parent_.file(name_).shown), hostPath_(parent_.file(name_).onHost) {}
+    : parent_(std::move(parent)), name_(std::move(name)), folder_(std::move(folder)) {}
 
 WorkFolder::WorkFolder(WorkFolder&& other) noexcept
     : parent_(std::move(other.parent_)), name_(std::move(other.name_)),
-      folder_(std::move(other.folder_)), macPath_(std::move(other.macPath_)),
-      hostPath_(std::move(other.hostPath_)), kept_(std::exchange(other.kept_, true)) {}
+      folder_(std::move(other.folder_)), kept_(std::exchange(other.kept_, true)) {}
 
 WorkFolder::~WorkFolder() {
     remove();

@@ -26,8 +26,8 @@ public:
     WorkFolder& operator=(WorkFolder&&) = delete;
     ~WorkFolder();
 
-    const std::string& macPath() const { return macPath_; }
-    const std::filesystem::path& hostPath() const { return hostPath_; }
+    std::string macPath() const { return parent_.file(name_).shown; }
+    std::filesystem::path hostPath() const { return parent_.file(name_).onHost; }
     const platform::Folder& folder() const { return folder_; }
     const platform::Folder& parent() const { return parent_; }
     // Leaves the folder in place at the end.
@@ -41,8 +41,6 @@ private:
     platform::Folder parent_;
     std::string name_;
     platform::Folder folder_;
-    std::string macPath_;
-    std::filesystem::path hostPath_;
     bool kept_ = false;
 };
 

@@ -28,6 +28,15 @@ protected:
         return path;
     }
 
+    // Extracts into `out`, made first when missing, through the folder opened as the tools open
+    // theirs.
+    ExtractionStatus extractInto(const std::filesystem::path& zip, const std::string& with) {
+        std::filesystem::create_directories(out);
+        const auto opened = platform::Folder::open(out);
+        EXPECT_TRUE(opened) << out;
+        return opened ? extractArchive(zip, *opened, with) : ExtractionStatus::CannotWrite;
+    }
+
     TemporaryFolder folder;
     std::filesystem::path out = folder.path() / "out";
 };
@@ -38,7 +47,7 @@ TEST_F(ArchiveExtractionTest, RestoresFilesFoldersAndTheirModesMaskedToPermissio
                               {"Scripts/Deep/notes.txt", "notes", 0600},
                               {"top.txt", std::string(200000, 'x'), 0644}});
     const auto umask = ::umask(0777);
-    const auto status = extractArchive(zip, out, password);
+    const auto status = extractInto(zip, password);
     ::umask(umask);
     ASSERT_EQ(status, ExtractionStatus::Extracted);
     EXPECT_EQ(readText(out / "Scripts/run.sh"), "#!/bin/sh\necho hi\n");
@@ -56,7 +65,7 @@ TEST_F(ArchiveExtractionTest, ReplacesAnEarlierExtractionAndLinksInTheWayWithout
     writeFile(folder.path() / "elsewhere", "untouched");
     std::filesystem::create_symlink(folder.path() / "elsewhere", out / "b.txt");
 
-    ASSERT_EQ(extractArchive(zip, out, password), ExtractionStatus::Extracted);
+    ASSERT_EQ(extractInto(zip, password), ExtractionStatus::Extracted);
     EXPECT_EQ(readText(out / "a.sh"), "new");
     EXPECT_EQ(modeOf(out / "a.sh"), 0755u);
     EXPECT_FALSE(std::filesystem::is_symlink(out / "b.txt"));
@@ -91,7 +100,7 @@ TEST_F(ArchiveExtractionTest, ReportsEachFailureWithUnzipsExitCode) {
         SCOPED_TRACE(row.name);
         const auto zip = archive(row.entries);
         std::filesystem::remove_all(out);
-        EXPECT_EQ(extractArchive(zip, out, row.given), row.expected);
+        EXPECT_EQ(extractInto(zip, row.given), row.expected);
         if (row.expected == ExtractionStatus::RejectedEntry) {
             EXPECT_FALSE(std::filesystem::exists(out / "fine.txt")) << "nothing is written";
             EXPECT_FALSE(std::filesystem::exists(folder.path() / "evil"));
@@ -100,11 +109,9 @@ TEST_F(ArchiveExtractionTest, ReportsEachFailureWithUnzipsExitCode) {
 }
 
 TEST_F(ArchiveExtractionTest, TellsAMissingOrForeignFileFromADamagedArchive) {
-    EXPECT_EQ(extractArchive(folder.path() / "missing.zip", out, password),
-              ExtractionStatus::Unreadable);
+    EXPECT_EQ(extractInto(folder.path() / "missing.zip", password), ExtractionStatus::Unreadable);
     writeFile(folder.path() / "text.zip", "not an archive at all");
-    EXPECT_EQ(extractArchive(folder.path() / "text.zip", out, password),
-              ExtractionStatus::Unreadable);
+    EXPECT_EQ(extractInto(folder.path() / "text.zip", password), ExtractionStatus::Unreadable);
 
     const std::string content(4096, 'q');
     const auto zip = archive({{"a.txt", content, 0644}}, "");
@@ -112,18 +119,18 @@ TEST_F(ArchiveExtractionTest, TellsAMissingOrForeignFileFromADamagedArchive) {
     const auto data = bytes.find("PK\x03\x04") + 30 + 5; // inside the first entry's data
     bytes[data] = static_cast<char>(bytes[data] ^ 0x55);
     writeFile(zip, bytes);
-    EXPECT_EQ(extractArchive(zip, out, ""), ExtractionStatus::Damaged);
+    EXPECT_EQ(extractInto(zip, ""), ExtractionStatus::Damaged);
 }
 
 TEST_F(ArchiveExtractionTest, ADestinationThatRefusesAFolderCannotBeWritten) {
     const auto zip = archive({{"Scripts/run.sh", "x", 0755}});
     writeFile(out / "Scripts", "a file where the archive wants a folder");
-    EXPECT_EQ(extractArchive(zip, out, password), ExtractionStatus::CannotWrite);
+    EXPECT_EQ(extractInto(zip, password), ExtractionStatus::CannotWrite);
 
     std::filesystem::remove(out / "Scripts");
     std::filesystem::create_directory(folder.path() / "elsewhere");
     std::filesystem::create_directory_symlink(folder.path() / "elsewhere", out / "Scripts");
-    EXPECT_EQ(extractArchive(zip, out, password), ExtractionStatus::CannotWrite);
+    EXPECT_EQ(extractInto(zip, password), ExtractionStatus::CannotWrite);
     EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "elsewhere"));
 }
 

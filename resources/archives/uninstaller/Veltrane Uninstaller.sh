@@ -119,17 +119,17 @@ fi
 remove_bundle() { # HOST-PATH TEST STARTED(yes|no)
   local path=$1 parent=${1%/*} name=${1##*/} started=$3
   (
-    left() { # WHY
-      [ "$started" = yes ] || exit 0
+    stays() { # WHY
       echo "Veltrane Uninstaller: did not remove ${path#"$root"}: $1" >&2
       exit 1
     }
+    left() { # WHY, told only of the bundle that started this
+      [ "$started" = yes ] || exit 0
+      stays "$1"
+    }
     cd -P -- "$parent" 2> /dev/null || left "its folder could not be entered"
     [ -e "$name" ] || [ -L "$name" ] || left "it is not there"
-    if [ "$(pwd -P)" != "$parent" ]; then
-      echo "Veltrane Uninstaller: did not remove ${path#"$root"}: a link on its path leads elsewhere" >&2
-      exit 1
-    fi
+    [ "$(pwd -P)" = "$parent" ] || stays "a link on its path leads elsewhere"
     "$2" "$name" || left "it is not a Veltrane application"
     rm -rf -- "$name" 2> /dev/null
     if [ -e "$name" ] || [ -L "$name" ]; then
