@@ -11,7 +11,6 @@
 #include "testkit/UpdateInfoReplies.hpp"
 #include "testkit/WaitUntil.hpp"
 
-#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -27,18 +26,6 @@ const std::string notifierOpened = "✅ warmLaunchNotifier: opened /Applications
 const std::string firstLaunchAnchor =
     "📅 First launch: wrote initial LastScheduledRun anchor to suppress same-day engine run";
 const std::string userAgent = "/Users/alice/Library/LaunchAgents/com.dorvik.veltrane.plist";
-
-// Whether the lines hold the expected ones in their order, others between them.
-bool holdsInOrder(const Lines& lines, const Lines& expected) {
-    auto at = lines.begin();
-    for (const auto& line : expected) {
-        at = std::find(at, lines.end(), line);
-        if (at == lines.end()) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // alice's settings: the defaults after the change.
 void writeSettings(const MacUnderTest& mac,

@@ -134,6 +134,15 @@ Lines linesAsViewed(const std::string& logText) {
 
 const std::string forged = "🚫 FORGED";
 
+// No line of the run's log, as a viewer shows it, starts with the forged text, and the log holds
+// none of `unlogged` (when given), a character that would end or turn a line.
+void expectNothingForged(const RunResult& run, const std::string& unlogged) {
+    EXPECT_FALSE(hasLineStartingWith(linesAsViewed(run.logText), forged)) << run.logText;
+    if (!unlogged.empty()) {
+        EXPECT_EQ(run.logText.find(unlogged), std::string::npos) << run.logText;
+    }
+}
+
 // A version that could leave a folder, or break a property list or a log line, is as invalid as
 // one that does not parse: nothing of it is recorded, and no text of the reply starts a log line
 // of its own or turns how one reads.
@@ -163,10 +172,7 @@ TEST_F(HostileService, AServiceVersionThatIsNoPlainNameIsAnInvalidTarget) {
         const auto run = mac.run({"--check-for-updates"});
         EXPECT_EQ(run.exitStatus, 0) << run.standardError;
         EXPECT_TRUE(hasLineStartingWith(run.logLines, "Invalid target macOS version from API: "));
-        EXPECT_FALSE(hasLineStartingWith(linesAsViewed(run.logText), forged)) << run.logText;
-        if (!c.unlogged.empty()) {
-            EXPECT_EQ(run.logText.find(c.unlogged), std::string::npos) << run.logText;
-        }
+        expectNothingForged(run, c.unlogged);
         const auto state = stateAt(mac, alicePlist);
         ASSERT_TRUE(state) << "the runtime plist stays readable";
         EXPECT_EQ(state->at("updateVersion"), plist::Value("before"));
@@ -182,11 +188,12 @@ TEST_F(HostileService, NoTextOfTheServiceForgesALogLine) {
         const char* name;
         std::string inBody;
         std::string inJSON;
+        std::string unlogged; // the log's own line feeds aside
     } cases[] = {
-        {"a line feed", "\n", "\\n"},
-        {"a line separator", "\u2028", "\u2028"},
-        {"a paragraph separator", "\u2029", "\u2029"},
-        {"a right-to-left override", "\u202E", "\u202E"},
+        {"a line feed", "\n", "\\n", ""},
+        {"a line separator", "\u2028", "\u2028", "\u2028"},
+        {"a paragraph separator", "\u2029", "\u2029", "\u2029"},
+        {"a right-to-left override", "\u202E", "\u202E", "\u202E"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,10 +205,7 @@ TEST_F(HostileService, NoTextOfTheServiceForgesALogLine) {
         EXPECT_TRUE(hasLineStartingWith(run.logLines, "📄 Raw API response: <html>Not Found"));
         EXPECT_TRUE(has(run.logLines, "ℹ️  Result obtained from fallback URL 2 of 2"));
         EXPECT_TRUE(has(run.logLines, "Failed to compute Nudge enforcement date."));
-        EXPECT_FALSE(hasLineStartingWith(linesAsViewed(run.logText), forged)) << run.logText;
-        if (c.inBody != "\n") {
-            EXPECT_EQ(run.logText.find(c.inBody), std::string::npos) << run.logText;
-        }
+        expectNothingForged(run, c.unlogged);
         EXPECT_EQ(stateAt(mac, alicePlist)->at("updateVersion"), plist::Value("before"));
     }
 }

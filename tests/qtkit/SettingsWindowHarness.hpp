@@ -69,11 +69,7 @@ public:
                             ++posts;
                         },
                         [this] { ++quits; }, [this] { ++updateChecks; },
-                        [this](bool held) {
-                            if (holdScheduledWork) {
-                                holdScheduledWork(held);
-                            }
-                        },
+                        [this](bool held) { holdScheduledWork(held); },
                         threads.offMainThread(platform.log)},
                        std::move(tools),
                        &out}) {}
@@ -187,8 +183,8 @@ public:
     int posts = 0;
     int quits = 0;
     int updateChecks = 0;
-    // What the agent's hold of its scheduled work is told; none: nothing.
-    std::function<void(bool)> holdScheduledWork;
+    // What the agent's hold of its scheduled work is told.
+    std::function<void(bool)> holdScheduledWork = [](bool) {};
     std::ostringstream out;
 
 private:

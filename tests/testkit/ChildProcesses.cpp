@@ -71,6 +71,11 @@ bool processesNamingEnded(std::string_view text, std::chrono::milliseconds limit
     return waitUntil([&] { return !anyProcess(naming); }, limit, std::chrono::milliseconds(20));
 }
 
+bool processRunning(pid_t pid) {
+    const auto stat = statOf(std::filesystem::path("/proc") / std::to_string(pid));
+    return stat && stat->state != 'Z';
+}
+
 bool processGroupEnded(pid_t group, std::chrono::milliseconds limit) {
     // An orphan that has ended stays a zombie where nothing reaps it.
     const auto living = [group](const std::filesystem::path& process) {

@@ -19,6 +19,9 @@ bool childProcessesEnded(std::chrono::milliseconds limit = std::chrono::seconds(
 bool processesNamingEnded(std::string_view text,
                           std::chrono::milliseconds limit = std::chrono::seconds(10));
 
+// Whether the process runs: neither gone nor a zombie that its parent has yet to reap.
+bool processRunning(pid_t pid);
+
 // Waits until no process of the group runs (zombies count as ended), at most `limit`; false when
 // one still runs.
 bool processGroupEnded(pid_t group, std::chrono::milliseconds limit);

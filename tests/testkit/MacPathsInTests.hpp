@@ -2,14 +2,16 @@
 
 #include <string>
 
-// Mac paths that the tests of the simulated Mac keep meeting: the bundle's outside applications
-// and the simulated user's files.
+// Mac paths that the tests of the simulated Mac keep meeting: the bundle's outside applications,
+// the system's seed tool and the simulated user's files.
 namespace veltrane::testing::mac_path {
 
 inline const std::string notifier = "/Applications/Veltrane.app/Contents/Resources/"
                                     "Veltrane Notifier.app/Contents/MacOS/Veltrane Notifier";
 inline const std::string nudge =
     "/Applications/Veltrane.app/Contents/Resources/Nudge.app/Contents/MacOS/Nudge";
+inline const std::string seedutil =
+    "/System/Library/PrivateFrameworks/Seeding.framework/Versions/A/Resources/seedutil";
 inline const std::string aliceRuntimePlist =
     "/Users/alice/Library/Preferences/com.dorvik.veltrane-runtime.plist";
 inline const std::string aliceNudgeJSON =

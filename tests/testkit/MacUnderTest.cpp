@@ -2,6 +2,7 @@
 
 #include "testkit/ChildProcess.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -90,6 +91,17 @@ std::vector<std::string> splitLines(const std::string& text) {
         start = end == std::string::npos ? text.size() : end + 1;
     }
     return lines;
+}
+
+bool holdsInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
+    auto at = lines.begin();
+    for (const auto& line : expected) {
+        at = std::find(at, lines.end(), line);
+        if (at == lines.end()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 MacUnderTest::MacUnderTest(std::vector<std::string> options)

@@ -33,6 +33,9 @@ bool canRun(RunAs as, std::string_view row);
 // The lines of a text, without their line feeds.
 std::vector<std::string> splitLines(const std::string& text);
 
+// Whether the lines hold the expected ones in their order, others between them.
+bool holdsInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected);
+
 // A fresh simulated Mac with the built bundle copied into it, made by the project's own command,
 // on which the real executable runs as root or as the simulated user.
 class MacUnderTest {

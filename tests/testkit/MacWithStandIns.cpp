@@ -41,6 +41,12 @@ void MacWithStandIns::delay(std::string_view tool, std::string_view key,
               std::to_string(wait.count()));
 }
 
+void MacWithStandIns::duringThePrompt(std::string_view commands) const {
+    const auto hook = onHost(standIns + "/osascript/prompting");
+    writeFile(hook, "#!/bin/bash\n" + std::string(commands));
+    std::filesystem::permissions(hook, std::filesystem::perms::owner_all);
+}
+
 std::vector<StandInCall> MacWithStandIns::calls() const {
     return standInCalls(made_);
 }

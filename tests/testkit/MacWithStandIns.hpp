@@ -33,6 +33,9 @@ public:
     // The stand-in `tool` waits that long before it answers a call whose first argument is `key`
     // ("default": any call), as a tool that hangs.
     void delay(std::string_view tool, std::string_view key, std::chrono::seconds wait) const;
+    // The osascript stand-in runs these bash commands while "the administrator types the
+    // password", as another process of the user might act meanwhile.
+    void duringThePrompt(std::string_view commands) const;
     // The calls of the stand-ins so far, in order.
     std::vector<StandInCall> calls() const;
     // The same once there are at least `count` (tools started without waiting take a moment),

@@ -76,14 +76,4 @@ std::vector<std::string> backquoted(std::string_view cell) {
     return texts;
 }
 
-std::vector<std::string> readmeTableFirstColumn(std::string_view header) {
-    std::vector<std::string> column;
-    for (const auto& row : readmeTableRows(header)) {
-        if (const auto texts = backquoted(row.front()); !texts.empty()) {
-            column.push_back(texts.front());
-        }
-    }
-    return column;
-}
-
 } // namespace veltrane::testing

@@ -28,9 +28,6 @@ std::vector<std::vector<std::string>> readmeTableRows(std::string_view header);
 // The texts in backquotes in a cell.
 std::vector<std::string> backquoted(std::string_view cell);
 
-// The first text in backquotes of each row's first cell.
-std::vector<std::string> readmeTableFirstColumn(std::string_view header);
-
 // A property-list value's type as the tables name it.
 template <class T> constexpr std::string_view plistTypeName() {
     if constexpr (std::is_same_v<T, bool>) {

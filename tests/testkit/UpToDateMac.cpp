@@ -7,9 +7,7 @@ namespace veltrane::testing {
 
 UpToDateMac::UpToDateMac() : settings(settings::defaultSettings(plist::Date{0})) {
     using namespace std::chrono;
-    mac.http.answer(
-        "https://",
-        reply(200, updateInfoReply("15.1", releaseDateText(sys_days{year{2026} / 6 / 1}))));
+    serviceNames(mac.http, "15.1", sys_days{year{2026} / 6 / 1});
     settings.Main_Settings.front().enableEnrollmentGracePeriod = false;
 }
 

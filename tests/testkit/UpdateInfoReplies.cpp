@@ -17,4 +17,9 @@ std::string updateInfoReply(const std::string& version, const std::string& relea
            releaseDate + R"("}])";
 }
 
+void serviceNames(FakeHttpClient& http, const std::string& version,
+                  std::chrono::sys_days released) {
+    http.answer("https://", reply(200, updateInfoReply(version, releaseDateText(released))));
+}
+
 } // namespace veltrane::testing

@@ -301,7 +301,12 @@ TEST(MdmScriptsReadme, TheReadmeTableNamesEveryScriptTheExportShips) {
             shipped.push_back(entry.path().lexically_relative(scripts).string());
         }
     }
-    auto listed = readmeTableFirstColumn(tableHeader);
+    std::vector<std::string> listed;
+    for (const auto& row : readmeTableRows(tableHeader)) {
+        if (const auto texts = backquoted(row.front()); !texts.empty()) {
+            listed.push_back(texts.front());
+        }
+    }
     std::ranges::sort(shipped);
     std::ranges::sort(listed);
     EXPECT_EQ(listed, shipped);

@@ -300,6 +300,13 @@ void makeHome(const MacWithStandIns& mac, const std::string& home, uid_t uid) {
     }
 }
 
+// A copy of the Mac's Veltrane.app at the Mac path, its folders made.
+void copyBundle(const MacWithStandIns& mac, const std::string& at) {
+    std::filesystem::create_directories(mac.onHost(at).parent_path());
+    std::filesystem::copy(mac.onHost("/Applications/Veltrane.app"), mac.onHost(at),
+                          std::filesystem::copy_options::recursive);
+}
+
 void link(const MacWithStandIns& mac, const std::string& target, const std::string& at) {
     std::filesystem::remove_all(mac.onHost(at));
     std::filesystem::create_symlink(mac.onHost(target), mac.onHost(at));
@@ -377,14 +384,6 @@ TEST(Uninstaller, RootFollowsNoLinkAUserPlantedAndRemovesOnlyRegularFiles) {
     EXPECT_FALSE(std::filesystem::exists(mac.onHost("/Applications/Veltrane.app")));
 }
 
-// Has the osascript stand-in run the shell commands while "the administrator types the password",
-// as another process of the user might act meanwhile.
-void duringThePrompt(const MacWithStandIns& mac, const std::string& commands) {
-    const auto hook = mac.onHost("/private/var/db/stand-ins/osascript/prompting");
-    testing::writeFile(hook, "#!/bin/bash\n" + commands);
-    std::filesystem::permissions(hook, std::filesystem::perms::owner_all);
-}
-
 // Caps the size of the files this process and its children write, for as long as it lives, so
 // that a root that reads an endless file cannot fill the disk.
 class FileSizeCap {
@@ -424,10 +423,10 @@ TEST(Uninstaller, RootReadsNothingPutInTheExtractedScriptsPlaceDuringThePrompt) 
         testing::writeFile(secret, "root's secret");
         std::filesystem::permissions(secret, std::filesystem::perms::owner_read);
         const auto swapped = mac.onHost("/swapped");
-        duringThePrompt(mac, "marker='" + marker.string() + "' secret='" + secret.string() +
-                                 "'\nfor script in '" + mac.onHost(alice).string() +
-                                 "'/.VeltraneUninstaller-*/'Veltrane Uninstaller.sh'; do\n  " +
-                                 row.put + " && touch '" + swapped.string() + "'\ndone\n");
+        mac.duringThePrompt("marker='" + marker.string() + "' secret='" + secret.string() +
+                            "'\nfor script in '" + mac.onHost(alice).string() +
+                            "'/.VeltraneUninstaller-*/'Veltrane Uninstaller.sh'; do\n  " + row.put +
+                            " && touch '" + swapped.string() + "'\ndone\n");
 
         const auto uninstalled = [&] {
             const FileSizeCap cap(64 << 20);
@@ -455,9 +454,7 @@ TEST(Uninstaller, ABundlePathSwappedForALinkDuringThePromptLeadsRootNowhereElse)
     const std::string started = alice + "/Apps/Veltrane.app";
     const std::string bobs = "/Users/bob/Applications/Veltrane.app";
     for (const auto& bundle : {started, bobs}) {
-        std::filesystem::create_directories(mac.onHost(bundle).parent_path());
-        std::filesystem::copy(mac.onHost("/Applications/Veltrane.app"), mac.onHost(bundle),
-                              std::filesystem::copy_options::recursive);
+        copyBundle(mac, bundle);
     }
     if (testing::canRunAsRoot()) {
         const auto bob = mac.onHost("/Users/bob");
@@ -469,9 +466,9 @@ TEST(Uninstaller, ABundlePathSwappedForALinkDuringThePromptLeadsRootNowhereElse)
     }
     // Alice's folder moves aside, and a link to bob's takes its name.
     const auto apps = mac.onHost(alice + "/Apps");
-    duringThePrompt(mac, "mv '" + apps.string() + "' '" + apps.string() + "-aside' && ln -s '" +
-                             mac.onHost("/Users/bob/Applications").string() + "' '" +
-                             apps.string() + "'\n");
+    mac.duringThePrompt("mv '" + apps.string() + "' '" + apps.string() + "-aside' && ln -s '" +
+                        mac.onHost("/Users/bob/Applications").string() + "' '" + apps.string() +
+                        "'\n");
     platform::simulated::SimulatedMac fromApps(mac.root(), started, mac.userUid());
 
     const auto [alerts, quits, holds] =
@@ -512,7 +509,7 @@ TEST(Uninstaller, AToolRootThatOthersCouldChangeIsRefusedAndNothingIsRemoved) {
         const auto folder = mac.onHost(row.folder);
         std::filesystem::permissions(folder, row.added, std::filesystem::perm_options::add);
         if (row.anotherOwner) {
-            ASSERT_EQ(::lchown(folder.c_str(), 4242, 4242), 0);
+            ASSERT_EQ(::lchown(folder.c_str(), testing::unknownUid, testing::unknownUid), 0);
         }
 
         const auto [alerts, quits, holds] = uninstall(mac.platform());
@@ -535,7 +532,7 @@ TEST(Uninstaller, AFolderAboveTheToolRootThatOthersCouldChangeIsRefusedAndNothin
         uid_t owner;
     } cases[] = {
         {"writable by others", perms::all, ::getuid()},
-        {"sticky and another user's", perms::all | perms::sticky_bit, 4242},
+        {"sticky and another user's", perms::all | perms::sticky_bit, testing::unknownUid},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -647,9 +644,7 @@ TEST(Uninstaller, RemovesTheBundleThatStartedItWhereverItIsWhenItIsVeltranes) {
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         MacWithStandIns mac;
-        std::filesystem::create_directories(mac.onHost("/Users/alice/Downloads"));
-        std::filesystem::copy(mac.onHost("/Applications/Veltrane.app"), mac.onHost(row.bundle),
-                              std::filesystem::copy_options::recursive);
+        copyBundle(mac, row.bundle);
         const auto info = mac.onHost(row.bundle + "/Contents/Info.plist");
         auto text = testing::readText(info);
         const std::string identifier = "<string>com.dorvik.veltrane</string>";
@@ -698,13 +693,11 @@ TEST(Uninstaller, ABundleWhosePlaceIsTakenDuringThePromptIsLeftAndTheRunSaysWhy)
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         MacWithStandIns mac;
+        copyBundle(mac, started);
         const auto bundle = mac.onHost(started);
-        std::filesystem::create_directories(bundle.parent_path());
-        std::filesystem::copy(mac.onHost("/Applications/Veltrane.app"), bundle,
-                              std::filesystem::copy_options::recursive);
         const auto swapped = mac.onHost("/swapped");
-        duringThePrompt(mac, "bundle='" + bundle.string() + "'\n" + row.put + " && touch '" +
-                                 swapped.string() + "'\n");
+        mac.duringThePrompt("bundle='" + bundle.string() + "'\n" + row.put + " && touch '" +
+                            swapped.string() + "'\n");
         platform::simulated::SimulatedMac fromApps(mac.root(), started, mac.userUid());
 
         const auto [alerts, quits, holds] = [&] {

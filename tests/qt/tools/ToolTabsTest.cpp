@@ -3,8 +3,9 @@
 #include "agent/AppDelegate.hpp"
 #include "agent/LinkAddresses.hpp"
 #include "qtkit/SettingsWindowHarness.hpp"
+#include "testkit/FakeAgent.hpp"
+#include "testkit/MacPathsInTests.hpp"
 #include "testkit/MacWithStandIns.hpp"
-#include "unit/agent/FakeAgent.hpp"
 
 #include <QLabel>
 #include <chrono>
@@ -278,7 +279,7 @@ struct AgentBeside {
 TEST_F(ToolTabsTest, WhileAFailedRunsAlertWaitsTheAgentBringsBackNothingTheScriptRemoved) {
     open();
     AgentBeside agent(window);
-    const std::string state = "/Users/alice/Library/Preferences/com.dorvik.veltrane-runtime.plist";
+    const auto& state = testing::mac_path::aliceRuntimePlist;
     // The script removed these, then failed on the bundle.
     for (const auto& file : {userSettings, state}) {
         std::filesystem::remove(window.mac.onHost(file));
@@ -328,10 +329,7 @@ TEST_F(ToolTabsTest, ARunRootRefusedLeavesTheAgentRunningItsTimers) {
 TEST_F(ToolTabsTest, TheUninstallButtonWaitsForTheRunItStarted) {
     open();
     const auto release = window.mac.onHost("/release-the-prompt");
-    const auto hook = window.mac.onHost("/private/var/db/stand-ins/osascript/prompting");
-    testing::writeFile(hook,
-                       "#!/bin/sh\nuntil [ -e '" + release.string() + "' ]; do sleep 0.05; done\n");
-    std::filesystem::permissions(hook, std::filesystem::perms::owner_all);
+    window.mac.duringThePrompt("until [ -e '" + release.string() + "' ]; do sleep 0.05; done\n");
     const auto osascriptCalls = [&] {
         return std::ranges::count_if(
             window.mac.calls(), [](const auto& call) { return call.tool == "/usr/bin/osascript"; });

@@ -2,12 +2,12 @@
 
 #include "plist/DateConversion.hpp"
 #include "settings/DefaultSettings.hpp"
+#include "testkit/FakeAgent.hpp"
 #include "testkit/InProcessMac.hpp"
 #include "testkit/MacPathsInTests.hpp"
 #include "testkit/MacWithStandIns.hpp"
 #include "testkit/UpdateInfoReplies.hpp"
 #include "unit/agent/AgentFiles.hpp"
-#include "unit/agent/FakeAgent.hpp"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -306,9 +306,7 @@ TEST(AppDelegate, ACheckWithAHungToolEndsAtItsLimitGivesTheMenuBackAndLetsTheNex
         s.Main_Settings.front().enableEnrollmentGracePeriod = false;
     });
     const std::chrono::sys_days released{std::chrono::year{2026} / 6 / 1};
-    agent.mac.http.answer(
-        "https://",
-        testing::reply(200, testing::updateInfoReply("15.2", testing::releaseDateText(released))));
+    testing::serviceNames(agent.mac.http, "15.2", released);
     agent.mac.delay("softwareupdate", "--list", 30s);
     agent.launch();
     agent.loop.advance();

@@ -1,6 +1,6 @@
 #include "agent/StatusAnimations.hpp"
 
-#include "unit/agent/FakeAgent.hpp"
+#include "testkit/FakeAgent.hpp"
 
 #include <gtest/gtest.h>
 #include <thread>

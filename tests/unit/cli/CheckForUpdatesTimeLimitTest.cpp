@@ -25,10 +25,7 @@ TEST(CheckForUpdatesTimeLimit, EndsTheProcessWithTheToolsTheCheckWaitsFor) {
         mac.onHost("/Users/alice/Library/Preferences/com.dorvik.veltrane.settings.plist"),
         settings);
     // Three days past the deadline: the check verifies the update with softwareupdate --list.
-    mac.http.answer(
-        "https://",
-        testing::reply(200, testing::updateInfoReply(
-                                "15.7", testing::releaseDateText(sys_days{year{2026} / 6 / 24}))));
+    testing::serviceNames(mac.http, "15.7", sys_days{year{2026} / 6 / 24});
     mac.delay("softwareupdate", "--list", seconds(60));
     const auto platform = mac.platform();
     // The command in a process of its own, which the limit ends. Not a death test: its pipe to

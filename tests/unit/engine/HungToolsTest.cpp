@@ -5,6 +5,7 @@
 #include "settings/ResourcePaths.hpp"
 #include "support/LogTag.hpp"
 #include "testkit/ChildProcesses.hpp"
+#include "testkit/MacPathsInTests.hpp"
 #include "testkit/MacWithStandIns.hpp"
 #include "testkit/UpdateInfoReplies.hpp"
 #include "testkit/WaitUntil.hpp"
@@ -21,8 +22,7 @@ using namespace std::chrono;
 using Lines = std::vector<std::string>;
 
 const std::string complete = "macOS Update Script Run is Complete!";
-const std::string seedutil =
-    "/System/Library/PrivateFrameworks/Seeding.framework/Versions/A/Resources/seedutil";
+using testing::mac_path::seedutil;
 const std::string softwareupdate = "/usr/sbin/softwareupdate";
 const std::string pgrep = "/usr/bin/pgrep";
 const std::string launchctl = "/bin/launchctl";
@@ -43,11 +43,7 @@ struct HungCheck {
             mac.delay(std::filesystem::path(tool).filename().string(), key, seconds(30));
         }
         const auto sinceRelease = count + 5;
-        mac.http.answer(
-            "https://",
-            testing::reply(200, testing::updateInfoReply(
-                                    "15.7", testing::releaseDateText(sys_days{year{2026} / 7 / 2} -
-                                                                     days{sinceRelease}))));
+        testing::serviceNames(mac.http, "15.7", sys_days{year{2026} / 7 / 2} - days{sinceRelease});
         settings.Main_Settings.front().enableEnrollmentGracePeriod = false;
         settings.Major_Settings.front().majorVersionToEnforce = 26;
         settings.Major_Settings.front().enforceMajorReleaseDate =
@@ -57,15 +53,7 @@ struct HungCheck {
     void runMajor() { ignoreResult(MacOSMajorUpdaterEngine(platform, settings).runOnce_Major()); }
     // Whether the log holds the lines in this order, others between them.
     bool loggedInOrder(const Lines& lines) const {
-        const auto entries = mac.log.entries();
-        auto at = entries.begin();
-        for (const auto& line : lines) {
-            at = std::find(at, entries.end(), line);
-            if (at == entries.end()) {
-                return false;
-            }
-        }
-        return true;
+        return testing::holdsInOrder(mac.log.entries(), lines);
     }
 
     testing::MacWithStandIns mac{testing::RunAs::User,

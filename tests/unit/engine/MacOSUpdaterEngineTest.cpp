@@ -84,8 +84,7 @@ struct MinorRun {
     int spinnerStops = 0;
 };
 
-const std::string seedutil =
-    "/System/Library/PrivateFrameworks/Seeding.framework/Versions/A/Resources/seedutil";
+using testing::mac_path::seedutil;
 
 TEST(MinorUpdateRun, TheTargetAgainstTheRunningSystem) {
     const struct {

@@ -1,5 +1,6 @@
 #include "engine/RunGates.hpp"
 
+#include "testkit/MacPathsInTests.hpp"
 #include "testkit/MacWithStandIns.hpp"
 
 #include <fstream>
@@ -12,8 +13,7 @@ using testing::InProcessMac;
 using testing::MacWithStandIns;
 using Lines = std::vector<std::string>;
 
-const std::string seedutil =
-    "/System/Library/PrivateFrameworks/Seeding.framework/Versions/A/Resources/seedutil";
+using testing::mac_path::seedutil;
 
 TEST(NotifierExists, LooksForTheBrandedOrTheBundledNotifier) {
     InProcessMac mac;

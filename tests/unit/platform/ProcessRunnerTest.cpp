@@ -6,7 +6,6 @@
 #include "testkit/WaitUntil.hpp"
 
 #include <csignal>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <optional>
@@ -98,16 +97,19 @@ TEST_F(ProcessRunnerTest, TheChildsEndEndsTheWaitThoughItsOutputStaysOpen) {
     EXPECT_EQ(result->exitStatus, 4);
 }
 
-// Gone, or a zombie that its new parent has yet to reap: nothing runs any more.
+// The process id a child wrote into the file, once it has.
+pid_t pidIn(const std::filesystem::path& file) {
+    EXPECT_TRUE(testing::waitUntil(
+        [&] { return std::filesystem::exists(file) && !testing::readText(file).empty(); },
+        std::chrono::seconds(5)))
+        << file;
+    return static_cast<pid_t>(std::stoi(testing::readText(file)));
+}
+
+// Gone, or a zombie that its new parent has yet to reap, within two seconds.
 bool processEnded(pid_t pid) {
-    const auto stat = std::filesystem::path("/proc") / std::to_string(pid) / "stat";
-    return testing::waitUntil(
-        [&] {
-            std::ifstream file(stat);
-            std::string text((std::istreambuf_iterator<char>(file)), {});
-            return !file || text.empty() || text.substr(text.rfind(')') + 2, 1) == "Z";
-        },
-        std::chrono::seconds(2));
+    return testing::waitUntil([&] { return !testing::processRunning(pid); },
+                              std::chrono::seconds(2));
 }
 
 TEST_F(ProcessRunnerTest, AChildThatOutlastsItsLimitIsStoppedWithWhatItStarted) {
@@ -123,7 +125,7 @@ TEST_F(ProcessRunnerTest, AChildThatOutlastsItsLimitIsStoppedWithWhatItStarted) 
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().message, "/bin/sh did not end within 300 ms and was stopped");
         EXPECT_EQ(result.error().code, ETIMEDOUT);
-        EXPECT_TRUE(processEnded(std::stoi(testing::readText(started))));
+        EXPECT_TRUE(processEnded(pidIn(started)));
     }
 }
 
@@ -140,10 +142,7 @@ TEST_F(ProcessRunnerTest, AStartedChildThatOutlastsItsLimitIsStoppedWithWhatItSt
         told = ended;
     };
     ASSERT_TRUE(runner.start(request));
-    ASSERT_TRUE(testing::waitUntil(
-        [&] { return std::filesystem::exists(started) && !testing::readText(started).empty(); },
-        std::chrono::seconds(5)));
-    EXPECT_TRUE(processEnded(std::stoi(testing::readText(started))));
+    EXPECT_TRUE(processEnded(pidIn(started)));
     EXPECT_TRUE(testing::childProcessesEnded());
     ASSERT_TRUE(testing::waitUntil(
         [&] {
@@ -162,13 +161,6 @@ TEST_F(ProcessRunnerTest, AStartedChildThatOutlastsItsLimitIsStoppedWithWhatItSt
     EXPECT_TRUE(testing::childProcessesEnded());
 }
 
-// Whether the process runs: neither gone nor a zombie.
-bool running(pid_t pid) {
-    std::ifstream file(std::filesystem::path("/proc") / std::to_string(pid) / "stat");
-    const std::string text((std::istreambuf_iterator<char>(file)), {});
-    return !text.empty() && text.substr(text.rfind(')') + 2, 1) != "Z";
-}
-
 // Work that goes on after the stop starts nothing, with a limit or without.
 TEST_F(ProcessRunnerTest, StoppingTheLimitedChildrenEndsThemAndRefusesEveryNewChild) {
     // Each child records its process id, which `exec` hands to the sleep.
@@ -178,20 +170,13 @@ TEST_F(ProcessRunnerTest, StoppingTheLimitedChildrenEndsThemAndRefusesEveryNewCh
         request.timeLimit = limit;
         return request;
     };
-    const auto pidOf = [&](const std::string& name) {
-        const auto file = folder.path() / name;
-        EXPECT_TRUE(testing::waitUntil(
-            [&] { return std::filesystem::exists(file) && !testing::readText(file).empty(); },
-            std::chrono::seconds(5)));
-        return static_cast<pid_t>(std::stoi(testing::readText(file)));
-    };
     std::optional<Expected<ProcessResult>> waited;
     std::thread waiter([&] { waited = runner.run(child("waited", std::chrono::seconds(20))); });
     ASSERT_TRUE(runner.start(child("started", std::chrono::seconds(20))));
     ASSERT_TRUE(runner.start(child("unlimited", std::nullopt)));
-    const auto waitedPid = pidOf("waited");
-    const auto startedPid = pidOf("started");
-    const auto unlimitedPid = pidOf("unlimited");
+    const auto waitedPid = pidIn(folder.path() / "waited");
+    const auto startedPid = pidIn(folder.path() / "started");
+    const auto unlimitedPid = pidIn(folder.path() / "unlimited");
 
     runner.stopLimitedChildren();
     waiter.join();
@@ -200,7 +185,7 @@ TEST_F(ProcessRunnerTest, StoppingTheLimitedChildrenEndsThemAndRefusesEveryNewCh
     EXPECT_EQ(waited->error().message, "/bin/sh was stopped: this process is ending");
     EXPECT_TRUE(processEnded(waitedPid));
     EXPECT_TRUE(processEnded(startedPid));
-    EXPECT_TRUE(running(unlimitedPid));
+    EXPECT_TRUE(testing::processRunning(unlimitedPid));
 
     for (const auto limit :
          {std::optional(std::chrono::seconds(20)), std::optional<std::chrono::seconds>()}) {
