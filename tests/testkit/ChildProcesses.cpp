@@ -26,9 +26,15 @@ template <class Test> bool anyProcess(const Test& test) {
     return false;
 }
 
+// The file's text; empty when it cannot be read, as a process's own files once it has ended
+// (the read then fails, and the stream throws).
 std::string contentOf(const std::filesystem::path& file) {
-    std::ifstream stream(file);
-    return {std::istreambuf_iterator<char>(stream), {}};
+    try {
+        std::ifstream stream(file);
+        return {std::istreambuf_iterator<char>(stream), {}};
+    } catch (const std::ios_base::failure&) {
+        return {};
+    }
 }
 
 // A process's state letter, parent and process group, from "pid (name) state ppid pgrp ...":
