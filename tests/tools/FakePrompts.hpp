@@ -4,7 +4,17 @@
 
 #include <deque>
 #include <mutex>
+#include <ostream>
 #include <vector>
+
+namespace veltrane::settings_window {
+
+// So that a test's failure shows the alert's words.
+inline void PrintTo(const Alert& alert, std::ostream* out) {
+    *out << "{\"" << alert.title << "\": \"" << alert.body << "\"}";
+}
+
+} // namespace veltrane::settings_window
 
 namespace veltrane::testing {
 

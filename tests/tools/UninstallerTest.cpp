@@ -13,8 +13,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <memory>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace veltrane::tools {
@@ -640,6 +642,8 @@ TEST(Uninstaller, RemovesTheBundleThatStartedItWhereverItIsWhenItIsVeltranes) {
         {"another identifier", "/Users/alice/Downloads/Other.app", "com.example.other", false},
         {"a folder not named .app", "/Users/alice/Downloads/Veltrane", "com.dorvik.veltrane",
          false},
+        {"in a folder whose name ends in a line feed", "/Users/alice/Apps\n/Veltrane.app",
+         "com.dorvik.veltrane", true},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -661,6 +665,43 @@ TEST(Uninstaller, RemovesTheBundleThatStartedItWhereverItIsWhenItIsVeltranes) {
             EXPECT_EQ(alerts, std::vector<Alert>{});
         } else {
             expectLeft(alerts, row.bundle, "it is not a Veltrane application");
+        }
+    }
+}
+
+// Many runs at once make the Mac as busy as a loaded machine does: each must still find every
+// genuine bundle Veltrane's, the one that started it and those at the usual places.
+TEST(Uninstaller, EveryGenuineBundleIsFoundVeltranesHoweverManyRunsAtOnce) {
+    const std::string started = alice + "/Downloads/Veltrane.app";
+    const std::vector<std::string> bundles{started, "/Applications/Veltrane.app",
+                                           "/Applications/Utilities/Veltrane.app"};
+    constexpr int runs = 16;
+    std::vector<std::unique_ptr<MacWithStandIns>> macs;
+    std::vector<std::unique_ptr<platform::simulated::SimulatedMac>> startedFrom;
+    for (int run = 0; run < runs; ++run) {
+        auto& mac = *macs.emplace_back(std::make_unique<MacWithStandIns>());
+        for (const auto& bundle : {bundles[0], bundles[2]}) {
+            copyBundle(mac, bundle);
+        }
+        startedFrom.push_back(std::make_unique<platform::simulated::SimulatedMac>(
+            mac.root(), started, mac.userUid()));
+    }
+    std::vector<std::vector<Alert>> alerts(runs);
+    {
+        std::vector<std::jthread> threads;
+        for (int run = 0; run < runs; ++run) {
+            threads.emplace_back([&, run] {
+                auto& mac = *macs[run];
+                alerts[run] =
+                    uninstall(startedFrom[run]->platformWith(mac.clock, mac.log, mac.http)).alerts;
+            });
+        }
+    }
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        EXPECT_EQ(alerts[run], std::vector<Alert>{});
+        for (const auto& bundle : bundles) {
+            EXPECT_FALSE(std::filesystem::exists(macs[run]->onHost(bundle))) << bundle;
         }
     }
 }

@@ -111,6 +111,12 @@ if [ -x "$root/usr/sbin/pkgutil" ]; then
   done
 fi
 
+# Sets `folder` to the folder this shell is in, with every link resolved and the whole name
+# kept: a command substitution's result alone would drop the line feeds a name may end in.
+physical_folder() {
+  folder=$(pwd -P && echo .) && folder=${folder%??}
+}
+
 # Removes the bundle at the path when the test accepts it: its parent folder is entered once,
 # resolving links, and must then be the very folder the path names; the bundle is tested and
 # removed relative to it, so that a folder on the path swapped for a link meanwhile leads nowhere
@@ -129,7 +135,7 @@ remove_bundle() { # HOST-PATH TEST STARTED(yes|no)
     }
     cd -P -- "$parent" 2> /dev/null || left "its folder could not be entered"
     [ -e "$name" ] || [ -L "$name" ] || left "it is not there"
-    [ "$(pwd -P)" = "$parent" ] || stays "a link on its path leads elsewhere"
+    physical_folder && [ "$folder" = "$parent" ] || stays "a link on its path leads elsewhere"
     "$2" "$name" || left "it is not a Veltrane application"
     rm -rf -- "$name" 2> /dev/null
     if [ -e "$name" ] || [ -L "$name" ]; then
@@ -140,7 +146,10 @@ remove_bundle() { # HOST-PATH TEST STARTED(yes|no)
 }
 
 # Copies at most 64 KiB of the file within 10 s, so that what a user puts in its place (a FIFO
-# that nobody writes, a device, a link) can neither hold root nor flood it.
+# that nobody writes, a device, a link) can neither hold root nor flood it. The calling shell must
+# have no EXIT trap: a watchdog that is killed before it has dropped the traps it inherited runs
+# that trap itself, and on a busy Mac that happens often enough to remove the copy before it is
+# read.
 bounded_copy() { # FILE COPY
   head -c 65536 -- "$1" > "$2" 2> /dev/null &
   local reader=$!
@@ -159,13 +168,15 @@ is_veltrane_bundle() { # NAME, in the folder that holds it
   case $1 in *.app) ;; *) return 1 ;; esac
   [ -d "$1" ] && [ ! -L "$1" ] || return 1
   (
-    here=$(pwd -P) && cd -P -- "$1/Contents" 2> /dev/null &&
-      [ "$(pwd -P)" = "$here/$1/Contents" ] && [ -f Info.plist ] && [ ! -L Info.plist ] || exit 1
+    physical_folder && here=$folder && cd -P -- "$1/Contents" 2> /dev/null && physical_folder &&
+      [ "$folder" = "$here/$1/Contents" ] && [ -f Info.plist ] && [ ! -L Info.plist ] || exit 1
     copy=$(mktemp -d) || exit 1
-    trap 'rm -rf -- "$copy"' EXIT
+    identifier=
     bounded_copy Info.plist "$copy/Info.plist" &&
-      [ "$("$root/usr/libexec/PlistBuddy" -c "Print :CFBundleIdentifier" "$copy/Info.plist" \
-        2> /dev/null)" = com.dorvik.veltrane ]
+      identifier=$("$root/usr/libexec/PlistBuddy" -c "Print :CFBundleIdentifier" \
+        "$copy/Info.plist" 2> /dev/null)
+    rm -rf -- "$copy"
+    [ "$identifier" = com.dorvik.veltrane ]
   )
 }
 
