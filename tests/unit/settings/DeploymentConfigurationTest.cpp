@@ -2,9 +2,11 @@
 
 #include "plist/Codec.hpp"
 #include "testkit/ChildProcess.hpp"
+#include "testkit/ReadmeTables.hpp"
 #include "testkit/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
+#include <set>
 
 namespace veltrane::settings {
 namespace {
@@ -113,6 +115,21 @@ TEST(DeploymentProblems, TheBuildWritesAFittingFileWithThePassPhraseAndRefusesOn
                                  ": FallbackServiceURL must be an https:// address ending in /\n");
     EXPECT_EQ(refused.deployment, std::nullopt)
         << "nothing of an earlier build stays in the bundle";
+}
+
+// The README's table of Deployment.plist lists the keys the program reads.
+TEST(DeploymentReadme, TheTableListsEveryKeyTheProgramReads) {
+    std::set<std::string> listed;
+    for (const auto& row : testing::readmeTableRows("| key | what it is |")) {
+        const auto key = testing::backquoted(row.at(0));
+        ASSERT_EQ(key.size(), 1u) << row.at(0);
+        listed.insert(key.front());
+    }
+    std::set<std::string> read;
+    for (const auto& item : deploymentItems) {
+        read.emplace(item.key);
+    }
+    EXPECT_EQ(listed, read);
 }
 
 } // namespace
