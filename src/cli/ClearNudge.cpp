@@ -1,10 +1,17 @@
 #include "cli/ClearNudge.hpp"
 
 #include "cli/ConsoleUser.hpp"
+#include "platform/Files.hpp"
+#include "platform/WriteGuards.hpp"
 #include "settings/ResourcePaths.hpp"
+
+#include <cerrno>
 
 namespace veltrane::cli {
 namespace {
+
+// A LaunchAgent is a few hundred bytes; this bounds what a user's file can make root read.
+constexpr std::size_t maxLaunchAgentBytes = 1 << 20;
 
 // One outcome of a step: what goes to the log, and what the administrator reads.
 struct StepMessage {
@@ -37,15 +44,26 @@ void tell(const CommandContext& context, const StepMessage& message) {
     return true;
 }
 
-// launchctl runs in the user's session and writes to this process's own streams, so what was
-// printed before must be out first.
+// Root's launchctl reads the file it is handed, so in another user's home it is handed only a
+// file that the guarded read takes as the user's (a regular file with one link, opened through no
+// link), never a link the user put in its place to a property list of the system's. launchctl runs
+// in the user's session and writes to this process's own streams, so what was printed before must
+// be out first.
 [[nodiscard]] bool unloadNudgeLaunchAgent(const CommandContext& context,
                                           const platform::User& user) {
     const auto path = user.home + std::string(settings::nudgeLaunchAgentInHome);
-    if (!context.mac.paths.exists(path)) {
+    const auto checked = platform::readFile(
+        context.mac.paths.file(path),
+        {.guard = platform::writeGuardFor(context.mac, user), .maxBytes = maxLaunchAgentBytes});
+    if (!checked && checked.error().code == ENOENT) {
         tell(context, {"ℹ️  CLI clearNudge: no LaunchAgent found at " + path,
                        "ℹ️  No Nudge LaunchAgent found – nothing to unload."});
         return true;
+    }
+    if (!checked) {
+        reportFailure(context, "❌ CLI clearNudge: the LaunchAgent was not unloaded: " +
+                                   checked.error().message);
+        return false;
     }
     context.out.flush();
     context.err.flush();

@@ -25,12 +25,17 @@ std::string pathOf(const platform::Platform& mac, const std::string& user) {
     return settings::RuntimeStateStore(mac).runtimePlistPath(user);
 }
 
-// A lock that another process holds for all of the wait is told as such; other failures get the
-// advice.
+// A lock that another process holds for all of the wait is told as such, and what the guard of a
+// user's folder refused (a link, a hard link or another's file in the place of the plist or of its
+// lock) with the file it found it at; other failures get the advice.
 Error writeFailure(const platform::Platform& mac, const std::string& user, const Error& error,
                    std::string_view advice) {
+    const auto path = pathOf(mac, user);
+    if (error.code == EPERM) {
+        return Error{"❌ Failed to write runtime plist at " + path + ": " + error.message + "."};
+    }
     return Error{
-        "❌ Failed to write runtime plist at " + pathOf(mac, user) + ". " +
+        "❌ Failed to write runtime plist at " + path + ". " +
         (error.code == EWOULDBLOCK ? "It is locked by another process." : std::string(advice))};
 }
 

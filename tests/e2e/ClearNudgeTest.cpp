@@ -4,6 +4,8 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace veltrane::testing {
 namespace {
@@ -148,6 +150,55 @@ TEST_F(ClearNudge, AKillallThatCannotStartOrHangsFailsTheCommand) {
             calls.insert(calls.begin(), killallCall);
         }
         EXPECT_EQ(standInCalls(mac), calls);
+    }
+}
+
+// What alice puts at her LaunchAgent's place is handed to root's launchctl only when it is her
+// own regular file: a link to a system daemon's property list, a hard link to it, another user's
+// file and a FIFO are refused unread, and nothing is unloaded.
+TEST_F(ClearNudge, HandsLaunchctlNoFileAliceMayHaveRedirected) {
+    const std::string daemon = "/Library/LaunchDaemons/com.example.daemon.plist";
+    const struct {
+        const char* name;
+        std::function<void(const MacUnderTest&)> plant;
+        std::string refusal;
+    } cases[] = {
+        {"a link to a system daemon's property list",
+         [&](const MacUnderTest& mac) {
+             fs::create_symlink(mac.onHost(daemon), mac.onHost(launchAgent));
+         },
+         "cannot open " + launchAgent + ": a link is in the way, which is not followed here"},
+        {"a hard link to it",
+         [&](const MacUnderTest& mac) {
+             fs::create_hard_link(mac.onHost(daemon), mac.onHost(launchAgent));
+         },
+         "cannot read " + launchAgent + ": it has more than one link"},
+        {"another user's file",
+         [](const MacUnderTest& mac) {
+             writeFile(mac.onHost(launchAgent), "<plist/>");
+             ASSERT_EQ(::chown(mac.onHost(launchAgent).c_str(), 777, 777), 0);
+         },
+         "cannot read " + launchAgent + ": it belongs to another user"},
+        {"a FIFO, which would hold the read",
+         [](const MacUnderTest& mac) {
+             ASSERT_EQ(::mkfifo(mac.onHost(launchAgent).c_str(), 0644), 0);
+             ASSERT_EQ(::chown(mac.onHost(launchAgent).c_str(), mac.userUid(), mac.userUid()), 0);
+         },
+         "cannot read " + launchAgent + ": it is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MacUnderTest mac;
+        writeFile(mac.onHost(daemon), "<plist><dict><key>Label</key><string>com.example.daemon"
+                                      "</string></dict></plist>");
+        c.plant(mac);
+        const auto failure = "❌ CLI clearNudge: the LaunchAgent was not unloaded: " + c.refusal;
+        const auto result = mac.run({"--clear-nudge"}, RunAs::Root);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.standardOutput, "ℹ️  Nudge was not running.\n");
+        EXPECT_EQ(result.standardError, failure + "\n");
+        EXPECT_EQ(result.logLines.back(), failure);
+        EXPECT_EQ(standInCalls(mac), std::vector{killallCall}) << "launchctl is not called";
     }
 }
 

@@ -362,8 +362,6 @@ TEST(RuntimeStateCommands, AFailedWriteIsReportedAndLeavesTheFileAsItWas) {
     MacUnderTest mac;
     const std::string setFailure = "❌ Failed to write runtime plist at " + alicePlist +
                                    ". Check that the directory exists and is writable.";
-    const std::string removeFailure =
-        "❌ Failed to write runtime plist at " + alicePlist + ". Check that the file is writable.";
     const auto preferences = mac.onHost("/Users/alice/Library/Preferences");
     fs::remove_all(preferences);
     check(mac, alicePlist,
@@ -384,20 +382,17 @@ TEST(RuntimeStateCommands, AFailedWriteIsReportedAndLeavesTheFileAsItWas) {
            std::nullopt});
     EXPECT_FALSE(fs::exists(preferences)) << "the folder is not created";
 
-    // A folder where the lock file belongs: the plist reads, but no writer gets the lock.
+    // A folder where the lock file belongs: the plist reads, but no writer gets the lock, and the
+    // guard says what it found there.
     fs::create_directories(mac.onHost(alicePlist + ".lock"));
     const auto state = Dictionary{{suppressionKey, "soon"}, {skipKey, "14.1"}};
+    const auto lockRefused = "❌ Failed to write runtime plist at " + alicePlist + ": cannot lock " +
+                             alicePlist + ".lock: it is not a regular file.";
+    check(mac, alicePlist,
+          {"resume cannot write", RunAs::Root, state, {"--resume-updates"}, 1, lockRefused, state});
     check(
         mac, alicePlist,
-        {"resume cannot write", RunAs::Root, state, {"--resume-updates"}, 1, removeFailure, state});
-    check(mac, alicePlist,
-          {"remove-skip cannot write",
-           RunAs::Root,
-           state,
-           {"--remove-skip"},
-           1,
-           removeFailure,
-           state});
+        {"remove-skip cannot write", RunAs::Root, state, {"--remove-skip"}, 1, lockRefused, state});
 }
 
 TEST(SuppressionCommands, TheConfirmationSpeaksTheMacsFirstLanguage) {

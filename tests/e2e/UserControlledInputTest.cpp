@@ -52,8 +52,9 @@ TEST(UserControlledInput, AnEnrollmentDateThatIsNoDateReachesNoParserAndHoldsNoM
     }
 }
 
-// macOS has no protection against hard links like Linux's protected_hardlinks, so root makes the
-// link here; another user's file in alice's folder is refused the same way.
+// What alice may put in her state's place is planted here by root: a link to root's file; a hard
+// link to it, which macOS, lacking Linux's protected_hardlinks, lets her make; another user's file.
+// Each is refused and told as it was found.
 TEST(UserControlledInput, RootReadsAndReplacesOnlyAlicesOwnSingleLinkedState) {
     if (!canRunAsRoot()) {
         GTEST_SKIP() << "root's runs for alice need tests that run as root";
@@ -63,37 +64,44 @@ TEST(UserControlledInput, RootReadsAndReplacesOnlyAlicesOwnSingleLinkedState) {
     const std::string secret = "/private/var/db/secret.plist";
     const auto secretText = plist::writeXml(
         Dictionary{{"skipmacOSVersion", "root's secret"}, {"scheduledRunsDisabledUntil", "x"}});
-    const std::string setFailure = "❌ Failed to write runtime plist at " + alicePlist +
-                                   ". Check that the directory exists and is writable.";
     const struct {
         const char* name;
         std::function<void()> plant;
         std::string refusal;
+        std::string step; // what the refusal stopped
     } plants[] = {
+        {"a link to a file of root's",
+         [&] { fs::create_symlink(mac.onHost(secret), mac.onHost(alicePlist)); },
+         "a link is in the way, which is not followed here", "cannot open"},
         {"a hard link to a file of root's",
          [&] { fs::create_hard_link(mac.onHost(secret), mac.onHost(alicePlist)); },
-         "it has more than one link"},
+         "it has more than one link", "cannot read"},
         {"a file of another user's",
          [&] {
              writeFile(mac.onHost(alicePlist), secretText);
              ASSERT_EQ(::chown(mac.onHost(alicePlist).c_str(), 777, 777), 0);
          },
-         "it belongs to another user"},
+         "it belongs to another user", "cannot read"},
     };
     const struct {
         std::vector<std::string> arguments;
         int exitStatus;
-        std::function<std::string(const std::string& refusal)> line;
+        // refusal: the guard's reason; told: the same with what it stopped, and where
+        std::function<std::string(const std::string& refusal, const std::string& told)> line;
     } commands[] = {
-        {{"--skip-macosversion", "14.1"}, 1, [&](const std::string&) { return setFailure; }},
+        {{"--skip-macosversion", "14.1"},
+         1,
+         [](const std::string&, const std::string& told) {
+             return "❌ Failed to write runtime plist at " + alicePlist + ": " + told + ".";
+         }},
         {{"--resume-updates"},
          1,
-         [](const std::string& refusal) {
+         [](const std::string& refusal, const std::string&) {
              return "❌ Failed to read runtime plist at " + alicePlist + ": " + refusal + ".";
          }},
         {{"--check-for-updates"},
          0,
-         [](const std::string& refusal) {
+         [](const std::string& refusal, const std::string&) {
              return "❌ Failed to write EnrollmentDate to " + alicePlist + ": " + refusal;
          }},
     };
@@ -106,7 +114,8 @@ TEST(UserControlledInput, RootReadsAndReplacesOnlyAlicesOwnSingleLinkedState) {
             plant.plant();
             const auto run = mac.run(command.arguments, RunAs::Root);
             EXPECT_EQ(run.exitStatus, command.exitStatus);
-            EXPECT_TRUE(has(run.logLines, command.line(plant.refusal))) << run.logText;
+            const auto told = plant.step + " " + alicePlist + ": " + plant.refusal;
+            EXPECT_TRUE(has(run.logLines, command.line(plant.refusal, told))) << run.logText;
             EXPECT_EQ(readText(mac.onHost(secret)), secretText) << "nothing is written through";
             EXPECT_EQ(readText(mac.onHost(alicePlist)), secretText) << "nothing is replaced";
             EXPECT_TRUE(namesStartingWith(mac.onHost("/Users/alice/Library/Preferences"),

@@ -17,7 +17,7 @@
 namespace veltrane::testing {
 namespace {
 
-const std::filesystem::path scripts = VELTRANE_MDM_SCRIPTS_SOURCE;
+const std::filesystem::path scripts = VELTRANE_MDM_SCRIPTS;
 const std::string state = "/Library/Preferences/com.dorvik.veltrane-runtime.plist";
 
 struct ScriptRun {
@@ -26,14 +26,15 @@ struct ScriptRun {
     std::string error;
 };
 
-ScriptRun runScript(const MacWithStandIns& mac, const std::string& script,
+// Runs the script on the Mac whose root is at `root`.
+ScriptRun runScript(const std::filesystem::path& root, const std::string& script,
                     const std::vector<std::string>& arguments = {}) {
     const TemporaryFolder scratch;
     std::vector<std::string> argv{"/bin/zsh", (scripts / script).string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     ChildProcess child({.argv = argv,
                         .env = std::vector<std::string>{"PATH=/usr/bin:/bin:/usr/sbin:/sbin",
-                                                        "VELTRANE_MAC_ROOT=" + mac.root().string()},
+                                                        "VELTRANE_MAC_ROOT=" + root.string()},
                         .output = scratch.path() / "out",
                         .error = scratch.path() / "err"});
     ScriptRun run;
@@ -45,6 +46,16 @@ ScriptRun runScript(const MacWithStandIns& mac, const std::string& script,
     run.error = readText(scratch.path() / "err");
     return run;
 }
+
+ScriptRun runScript(const MacWithStandIns& mac, const std::string& script,
+                    const std::vector<std::string>& arguments = {}) {
+    return runScript(mac.root(), script, arguments);
+}
+
+const std::vector<std::string> commandScripts{
+    "Veltrane Check for Updates.sh",     "Veltrane Clear Nudge.sh",
+    "Veltrane Disable Updates Until.sh", "Veltrane Remove Skip.sh",
+    "Veltrane Resume Updates.sh",        "Veltrane Skip macOS Version.sh"};
 
 std::string plistOf(const std::vector<std::pair<std::string, std::string>>& strings) {
     std::string text =
@@ -201,14 +212,168 @@ TEST_F(MdmScriptsTest, AScriptWhoseApplicationIsMissingSaysSoAndExits1) {
     EXPECT_FALSE(ran.output.empty()) << "Veltrane's own confirmation";
 
     std::filesystem::remove_all(mac.onHost("/Applications/Veltrane.app"));
-    for (const auto* script : {"Veltrane Check for Updates.sh", "Veltrane Clear Nudge.sh",
-                               "Veltrane Disable Updates Until.sh", "Veltrane Remove Skip.sh",
-                               "Veltrane Resume Updates.sh", "Veltrane Skip macOS Version.sh"}) {
+    for (const auto& script : commandScripts) {
         SCOPED_TRACE(script);
-        const auto missing = runScript(mac, std::string("Scripts/") + script, {"15.2"});
+        const auto missing = runScript(mac, "Scripts/" + script, {"15.2"});
         EXPECT_EQ(missing.status, 1);
         EXPECT_EQ(missing.error,
                   "Veltrane is not installed in /Applications or /Applications/Utilities.\n");
+    }
+}
+
+// /Applications as a Mac has it: root:admin with mode 0775, so that every administrator, and
+// whatever runs as one, may rename what is in it.
+void applicationsAsOnAMac(const MacWithStandIns& mac) {
+    const auto applications = mac.onHost("/Applications");
+    ASSERT_EQ(::chown(applications.c_str(), 0, 80), 0);
+    ASSERT_EQ(::chmod(applications.c_str(), 0775), 0);
+}
+
+// Where a planted executable leaves its mark when it runs.
+const std::string plantedRan = "/private/tmp/planted-ran";
+
+// A bundle at the Mac path whose executable leaves its mark, all of it owned by the uid.
+void plantBundle(const MacWithStandIns& mac, const std::string& bundle, uid_t uid) {
+    const auto executable = mac.onHost(bundle + "/Contents/MacOS/Veltrane");
+    writeFile(executable, "#!/bin/sh\nid -u > '" + mac.onHost(plantedRan).string() + "'\n");
+    std::filesystem::permissions(executable, std::filesystem::perms(0755));
+    for (auto path = executable; path != mac.onHost(bundle).parent_path();
+         path = path.parent_path()) {
+        ASSERT_EQ(::lchown(path.c_str(), uid, uid), 0) << path;
+    }
+}
+
+// Root's bundle, moved from /Applications to the Mac path.
+void moveRootsBundle(const MacWithStandIns& mac, const std::string& to) {
+    std::filesystem::create_directories(mac.onHost(to).parent_path());
+    std::filesystem::rename(mac.onHost("/Applications/Veltrane.app"), mac.onHost(to));
+}
+
+void chownPart(const MacWithStandIns& mac, const std::string& macPath, uid_t uid, gid_t gid,
+               mode_t mode) {
+    const auto path = mac.onHost(macPath);
+    ASSERT_EQ(::chown(path.c_str(), uid, gid), 0);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+}
+
+TEST_F(MdmScriptsTest, AScriptRunsNoBundleThatIsNotRootsAndTriesNoOtherPlace) {
+    const std::string app = "/Applications/Veltrane.app";
+    const struct {
+        const char* name;
+        std::function<void(const MacWithStandIns&)> plant;
+        std::string why;
+    } cases[] = {
+        {"root's bundle moved aside and an administrator's put in its place",
+         [&](const MacWithStandIns& mac) {
+             moveRootsBundle(mac, "/Applications/Veltrane Old.app");
+             plantBundle(mac, app, mac.userUid());
+         },
+         "the bundle folder is not root's"},
+        {"an administrator's bundle in /Applications while root's sits in Utilities",
+         [&](const MacWithStandIns& mac) {
+             moveRootsBundle(mac, "/Applications/Utilities/Veltrane.app");
+             plantBundle(mac, app, mac.userUid());
+         },
+         "the bundle folder is not root's"},
+        {"root's folders around an administrator's Contents",
+         [&](const MacWithStandIns& mac) {
+             std::filesystem::remove_all(mac.onHost(app + "/Contents"));
+             plantBundle(mac, app, mac.userUid());
+             ASSERT_EQ(::chown(mac.onHost(app).c_str(), 0, 0), 0);
+         },
+         "Contents is not root's"},
+        {"root's bundle whose Contents/MacOS the admin group may write",
+         [&](const MacWithStandIns& mac) { chownPart(mac, app + "/Contents/MacOS", 0, 80, 0775); },
+         "others than root can write Contents/MacOS"},
+        {"root's bundle whose executable others may write",
+         [&](const MacWithStandIns& mac) {
+             chownPart(mac, app + "/Contents/MacOS/Veltrane", 0, 0, 0757);
+         },
+         "others than root can write Contents/MacOS/Veltrane"},
+        {"root's bundle with an administrator's executable",
+         [&](const MacWithStandIns& mac) {
+             chownPart(mac, app + "/Contents/MacOS/Veltrane", mac.userUid(), mac.userUid(), 0755);
+         },
+         "Contents/MacOS/Veltrane is not root's"},
+        {"a link in the bundle's place to a bundle of root's elsewhere",
+         [&](const MacWithStandIns& mac) {
+             plantBundle(mac, "/private/var/root/Other.app", 0);
+             std::filesystem::remove_all(mac.onHost(app));
+             std::filesystem::create_symlink(mac.onHost("/private/var/root/Other.app"),
+                                             mac.onHost(app));
+         },
+         "a link on its path leads elsewhere"},
+        {"an executable that is a link to a program of root's",
+         [&](const MacWithStandIns& mac) {
+             plantBundle(mac, "/private/var/root/Other.app", 0);
+             const auto executable = mac.onHost(app + "/Contents/MacOS/Veltrane");
+             std::filesystem::remove(executable);
+             std::filesystem::create_symlink(
+                 mac.onHost("/private/var/root/Other.app/Contents/MacOS/Veltrane"), executable);
+         },
+         "Contents/MacOS/Veltrane is not a regular file"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        MacWithStandIns mac;
+        applicationsAsOnAMac(mac);
+        row.plant(mac);
+        for (const auto& script : commandScripts) {
+            SCOPED_TRACE(script);
+            const auto run = runScript(mac, "Scripts/" + script, {"15.2"});
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.output, "") << "Veltrane ran";
+            EXPECT_EQ(run.error, "Not running " + app + ": " + row.why + ".\n");
+            EXPECT_FALSE(std::filesystem::exists(mac.onHost(plantedRan)));
+        }
+    }
+}
+
+// Moves the simulated Mac's root to another name for the test's time, and back.
+class MovedRoot {
+public:
+    MovedRoot(std::filesystem::path from, std::filesystem::path to)
+        : from_(std::move(from)), to_(std::move(to)) {
+        std::filesystem::rename(from_, to_);
+    }
+    MovedRoot(const MovedRoot&) = delete;
+    MovedRoot& operator=(const MovedRoot&) = delete;
+    ~MovedRoot() {
+        std::error_code ignored;
+        std::filesystem::rename(to_, from_, ignored);
+    }
+    const std::filesystem::path& path() const { return to_; }
+
+private:
+    std::filesystem::path from_;
+    std::filesystem::path to_;
+};
+
+TEST_F(MdmScriptsTest, AScriptRunsRootsBundleFromEitherPlace) {
+    const struct {
+        const char* name;
+        std::function<void(const MacWithStandIns&)> place;
+        std::string rootSuffix;
+    } cases[] = {
+        {"in /Applications", [](const MacWithStandIns&) {}, ""},
+        {"in Utilities, with a bundle without an executable in /Applications",
+         [](const MacWithStandIns& mac) {
+             moveRootsBundle(mac, "/Applications/Utilities/Veltrane.app");
+             std::filesystem::create_directories(
+                 mac.onHost("/Applications/Veltrane.app/Contents/MacOS"));
+         },
+         ""},
+        {"on a Mac whose root's name ends in a line feed", [](const MacWithStandIns&) {}, "\n"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        MacWithStandIns mac;
+        applicationsAsOnAMac(mac);
+        row.place(mac);
+        const MovedRoot root(mac.root(), mac.root().string() + row.rootSuffix);
+        const auto run = runScript(root.path(), "Scripts/Veltrane Remove Skip.sh");
+        EXPECT_EQ(run.status, 0) << run.error;
+        EXPECT_NE(run.output, "") << "Veltrane's own confirmation";
     }
 }
 
@@ -260,7 +425,7 @@ std::set<std::string> exitStatusesOf(const std::string& script) {
          found != std::sregex_iterator(); ++found) {
         statuses.insert((*found)[1]);
     }
-    statuses.insert(script.find("exec \"$veltrane\"") != std::string::npos ? "Veltrane's" : "0");
+    statuses.insert(script.find("exec ./Veltrane") != std::string::npos ? "Veltrane's" : "0");
     return statuses;
 }
 
