@@ -36,11 +36,8 @@ void AppDelegate::applicationDidFinishLaunching() {
         firstLaunchDelay_ = ports_.loop.startTimer(agent_timing::firstLaunchCheckDelay, false,
                                                    [this] { startFirstLaunchUpdateCheck(); });
     }
-    notifications_.observe(triggerRunOnceAfterSettingsSave, [this] {
-        if (!held_) {
-            scheduler_.handleRunOnceAfterSettingsSave();
-        }
-    });
+    notifications_.observe(triggerRunOnceAfterSettingsSave,
+                           [this] { scheduler_.handleRunOnceAfterSettingsSave(); });
     notifications_.observe(termsOfServiceAgreed, [this] { handleTermsOfServiceAgreed(); });
 }
 
@@ -119,9 +116,7 @@ void AppDelegate::holdScheduledWork(bool held) {
     held_ = held;
     mac_.log.write(held ? "⏸️  The uninstaller may run as root — scheduled work is held"
                         : "▶️  The uninstaller removed nothing — scheduled work goes on");
-    if (held) {
-        scheduler_.dropPendingRun();
-    }
+    scheduler_.hold(held);
 }
 
 void AppDelegate::rebuildStatusMenu() {

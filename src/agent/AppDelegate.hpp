@@ -52,9 +52,10 @@ public:
     void perform(MenuAction action);
     // The user-initiated check of the application's own updates.
     void checkForNewAppVersion() { selfUpdater_.checkForNewAppVersion(); }
-    // While held, the timers' scheduled checks, LaunchAgent syncs and settings retries and the
-    // run after a settings save start nothing, and a check pending behind the running one is
-    // dropped: the uninstaller's root run may be removing what they would write again.
+    // While held, the timers' scheduled checks, LaunchAgent syncs and settings retries start
+    // nothing, and the menu's check and the run after a settings save wait as the one pending
+    // check, as does one pending behind the running check: the uninstaller's root run may be
+    // removing what they would write again. Letting go (nothing was removed) starts that check.
     void holdScheduledWork(bool held);
 
     const PlistStatus& plistStatus() const { return plistStatus_; }

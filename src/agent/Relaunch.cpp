@@ -1,5 +1,7 @@
 #include "agent/Relaunch.hpp"
 
+#include "agent/AgentLock.hpp"
+
 namespace veltrane::agent {
 
 void relaunchApp(const platform::Platform& mac) {
@@ -18,6 +20,7 @@ void relaunchApp(const platform::Platform& mac) {
         return;
     }
     mac.log.write("✅ Relaunch script started — will reopen in 3s");
+    handOverAgentLock(mac);
 }
 
 } // namespace veltrane::agent

@@ -4,6 +4,7 @@
 #include "agent/EngineDispatch.hpp"
 #include "settings/ResourcePaths.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -100,6 +101,14 @@ void RunScheduler::runEngine(bool scheduled) {
     startRun(loadedSettings_->settings, !scheduled);
 }
 
+void RunScheduler::runNow() {
+    if (held_) {
+        pend(Pending::check);
+        return;
+    }
+    runEngine(false);
+}
+
 void RunScheduler::launchRunOnce() {
     if (scheduledRunFiredOnLaunch_) {
         mac_.log.write(
@@ -115,6 +124,14 @@ void RunScheduler::launchRunOnce() {
 
 void RunScheduler::handleRunOnceAfterSettingsSave() {
     mac_.log.write("🔁 Enrollment Grace Period toggled — triggering runOnce after settings save");
+    if (held_) {
+        pend(Pending::postSaveRun);
+        return;
+    }
+    startPostSaveRun();
+}
+
+void RunScheduler::startPostSaveRun() {
     if (heldBack({std::nullopt, "⏭️  runOnce skipped — updateVersion '"})) {
         return;
     }
@@ -133,7 +150,7 @@ void RunScheduler::loadAndStart(std::string_view failureLine, bool pendsWhileRun
 void RunScheduler::startRun(const settings::AppSettings& settings, bool pendsWhileRunning) {
     if (running_->exchange(true)) {
         if (pendsWhileRunning) {
-            pendingRun_ = true;
+            pending_ = Pending::check;
             mac_.log.write(
                 "⏳ An update check is already running — another one follows when it ends");
         } else {
@@ -153,7 +170,7 @@ void RunScheduler::startRun(const settings::AppSettings& settings, bool pendsWhi
     };
     auto ended = [this, alive = std::weak_ptr<int>(lifetime_)] {
         if (alive.lock()) {
-            runEnded();
+            startPending();
         }
     };
     hooks_.startSpinner([offMainThread = hooks_.offMainThread, job = std::move(job), ended] {
@@ -162,17 +179,24 @@ void RunScheduler::startRun(const settings::AppSettings& settings, bool pendsWhi
     });
 }
 
-void RunScheduler::dropPendingRun() {
-    if (std::exchange(pendingRun_, false)) {
-        mac_.log.write("⏸️  The pending update check is dropped — scheduled work is held");
-    }
+void RunScheduler::hold(bool held) {
+    held_ = held;
+    startPending();
 }
 
-void RunScheduler::runEnded() {
-    if (!pendingRun_ || *running_) {
+void RunScheduler::pend(Pending request) {
+    pending_ = std::max(pending_, request);
+    mac_.log.write("⏸️  Scheduled work is held — the update check starts once it goes on");
+}
+
+void RunScheduler::startPending() {
+    if (held_ || *running_ || pending_ == Pending::none) {
         return;
     }
-    pendingRun_ = false;
+    if (std::exchange(pending_, Pending::none) == Pending::postSaveRun) {
+        startPostSaveRun();
+        return;
+    }
     loadAndStart("❌ Failed to load settings for the pending update check", true);
 }
 

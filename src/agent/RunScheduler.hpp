@@ -29,7 +29,8 @@ struct RunHooks {
 // fails unexpectedly ends like any other.
 // An automatic starter that finds a check running starts none (the daily rule then tries again at
 // its next tick, as its anchor stays); the menu's check and the post-save run become one pending
-// check, started when the running one ends.
+// check, started when the running one ends. While the agent's scheduled work is held, they become
+// that pending check too, whether a check runs or not, and it starts once the hold is let go.
 class RunScheduler {
 public:
     RunScheduler(const platform::Platform& mac, RunHooks hooks, std::ostream& standardOutput);
@@ -39,12 +40,13 @@ public:
     // A check now; a scheduled one anchors the schedule at today's run time, a manual one at now.
     void runEngine(bool scheduled);
     // The menu's check: no hold-backs.
-    void runNow() { runEngine(false); }
+    void runNow();
     void launchRunOnce();
     void handleRunOnceAfterSettingsSave();
-    // Forgets the pending check, if there is one, so that the running check's end starts none:
-    // for work that must not start once the agent's scheduled work is held.
-    void dropPendingRun();
+    // While held, no check starts: what is asked for is kept as the one pending check, and
+    // letting go starts it. The post-save run's hold-backs are tested when it starts, so that the
+    // hold reads and writes no state.
+    void hold(bool held);
 
     // Anchors the schedule at today's run time of the loaded settings when asked and there is
     // one, else at now. Whether the anchor was written.
@@ -69,7 +71,12 @@ private:
     // Loads the settings afresh, keeps them and starts a check with them.
     void loadAndStart(std::string_view failureLine, bool pendsWhileRunning);
     void startRun(const settings::AppSettings& settings, bool pendsWhileRunning);
-    void runEnded();
+    void startPostSaveRun();
+    // What was asked for while a check ran or the work was held; the menu's check outranks a
+    // post-save run whose hold-backs are still to be tested.
+    enum class Pending { none, postSaveRun, check };
+    void pend(Pending request);
+    void startPending();
 
     platform::Platform mac_;
     RunHooks hooks_;
@@ -77,7 +84,8 @@ private:
     ScheduleState state_;
     std::optional<settings::LoadedSettings> loadedSettings_;
     bool scheduledRunFiredOnLaunch_ = false;
-    bool pendingRun_ = false;
+    bool held_ = false;
+    Pending pending_ = Pending::none;
     // Shared with the running job, which may outlive the scheduler.
     std::shared_ptr<std::atomic<bool>> running_ = std::make_shared<std::atomic<bool>>(false);
     // Tells the job's hand-back to the main thread whether the scheduler is still there.

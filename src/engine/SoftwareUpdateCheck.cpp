@@ -55,6 +55,7 @@ void writeSoftwareUpdateError(const platform::Platform& mac, int code, std::stri
         user, {softwareupdateError},
         [&](plist::Dictionary& state) {
             state.insert_or_assign(std::string(softwareupdateError), code);
+            state.erase(std::string(softwareupdateCheckMatch));
         },
         "⚠️  softwareupdateError written to runtime plist: " + std::to_string(code)));
 }
@@ -66,6 +67,7 @@ void writeSoftwareUpdateCheckMatch(const platform::Platform& mac, bool match,
         user, {softwareupdateCheckMatch},
         [&](plist::Dictionary& state) {
             state.insert_or_assign(std::string(softwareupdateCheckMatch), match);
+            state.erase(std::string(softwareupdateError));
         },
         std::string("ℹ️  softwareupdateCheckMatch written to runtime plist: ") +
             (match ? "true" : "false")));

@@ -22,7 +22,8 @@ struct SoftwareUpdateVerification {
 SoftwareUpdateVerification verifySoftwareUpdateListing(const platform::Platform& mac,
                                                        const std::string& version);
 
-// The runtime-state record of the verification, in the run user's file.
+// The runtime-state record of the verification, in the run user's file. Each outcome leaves only
+// its own key: either writer removes the other's, in the same write.
 void writeSoftwareUpdateError(const platform::Platform& mac, int code, std::string_view user);
 void writeSoftwareUpdateCheckMatch(const platform::Platform& mac, bool match,
                                    std::string_view user);

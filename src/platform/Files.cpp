@@ -425,7 +425,7 @@ Expected<FilePath> Folder::moveAside(std::string_view name, const std::string& n
     return systemError("cannot move aside", file(name), EEXIST);
 }
 
-Expected<FileLock> Folder::lock(std::string_view name, std::chrono::milliseconds wait) const {
+Expected<FileDescriptor> Folder::openLockFile(std::string_view name) const {
     const auto lockFile = file(name);
     const std::string target(name);
     // O_NONBLOCK: opening a named pipe in place of the lock file must not block.
@@ -451,26 +451,60 @@ Expected<FileLock> Folder::lock(std::string_view name, std::chrono::milliseconds
             return failure("cannot lock", lockFile, *refused, EPERM);
         }
     }
+    return fd;
+}
+
+bool Folder::names(std::string_view name, const FileDescriptor& fd) const {
+    struct stat named {};
+    struct stat opened {};
+    return ::fstatat(fd_.get(), std::string(name).c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstat(fd.get(), &opened) == 0 && named.st_dev == opened.st_dev &&
+           named.st_ino == opened.st_ino;
+}
+
+Expected<FileLock> Folder::lock(std::string_view name, std::chrono::milliseconds wait) const {
+    const auto lockFile = file(name);
     // The lock file lies in a folder its user owns, who can hold it for ever: the wait ends. The
     // clock is read only once the lock is found held; the first look at it costs a start a fault.
     std::optional<std::chrono::steady_clock::time_point> deadline;
-    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) {
-            continue;
+    for (int attempt = 1;; ++attempt) {
+        auto fd = openLockFile(name);
+        if (!fd) {
+            return fd.error();
         }
-        if (errno != EWOULDBLOCK) {
-            return systemError("cannot lock", lockFile);
+        while (::flock(fd->get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno != EWOULDBLOCK) {
+                return systemError("cannot lock", lockFile);
+            }
+            const auto now = std::chrono::steady_clock::now();
+            if (!deadline) {
+                deadline = now + wait;
+            }
+            if (now >= *deadline) {
+                return failure("cannot lock", lockFile, "it is locked by another process",
+                               EWOULDBLOCK);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        const auto now = std::chrono::steady_clock::now();
-        if (!deadline) {
-            deadline = now + wait;
+        // A file removed or replaced between its opening and its locking is locked by no one
+        // else who comes later: the lock is taken again on the file the name leads to now.
+        if (names(name, *fd)) {
+            return FileLock(fd->release());
         }
-        if (now >= *deadline) {
-            return failure("cannot lock", lockFile, "it is locked by another process", EWOULDBLOCK);
+        if (attempt == 100) {
+            return failure("cannot lock", lockFile, "it is replaced again and again", EBUSY);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return FileLock(fd.release());
+}
+
+Expected<Done> Folder::remove(std::string_view name) const {
+    if (::unlinkat(fd_.get(), std::string(name).c_str(), 0) != 0) {
+        return systemError("cannot remove", file(name));
+    }
+    return Done{};
 }
 
 } // namespace veltrane::platform

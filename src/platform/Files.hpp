@@ -130,11 +130,18 @@ public:
                                    const AtomicWrite& how = {}) const;
     void removeStaleTemporaries(std::string_view name) const;
     Expected<FilePath> moveAside(std::string_view name, const std::string& newName) const;
+    // The lock is on the file the name leads to once it is taken: one removed meanwhile, so that
+    // a later locker finds a new one, is not kept.
     Expected<FileLock> lock(std::string_view name,
                             std::chrono::milliseconds wait = std::chrono::seconds(10)) const;
+    // Removes the entry `name` here: a link itself, never what it leads to.
+    Expected<Done> remove(std::string_view name) const;
 
 private:
     Folder(FilePath path, FileDescriptor fd, std::optional<WriteGuard> guard);
+    Expected<FileDescriptor> openLockFile(std::string_view name) const;
+    // Whether `name` here is the file that `fd` has open.
+    bool names(std::string_view name, const FileDescriptor& fd) const;
 
     FilePath path_;
     FileDescriptor fd_;

@@ -65,12 +65,12 @@ struct RuntimeStateKeys {
     RuntimeKey<std::int64_t> softwareupdateError{
         "softwareupdateError",
         "enforcement stopped before Nudge: 0 when `softwareupdate --list` offered no new "
-        "software, else its exit status (1 when it could not be run); removed when the listing "
-        "names the target or the check is switched off"};
+        "software, else its exit status (1 when it could not be run); removed when a later "
+        "listing names the target or lacks it, or the check is switched off"};
     RuntimeKey<bool> softwareupdateCheckMatch{
         "softwareupdateCheckMatch",
-        "false: the listing did not name the target and enforcement went on; removed as "
-        "`softwareupdateError` is"};
+        "false: the listing did not name the target and enforcement went on; removed when a "
+        "later listing names the target, offers nothing or fails, or the check is switched off"};
     RuntimeKey<std::string> skipmacOSVersion{
         "skipmacOSVersion",
         "the version that `--skip-macosversion` skips, as typed; removed by `--remove-skip`"};

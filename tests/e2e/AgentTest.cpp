@@ -11,6 +11,7 @@
 #include "testkit/UpdateInfoReplies.hpp"
 #include "testkit/WaitUntil.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -145,6 +146,49 @@ TEST(Agent, FirstLaunchOnATrayHost) {
     EXPECT_TRUE(
         waitUntil([&] { return display.window("Veltrane Terms of Service").empty(); }, 10s, 100ms));
     EXPECT_TRUE(agent.running());
+}
+
+// A person opening the application while launchd keeps the agent alive: the second agent ends at
+// once with one line, before it loads the settings, starts a timer, warms the notifier or docks an
+// icon. An agent started once the first was killed, which ran nothing of its own at its end, runs.
+TEST(Agent, OneAgentRunsPerUser) {
+    if (!DisplayUnderTest::available()) {
+        GTEST_SKIP() << DisplayUnderTest::tools;
+    }
+    const std::string anotherRuns =
+        "ℹ️  Another Veltrane agent runs for this user — this one ends";
+    // The first agent's LaunchAgent sync, every 60 s.
+    const std::string firstsSync =
+        "ℹ️  Veltrane LaunchAgent plist not present — nothing to remove";
+    const DisplayUnderTest display;
+    MacUnderTest mac;
+    writeSettings(mac, [](settings::AppSettings& settings) {
+        settings.Main_Settings.front().termsOfServiceAgreed = true;
+        settings.Main_Settings.front().enableEnrollmentGracePeriod = false;
+    });
+    AgentUnderTest first(mac, display);
+    // Nothing serves this Mac: the launch's check ends at once.
+    ASSERT_TRUE(first.waitForLogLine("❌ All ")) << ::testing::PrintToString(first.logLines());
+    ASSERT_TRUE(first.waitForLogLine(firstsSync));
+    ASSERT_TRUE(dockedIcon(display));
+    const auto callsBefore = standInCalls(mac);
+
+    {
+        AgentUnderTest second(mac, display);
+        EXPECT_EQ(second.waitForExit(20s), 0) << second.output();
+        auto lines = second.logLines();
+        std::erase(lines, firstsSync);
+        EXPECT_EQ(lines, Lines{anotherRuns});
+    }
+    EXPECT_EQ(standInCalls(mac), callsBefore) << "the notifier is not warmed again";
+    EXPECT_TRUE(first.running());
+
+    EXPECT_EQ(first.kill(), -1);
+    AgentUnderTest third(mac, display);
+    EXPECT_TRUE(third.waitForLogLine(notifierOpened)) << ::testing::PrintToString(third.logLines());
+    EXPECT_TRUE(dockedIcon(display));
+    EXPECT_TRUE(third.running());
+    EXPECT_EQ(std::ranges::count(third.logLines(), anotherRuns), 0);
 }
 
 // The tray icon once the launch's check has ended, before the Terms of Service are agreed: the

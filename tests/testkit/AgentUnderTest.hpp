@@ -34,6 +34,8 @@ public:
     }
     // SIGTERM; the exit status, -1 when a signal ended it.
     int stop() { return process_->stop(); }
+    // SIGKILL: it ends without running anything of its own.
+    int kill() { return process_->kill(); }
 
 private:
     void start(std::vector<std::string> session, const std::vector<std::string>& arguments);

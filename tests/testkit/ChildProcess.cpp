@@ -99,6 +99,15 @@ int ChildProcess::stop(std::chrono::milliseconds limit) {
     return *status_;
 }
 
+int ChildProcess::kill() {
+    if (!running()) {
+        return *status_;
+    }
+    ::kill(pid_, SIGKILL);
+    ignoreResult(waitFor(std::chrono::hours(1))); // SIGKILL cannot be refused
+    return *status_;
+}
+
 std::string shellOutput(const std::string& command) {
     const std::unique_ptr<FILE, decltype(&::pclose)> pipe(::popen(command.c_str(), "r"), ::pclose);
     std::string output;

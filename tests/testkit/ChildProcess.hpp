@@ -32,6 +32,9 @@ public:
     std::optional<int> waitFor(std::chrono::milliseconds limit);
     // Sends SIGTERM and waits, at most the limit, then kills; the exit status, -1 for a signal.
     int stop(std::chrono::milliseconds limit = std::chrono::seconds(5));
+    // Sends SIGKILL, as a crash would end it, so that nothing of its own runs, and waits for the
+    // end; the exit status, -1 when the signal ended it.
+    int kill();
 
 private:
     pid_t pid_ = -1;

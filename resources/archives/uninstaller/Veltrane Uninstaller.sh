@@ -97,7 +97,8 @@ for home in "$root"/Users/* "$root/private/var/root"; do
     com.dorvik.veltrane.plist com.github.macadmins.Nudge.plist
   remove_files_in "$home/Library/Preferences" "$uid" \
     com.dorvik.veltrane.settings.plist com.dorvik.veltrane-runtime.plist \
-    com.dorvik.veltrane-runtime.plist.lock com.github.macadmins.Nudge.json
+    com.dorvik.veltrane-runtime.plist.lock com.dorvik.veltrane-agent.lock \
+    com.github.macadmins.Nudge.json
 done
 
 remove_system_files "$root/Library/LaunchAgents" \

@@ -1,5 +1,6 @@
 #include "agent/ui/AgentMain.hpp"
 
+#include "agent/AgentLock.hpp"
 #include "agent/ui/FileIcon.hpp"
 #include "agent/ui/MacOSUpdaterApp.hpp"
 #include "agent/ui/SelfUpdateWindow.hpp"
@@ -70,6 +71,12 @@ void describeApplication(const platform::Platform& mac) {
 
 int runAgent(const platform::Platform& mac, int argc, char** argv,
              const AgentCollaborators& collaborators) {
+    // Held until the process ends; before anything of the agent starts, so that a second one
+    // ends having done nothing.
+    const auto lock = claimAgentLock(mac);
+    if (lock.anotherAgentRuns) {
+        return 0;
+    }
     if (!sessionHasDisplay()) {
         reportNoDisplay(mac);
         return 1;

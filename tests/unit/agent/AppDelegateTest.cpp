@@ -245,7 +245,8 @@ TEST(AppDelegate, ARetryEvery600SecondsResumesTheScheduleOnceTheFileDecodes) {
 }
 
 TEST(AppDelegate, HeldScheduledWorkStartsNothingUntilItIsLetGo) {
-    // A decode retry, the daily rule, the LaunchAgent sync and the run after a save.
+    // A decode retry, the daily rule, the LaunchAgent sync and the run after a save, which then
+    // starts.
     Agent agent;
     testing::writeFile(agent.mac.onHost(settingsPlist), "not a plist");
     agent.delegate.applicationDidFinishLaunching();
@@ -270,28 +271,46 @@ TEST(AppDelegate, HeldScheduledWorkStartsNothingUntilItIsLetGo) {
     EXPECT_TRUE(agent.background.jobs.empty());
 
     agent.delegate.holdScheduledWork(false);
+    EXPECT_TRUE(std::filesystem::exists(agent.mac.onHost(settingsPlist)))
+        << "the post-save run's load";
+    agent.loop.advance();
+    ASSERT_EQ(agent.background.jobs.size(), 1U) << "the post-save run";
+    agent.runBackground();
     agent.loop.advance(60s);
     EXPECT_FALSE(agent.background.jobs.empty()) << "the LaunchAgent's sync";
-    EXPECT_TRUE(std::filesystem::exists(agent.mac.onHost(settingsPlist)))
-        << "the daily rule's load";
 }
 
-TEST(AppDelegate, ACheckPendingWhenTheHoldStartsIsDroppedWhenTheRunningOneEnds) {
-    Agent agent;
-    agent.launch();
-    agent.loop.advance();
-    ASSERT_EQ(agent.background.jobs.size(), 1U); // the launch's check
-    agent.notifications.post(triggerRunOnceAfterSettingsSave);
-    ASSERT_TRUE(
-        agent.logged("⏳ An update check is already running — another one follows when it ends"));
-    agent.delegate.holdScheduledWork(true);
-    std::filesystem::remove(agent.mac.onHost(settingsPlist));
-    agent.background.runNext();
-    agent.loop.advance(); // the check's end reaches the main thread
-    EXPECT_TRUE(
-        agent.logged("⏸️  The pending update check is dropped — scheduled work is held"));
-    EXPECT_TRUE(agent.background.jobs.empty());
-    EXPECT_FALSE(std::filesystem::exists(agent.mac.onHost(settingsPlist)));
+// A Save that switched the grace period off while the uninstaller's prompt was up, then a Cancel:
+// the check the Save asked for comes once the prompt has gone.
+TEST(AppDelegate, ARunAskedForDuringTheHoldStartsWhenItEndsWithNothingRemoved) {
+    const std::string goesOn = "▶️  The uninstaller removed nothing — scheduled work goes on";
+    for (const bool checkRunning : {false, true}) {
+        SCOPED_TRACE(checkRunning ? "behind the launch's check" : "with no check running");
+        Agent agent;
+        agent.launch();
+        agent.loop.advance();
+        ASSERT_EQ(agent.background.jobs.size(), 1U); // the launch's check
+        if (!checkRunning) {
+            agent.runBackground();
+        }
+        agent.delegate.holdScheduledWork(true);
+        agent.notifications.post(triggerRunOnceAfterSettingsSave);
+        agent.runBackground();
+        agent.loop.advance(180s);
+        agent.runBackground();
+        EXPECT_TRUE(agent.background.jobs.empty());
+        EXPECT_TRUE(agent.logged(
+            "⏸️  Scheduled work is held — the update check starts once it goes on"));
+
+        agent.mac.log.clear();
+        agent.delegate.holdScheduledWork(false);
+        agent.loop.advance();
+        ASSERT_EQ(agent.background.jobs.size(), 1U) << "the post-save run";
+        EXPECT_EQ(agent.mac.log.entries().front(), goesOn);
+        agent.runBackground();
+        EXPECT_TRUE(agent.logged("ℹ️  Major mode disabled – skipping runOnce_Major"))
+            << ::testing::PrintToString(agent.mac.log.entries());
+    }
 }
 
 // While a check runs the status menu is detached: a hung tool would leave the person without a

@@ -405,6 +405,67 @@ TEST(Starters, RequestsWhileARunGoesOnInTheBackgroundStartOneOnceItHasEnded) {
                                   "runInBackground"}));
 }
 
+// While the uninstaller's root run may remove the state, a request is kept, not started and not
+// lost; the post-save run's hold-backs are those of the moment it starts.
+TEST(Hold, TheMenusAndPostSaveRequestsWaitAsOnePendingCheckUntilTheHoldEnds) {
+    const std::string heldLine =
+        "⏸️  Scheduled work is held — the update check starts once it goes on";
+    const struct {
+        const char* name;
+        std::vector<Starter> requests;
+        bool skipMatchesMeanwhile;
+        std::size_t runsAfterTheHold;
+    } cases[] = {
+        {"the post-save run", {starters[2]}, false, 1},
+        {"the menu's check", {menuCheck}, false, 1},
+        {"both: one check", {starters[2], menuCheck, starters[2]}, false, 1},
+        {"the post-save run, skipped meanwhile", {starters[2]}, true, 0},
+        {"the menu's check, skipped meanwhile", {menuCheck}, true, 1},
+        {"both, skipped meanwhile: the menu's check", {starters[2], menuCheck}, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Agent agent;
+        agent.scheduler.hold(true);
+        std::filesystem::remove(agent.mac.onHost(testing::agent_files::settingsPlist));
+        for (const auto& request : c.requests) {
+            request.start(agent.scheduler);
+        }
+        EXPECT_EQ(agent.mac.log.entries().back(), heldLine);
+        EXPECT_EQ(agent.runsStarted(), 0U);
+        EXPECT_FALSE(std::filesystem::exists(agent.mac.onHost(testing::agent_files::settingsPlist)))
+            << "nothing loads the settings while held";
+        EXPECT_EQ(agent.state(), std::nullopt);
+
+        if (c.skipMatchesMeanwhile) {
+            agent.seed({{"skipmacOSVersion", "15.2"}, {"updateVersion", "15.2"}});
+        }
+        agent.scheduler.hold(false);
+        EXPECT_EQ(agent.runsStarted(), c.runsAfterTheHold);
+        EXPECT_EQ(agent.logged("⏭️  runOnce skipped — updateVersion '15.2' matches "
+                               "skipmacOSVersion '15.2'"),
+                  c.runsAfterTheHold == 0);
+        agent.scheduler.hold(true);
+        agent.scheduler.hold(false);
+        EXPECT_EQ(agent.runsStarted(), c.runsAfterTheHold) << "letting go again starts no more";
+    }
+}
+
+TEST(Hold, ACheckPendingBehindTheRunningOneStartsOnlyOnceTheHoldEnds) {
+    Agent agent;
+    agent.scheduler.launchRunOnce();
+    agent.scheduler.runNow();
+    agent.scheduler.hold(true);
+    agent.finishRun();
+    EXPECT_EQ(agent.runsStarted(), 0U);
+    agent.scheduler.runNow();
+    EXPECT_EQ(agent.runsStarted(), 0U);
+    agent.scheduler.hold(false);
+    EXPECT_EQ(agent.runsStarted(), 1U);
+    agent.finishRun();
+    EXPECT_EQ(agent.runsStarted(), 0U) << "the two requests were one pending check";
+}
+
 TEST(Starters, ACheckThatThrowsIsLoggedAndTheAgentStartsTheNextOne) {
     Agent agent;
     // The engine's first line.

@@ -211,6 +211,51 @@ TEST(MinorUpdateRun, FromTheDeadlineOnTheListingDecidesWhetherNudgeComes) {
     }
 }
 
+// The state and the Update Status attribute tell the last check's outcome only: a key that an
+// earlier check left would say enforcement stopped before Nudge while Nudge runs, or the reverse.
+TEST(MinorUpdateRun, EachVerificationOutcomeLeavesOnlyItsOwnKey) {
+    struct Check {
+        std::string listing;
+        int status;
+    };
+    const Check listed{"Title: macOS Sequoia 15.2, Version: 15.2\n", 0};
+    const Check notListed{"* Label: Safari\n", 0};
+    const Check nothingOffered{"No new software available.\n", 0};
+    const Check failing{"", 3};
+    const struct {
+        const char* name;
+        Check first;
+        Check second;
+        Dictionary left; // beyond the status
+    } cases[] = {
+        {"nothing offered, then not listed",
+         nothingOffered,
+         notListed,
+         {{"softwareupdateCheckMatch", false}}},
+        {"a failing tool, then not listed",
+         failing,
+         notListed,
+         {{"softwareupdateCheckMatch", false}}},
+        {"not listed, then nothing offered",
+         notListed,
+         nothingOffered,
+         {{"softwareupdateError", 0}}},
+        {"not listed, then a failing tool", notListed, failing, {{"softwareupdateError", 3}}},
+        {"nothing offered, then listed", nothingOffered, listed, {}},
+        {"not listed, then listed", notListed, listed, {}},
+    };
+    for (const auto& [name, first, second, left] : cases) {
+        SCOPED_TRACE(name);
+        MinorRun run;
+        run.serviceAnswers("15.2", releaseFor(2));
+        for (const auto& check : {first, second}) {
+            run.mac.answer("softwareupdate", "--list", check.listing, "", check.status);
+            run.run();
+        }
+        EXPECT_EQ(run.state(), with(engine::status(true, "15.2", 2), left));
+    }
+}
+
 TEST(MinorUpdateRun, TheDeadlineDayWithTheLaunchAgentWayAndWithoutTheCheck) {
     MinorRun run;
     run.serviceAnswers("15.2", releaseFor(0));

@@ -103,16 +103,20 @@ TEST(SoftwareUpdateStatus, IsWrittenAndClearedInTheUsersRuntimeState) {
 
     testing::writeFile(file, plist::writeXml(Dictionary{{"LastRun", "x"}}));
     clearSoftwareUpdateStatus(platform, "alice");
+    // Each outcome's key replaces the other's.
     writeSoftwareUpdateError(platform, 77, "alice");
+    EXPECT_EQ(*state(), plist::Value(Dictionary{{"LastRun", "x"}, {"softwareupdateError", 77}}));
     writeSoftwareUpdateCheckMatch(platform, false, "alice");
-    EXPECT_EQ(*state(), plist::Value(Dictionary{{"LastRun", "x"},
-                                                {"softwareupdateCheckMatch", false},
-                                                {"softwareupdateError", 77}}));
+    EXPECT_EQ(*state(),
+              plist::Value(Dictionary{{"LastRun", "x"}, {"softwareupdateCheckMatch", false}}));
+    writeSoftwareUpdateError(platform, 0, "alice");
+    EXPECT_EQ(*state(), plist::Value(Dictionary{{"LastRun", "x"}, {"softwareupdateError", 0}}));
     clearSoftwareUpdateStatus(platform, "alice");
     EXPECT_EQ(*state(), plist::Value(Dictionary{{"LastRun", "x"}}));
     EXPECT_EQ(mac.log.entries(),
               (Lines{"⚠️  softwareupdateError written to runtime plist: 77",
                      "ℹ️  softwareupdateCheckMatch written to runtime plist: false",
+                     "⚠️  softwareupdateError written to runtime plist: 0",
                      "✅  softwareupdateError and softwareupdateCheckMatch cleared from runtime "
                      "plist"}));
 }
