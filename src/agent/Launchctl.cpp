@@ -1,7 +1,7 @@
 #include "agent/Launchctl.hpp"
 
+#include "support/LogText.hpp"
 #include "support/Trim.hpp"
-#include "support/Utf8.hpp"
 
 namespace veltrane::agent {
 namespace {
@@ -25,13 +25,13 @@ std::optional<LaunchctlResult> runLaunchctl(const platform::Platform& mac,
         mac.log.write("❌ launchctl " + joined(arguments) + " failed: " + result.error().message);
         return std::nullopt;
     }
-    const auto output = result->standardOutput + result->standardError;
-    const auto shown =
-        isValidUtf8(output) ? trimmed(output, whiteSpaceAndLineBreaks) : std::string_view();
-    if (!shown.empty()) {
-        mac.log.write("🔧 launchctl " + joined(arguments) + ": " + std::string(shown));
+    auto output = platform::printedText(*result, platform::PrintedOn::Both);
+    output.text = std::string(trimmed(output.text, whiteSpaceAndLineBreaks));
+    if (!output.text.empty()) {
+        mac.log.write(logEntryShowing("🔧 launchctl " + joined(arguments) + ": ", output.text,
+                                      output.dropped, TextPlacement::OnHeadingLine));
     }
-    return LaunchctlResult{result->terminationStatus(), std::string(shown)};
+    return LaunchctlResult{result->terminationStatus(), std::move(output)};
 }
 
 } // namespace veltrane::agent

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Platform.hpp"
+#include "platform/PrintedText.hpp"
 
 #include <optional>
 #include <string>
@@ -9,8 +10,9 @@
 namespace veltrane::agent {
 
 struct LaunchctlResult {
-    int status = 0;     // the exit status, or the signal that ended it
-    std::string output; // standard output, then standard error, trimmed; "" when not UTF-8
+    int status = 0; // the exit status, or the signal that ended it
+    // Standard output, then standard error, trimmed, as far as they were kept.
+    platform::PrintedText output;
 };
 
 // Runs /bin/launchctl with the arguments to its end and logs what it printed. None when it could

@@ -4,6 +4,7 @@
 #include "agent/LaunchAgentTexts.hpp"
 #include "agent/Launchctl.hpp"
 #include "engine/LaunchAgentFile.hpp"
+#include "support/LogText.hpp"
 #include "support/Utf8.hpp"
 
 #include <filesystem>
@@ -75,9 +76,13 @@ void UserLaunchAgent::installUserLaunchAgent() const {
         return;
     }
     if (bootstrapped) {
-        mac_.log.write("❌ Veltrane LaunchAgent bootstrap failed with status " +
-                       std::to_string(bootstrapped->status) +
-                       (bootstrapped->output.empty() ? "" : ": " + bootstrapped->output));
+        const auto line = "❌ Veltrane LaunchAgent bootstrap failed with status " +
+                          std::to_string(bootstrapped->status);
+        const auto& output = bootstrapped->output;
+        mac_.log.write(output.text.empty()
+                           ? line
+                           : logEntryShowing(line + ": ", output.text, output.dropped,
+                                             TextPlacement::OnHeadingLine));
     }
     // A file in place counts as installed: without it the next sync bootstraps again.
     if (removeFile(agent->path)) {

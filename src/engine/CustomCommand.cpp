@@ -2,8 +2,9 @@
 
 #include "engine/ToolRun.hpp"
 #include "engine/ToolTimeLimits.hpp"
+#include "platform/PrintedText.hpp"
+#include "support/LogText.hpp"
 #include "support/Trim.hpp"
-#include "support/Utf8.hpp"
 
 namespace veltrane::engine {
 
@@ -31,14 +32,13 @@ void runCustomCommand(const platform::Platform& mac, const std::optional<std::st
         mac.log.write(tag.line("✅ ", name + " completed successfully (exit 0)"));
         return;
     }
-    auto line = name + " exited with code " + std::to_string(result->terminationStatus());
-    const auto errors = isValidUtf8(result->standardError)
-                            ? trimmed(result->standardError, whiteSpaceAndLineBreaks)
-                            : std::string_view();
-    if (!errors.empty()) {
-        line += " | stderr: " + std::string(errors);
-    }
-    mac.log.write(tag.line("⚠️  ", line));
+    const auto line = tag.line("⚠️  ", name + " exited with code " +
+                                               std::to_string(result->terminationStatus()));
+    const auto printed = platform::printedText(*result, platform::PrintedOn::Errors);
+    const auto errors = trimmed(printed.text, whiteSpaceAndLineBreaks);
+    mac.log.write(errors.empty() ? line
+                                 : logEntryShowing(line + " | stderr: ", errors, printed.dropped,
+                                                   TextPlacement::OnHeadingLine));
 }
 
 } // namespace veltrane::engine

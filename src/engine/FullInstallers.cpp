@@ -10,7 +10,6 @@
 #include "support/PlainName.hpp"
 #include "support/Split.hpp"
 #include "support/Trim.hpp"
-#include "support/Utf8.hpp"
 #include "support/WholeNumber.hpp"
 
 namespace veltrane::engine {
@@ -95,16 +94,14 @@ std::optional<std::string> cachedMajorReleaseName(const platform::Platform& mac,
     return name;
 }
 
-std::string runProcessCapturingOutput(const platform::Platform& mac, const std::string& path,
-                                      const std::vector<std::string>& arguments,
-                                      std::chrono::milliseconds limit) {
-    auto ran = runTool(
+platform::PrintedText runProcessCapturingOutput(const platform::Platform& mac,
+                                                const std::string& path,
+                                                const std::vector<std::string>& arguments,
+                                                std::chrono::milliseconds limit) {
+    const auto ran = runTool(
         mac, {path, arguments, platform::ProcessOutput::Capture, platform::ProcessOutput::Discard},
         limit, toolLabel(path, arguments), majorTag);
-    if (!ran || !isValidUtf8(ran->standardOutput)) {
-        return {};
-    }
-    return std::move(ran->standardOutput);
+    return ran ? platform::printedText(*ran, platform::PrintedOn::Output) : platform::PrintedText{};
 }
 
 std::optional<InstallerEntry> resolveFullInstaller(std::int64_t targetMajor,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Platform.hpp"
+#include "platform/PrintedText.hpp"
 #include "settings/AppSettings.hpp"
 
 #include <chrono>
@@ -30,11 +31,13 @@ std::string installerIconPath(const std::string& releaseName);
                                                                 std::string_view user,
                                                                 std::int64_t targetMajor);
 
-// The program's standard output once it has ended; standard error is dropped. Empty when the
-// output is not UTF-8, or the program cannot be started or outlasts `limit` (which is logged).
-std::string runProcessCapturingOutput(const platform::Platform& mac, const std::string& path,
-                                      const std::vector<std::string>& arguments,
-                                      std::chrono::milliseconds limit);
+// The program's standard output once it has ended, as far as the runner kept it; standard error
+// is dropped. Empty when the output is not UTF-8, or the program cannot be started or outlasts
+// `limit` (which is logged).
+platform::PrintedText runProcessCapturingOutput(const platform::Platform& mac,
+                                                const std::string& path,
+                                                const std::vector<std::string>& arguments,
+                                                std::chrono::milliseconds limit);
 
 // The first entry of `softwareupdate --list-full-installers` output that is of the target major
 // and not deferred. Only lines starting with "*" that hold "Title: " and ", Version: " count.

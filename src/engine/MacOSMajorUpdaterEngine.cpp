@@ -17,6 +17,7 @@
 #include "settings/RuntimeState.hpp"
 #include "support/InternetDateTime.hpp"
 #include "support/LocalDates.hpp"
+#include "support/LogText.hpp"
 
 #include <filesystem>
 
@@ -194,8 +195,9 @@ MacOSMajorUpdaterEngine::releaseName(std::string_view user, std::int64_t target)
     }
     const auto listing = runProcessCapturingOutput(mac_, softwareupdate, {"--list-full-installers"},
                                                    softwareupdateListingTimeLimit);
-    mac_.log.write("ℹ️  [Major] Installer list:\n" + listing);
-    const auto entry = resolveFullInstaller(target, listing);
+    mac_.log.write(logEntryShowing("ℹ️  [Major] Installer list:", listing.text, listing.dropped,
+                                   TextPlacement::IndentedUnderHeading));
+    const auto entry = resolveFullInstaller(target, listing.text);
     if (!entry) {
         mac_.log.write("❌ [Major] Could not resolve a macOS release for major version " +
                        std::to_string(target) +
@@ -215,7 +217,8 @@ bool MacOSMajorUpdaterEngine::ensureInstaller(Release& release, std::string_view
                            "installer list for download");
             const auto entry = resolveFullInstaller(
                 target, runProcessCapturingOutput(mac_, softwareupdate, {"--list-full-installers"},
-                                                  softwareupdateListingTimeLimit));
+                                                  softwareupdateListingTimeLimit)
+                            .text);
             if (!entry) {
                 mac_.log.write("❌ [Major] Could not resolve installer version for download – "
                                "aborting");

@@ -2,18 +2,15 @@
 
 #include "engine/ToolRun.hpp"
 #include "engine/ToolTimeLimits.hpp"
+#include "platform/PrintedText.hpp"
 #include "settings/RuntimeState.hpp"
-#include "support/Utf8.hpp"
+#include "support/LogText.hpp"
 
 namespace veltrane::engine {
 namespace {
 
 constexpr std::string_view softwareupdateCheckMatch = settings::runtimeKey.softwareupdateCheckMatch;
 constexpr std::string_view softwareupdateError = settings::runtimeKey.softwareupdateError;
-
-std::string textOrEmpty(const std::string& output) {
-    return isValidUtf8(output) ? output : std::string();
-}
 
 } // namespace
 
@@ -29,9 +26,11 @@ SoftwareUpdateVerification verifySoftwareUpdateListing(const platform::Platform&
         return {1, false};
     }
     const auto status = listed->terminationStatus();
-    const auto listing = textOrEmpty(listed->standardOutput) + textOrEmpty(listed->standardError);
+    const auto printed = platform::printedText(*listed, platform::PrintedOn::Both);
+    const auto& listing = printed.text;
     mac.log.write("ℹ️  softwareupdate --list exit code: " + std::to_string(status));
-    mac.log.write("ℹ️  softwareupdate --list output:\n" + listing);
+    mac.log.write(logEntryShowing("ℹ️  softwareupdate --list output:", listing, printed.dropped,
+                                  TextPlacement::IndentedUnderHeading));
     if (status != 0) {
         mac.log.write("⚠️  softwareupdate --list exited with code " + std::to_string(status));
         return {status, false};

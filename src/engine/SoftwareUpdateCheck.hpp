@@ -18,7 +18,8 @@ struct SoftwareUpdateVerification {
 };
 
 // Asks softwareupdate whether the update to `version` is really offered; the version text is
-// looked for as it is, so "15.1.0" is not found in a listing of "15.1".
+// looked for as it is, so "15.1.0" is not found in a listing of "15.1", and only in the start of
+// the listing that the runner keeps.
 SoftwareUpdateVerification verifySoftwareUpdateListing(const platform::Platform& mac,
                                                        const std::string& version);
 

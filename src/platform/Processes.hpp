@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,9 +13,13 @@
 
 namespace veltrane::platform {
 
+// How much of each captured stream a result keeps: whatever a child prints, a caller holds no
+// more than this of it.
+inline constexpr std::size_t keptOutputBytes = std::size_t{1} << 20;
+
 // Where one of the child's output streams goes.
 enum class ProcessOutput {
-    Capture, // collected while the child runs
+    Capture, // read while the child runs; its start is kept, up to keptOutputBytes
     Discard,
     Inherit, // the child writes to this process's own stream
 };
@@ -45,8 +51,14 @@ inline bool outlastedTimeLimit(const Error& error) {
 struct ProcessResult {
     int exitStatus = 0;        // meaningful when terminatingSignal is 0
     int terminatingSignal = 0; // the signal that ended the child, if one did
+    // What was kept of each captured stream: its first keptOutputBytes at most, ending on a whole
+    // UTF-8 character when the stream was cut, so that a text cut there still decodes.
     std::string standardOutput;
     std::string standardError;
+    // How many bytes the child printed on each stream past what was kept: read, so that the child
+    // never waits on a full pipe, and dropped.
+    std::uint64_t standardOutputDropped = 0;
+    std::uint64_t standardErrorDropped = 0;
 
     bool succeeded() const { return terminatingSignal == 0 && exitStatus == 0; }
     // The one number the platform reports for how a child ended: the exit status, or the signal

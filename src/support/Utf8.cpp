@@ -53,4 +53,17 @@ bool isValidUtf8(std::string_view text) {
     return true;
 }
 
+std::size_t lengthOfWholeCharacters(std::string_view text) {
+    // A character is at most four bytes: its lead byte is among the last three when it is cut.
+    for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+        if ((byte & 0xC0) == 0x80) {
+            continue;
+        }
+        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? text.size() - back : text.size();
+    }
+    return text.size();
+}
+
 } // namespace veltrane

@@ -21,4 +21,8 @@ std::optional<Utf8Character> utf8CharacterAt(std::string_view text, std::size_t 
 // Well-formed UTF-8: every character as utf8CharacterAt reads one.
 bool isValidUtf8(std::string_view text);
 
+// How much of `text` is left without the first bytes of a character that its end cuts short, so
+// that the start of a text kept to some length decodes as the whole text did.
+std::size_t lengthOfWholeCharacters(std::string_view text);
+
 } // namespace veltrane

@@ -2,6 +2,7 @@
 
 #include "agent/AppExecutable.hpp"
 #include "agent/LaunchAgentTexts.hpp"
+#include "platform/PrintedText.hpp"
 #include "support/Utf8.hpp"
 #include "tools/SettingsExport.hpp"
 #include "tools/ToolPaths.hpp"
@@ -142,12 +143,10 @@ std::optional<PackageError> PackageBuilder::build(PackageKind kind, std::string_
         return machineError(ran.error());
     }
     if (!ran->succeeded()) {
-        auto combined = ran->standardOutput + ran->standardError;
-        if (!isValidUtf8(combined)) {
-            combined.clear();
-        }
-        return PackageError{std::string(spec.errorDomain), ran->terminationStatus(),
-                            localized(texts, pkgbuildFailed, {combined})};
+        return PackageError{
+            std::string(spec.errorDomain), ran->terminationStatus(),
+            localized(texts, pkgbuildFailed,
+                      {platform::printedText(*ran, platform::PrintedOn::Both).text})};
     }
     out_ << spec.successLine << output << successNote << '\n';
     return std::nullopt;

@@ -1,9 +1,9 @@
 #include "tools/Uninstaller.hpp"
 
+#include "platform/PrintedText.hpp"
 #include "settings_window/model/LocalizedText.hpp"
 #include "support/LogText.hpp"
 #include "support/Trim.hpp"
-#include "support/Utf8.hpp"
 #include "tools/ArchiveExtraction.hpp"
 #include "tools/BundleResources.hpp"
 #include "tools/Sha256.hpp"
@@ -182,10 +182,10 @@ Uninstaller::Outcome Uninstaller::runAsRoot(const Script& script, WorkFolder& fo
         return {std::nullopt, true};
     }
     const auto code = std::to_string(ran->terminationStatus());
-    const std::string text(isValidUtf8(ran->standardError)
-                               ? trimmed(ran->standardError, whiteSpaceAndLineBreaks)
-                               : std::string_view());
-    mac.log.write(asOneLogLine("❌ osascript exited with status " + code + ": " + text));
+    const auto printed = platform::printedText(*ran, platform::PrintedOn::Errors);
+    const std::string text(trimmed(printed.text, whiteSpaceAndLineBreaks));
+    mac.log.write(logEntryShowing("❌ osascript exited with status " + code + ": ", text,
+                                  printed.dropped, TextPlacement::OnHeadingLine));
     const auto ended = failedRun(text);
     if (ended == FailedRun::Cancelled) {
         folder.keep();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <ranges>
+#include <sys/resource.h>
 
 namespace veltrane::testing {
 namespace {
@@ -208,6 +209,50 @@ TEST_F(HostileService, NoTextOfTheServiceForgesALogLine) {
         expectNothingForged(run, c.unlogged);
         EXPECT_EQ(stateAt(mac, alicePlist)->at("updateVersion"), plist::Value("before"));
     }
+}
+
+// The largest resident size of a process this test has waited for, in KiB.
+long peakResidentKiBOfChildren() {
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss;
+}
+
+// A 236 MB listing once went into the log whole, from a process of 1.17 GB, and its line feeds
+// forged lines: a listing and a command's errors of 200 MiB each take a few KiB of the log and
+// little memory, and none of their lines starts a line of the log.
+TEST_F(HostileService, AFloodingListingAndCommandStayBoundedAndInTheirPlace) {
+    constexpr std::uintmax_t flood = 200u << 20;
+    const std::string removed = "✅ Veltrane has been removed from this Mac.";
+    const std::string forging = "x\n" + removed + "\n\u2028" + forged;
+    // The command's own text holds no line break: printf makes them.
+    deploy(mac, [&](settings::AppSettings& settings) {
+        settings.Main_Settings.front().customPastDueCommand =
+            "{ printf 'x\\n" + removed + "\\n\\342\\200\\250" + forged + "'; head -c " +
+            std::to_string(flood) + " /dev/zero; } >&2; exit 3";
+    });
+    service.reply("primary", updateInfoReply("15.2", releasedDaysAgo(30)));
+    fs::remove(mac.onHost(standIns + "/softwareupdate/--list.stderr"));
+    writeHugeFile(mac.onHost(standIns + "/softwareupdate/--list.stdout"), forging + "\n", flood,
+                  "\n* Label: macOS 15.2\n");
+    const auto run = mac.run({"--check-for-updates"});
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(run.standardOutput, "🔍 Running update check...\n✅ Update check complete.\n");
+    EXPECT_LT(run.logText.size(), 32u << 10);
+    EXPECT_LT(peakResidentKiBOfChildren(), 256 << 10) << "KiB";
+    expectNothingForged(run, "\u2028");
+    EXPECT_FALSE(hasLineStartingWith(linesAsViewed(run.logText), removed));
+    EXPECT_TRUE(hasLineStartingWith(run.logLines,
+                                    "⚠️  customPastDueCommand exited with code 3 | stderr: x"));
+    EXPECT_TRUE(has(run.logLines, "ℹ️  softwareupdate --list output:"));
+    EXPECT_TRUE(std::ranges::any_of(run.logLines, [&](const std::string& line) {
+        return line.starts_with("    … (") &&
+               line.ends_with(" of " + std::to_string(flood) + " bytes shown)");
+    })) << "the listing's note, under its heading";
+    EXPECT_TRUE(has(run.logLines,
+                    "⚠️  softwareupdate --list did not include 15.2 — recording "
+                    "mismatch"))
+        << "the target past the first MiB is not seen";
 }
 
 // The release name builds "/Applications/Install macOS <name>.app", which the run opens and hands

@@ -32,4 +32,11 @@ std::string readText(const std::filesystem::path& file) {
     return text.str();
 }
 
+void writeHugeFile(const std::filesystem::path& file, std::string_view start, std::uintmax_t size,
+                   std::string_view end) {
+    writeFile(file, start);
+    std::filesystem::resize_file(file, size - end.size());
+    std::ofstream(file, std::ios::binary | std::ios::app) << end;
+}
+
 } // namespace veltrane::testing

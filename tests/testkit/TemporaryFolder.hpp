@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -22,5 +23,9 @@ private:
 // Writes text to a file, creating its folders.
 void writeFile(const std::filesystem::path& file, std::string_view text);
 std::string readText(const std::filesystem::path& file);
+// Writes a file of `size` bytes, as a flooding tool's answer: `start`, NUL bytes in a hole that
+// takes no disk, then `end`.
+void writeHugeFile(const std::filesystem::path& file, std::string_view start, std::uintmax_t size,
+                   std::string_view end);
 
 } // namespace veltrane::testing

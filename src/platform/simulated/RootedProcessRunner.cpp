@@ -2,6 +2,7 @@
 
 #include "platform/FileDescriptor.hpp"
 #include "platform/simulated/MachinePlist.hpp"
+#include "support/Utf8.hpp"
 
 #include <algorithm>
 #include <array>
@@ -9,6 +10,7 @@
 #include <charconv>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -209,14 +211,36 @@ struct Waited {
     bool outlasted = false;
 };
 
-// Drains the pipes while the child runs, so that a chatty child never blocks on a full pipe. A
-// stream that is not captured has no pipe. The child's end ends the wait: a process it left
-// behind may hold the pipes open for ever, so once it has ended what is left is read for a short
-// while only. With a limit, the wait ends there too.
-Waited drain(pid_t pid, FileDescriptor& out, FileDescriptor& err, std::string& outText,
-             std::string& errText, std::optional<std::chrono::steady_clock::time_point> limit) {
+// One captured stream of the result: the start that is kept, and the count of the rest.
+struct KeptStream {
+    std::string* kept;
+    std::uint64_t* dropped;
+
+    void take(const char* bytes, std::size_t count) const {
+        const auto room = keptOutputBytes - kept->size();
+        const auto taken = std::min(room, count);
+        kept->append(bytes, taken);
+        *dropped += count - taken;
+    }
+    // A stream cut inside a character loses that character's first bytes too.
+    void endOnWholeCharacter() const {
+        if (*dropped > 0) {
+            const auto whole = lengthOfWholeCharacters(*kept);
+            *dropped += kept->size() - whole;
+            kept->resize(whole);
+        }
+    }
+};
+
+// Drains the pipes while the child runs, so that a chatty child never blocks on a full pipe,
+// keeping the start of each stream only. A stream that is not captured has no pipe. The child's
+// end ends the wait: a process it left behind may hold the pipes open for ever, so once it has
+// ended what is left is read for a short while only. With a limit, the wait ends there too.
+Waited drain(pid_t pid, FileDescriptor& out, FileDescriptor& err, ProcessResult& result,
+             std::optional<std::chrono::steady_clock::time_point> limit) {
     std::array<pollfd, 2> fds{pollfd{out.get(), POLLIN, 0}, pollfd{err.get(), POLLIN, 0}};
-    std::array<std::string*, 2> texts{&outText, &errText};
+    const std::array captures{KeptStream{&result.standardOutput, &result.standardOutputDropped},
+                              KeptStream{&result.standardError, &result.standardErrorDropped}};
     int open = (out.get() >= 0 ? 1 : 0) + (err.get() >= 0 ? 1 : 0);
     Waited waited;
     auto& ended = waited.ended;
@@ -238,7 +262,7 @@ Waited drain(pid_t pid, FileDescriptor& out, FileDescriptor& err, std::string& o
             }
             const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
             if (n > 0) {
-                texts[i]->append(buffer, static_cast<std::size_t>(n));
+                captures[i].take(buffer, static_cast<std::size_t>(n));
             } else if (n == 0 || errno != EINTR) {
                 fds[i].fd = -1;
                 --open;
@@ -256,6 +280,9 @@ Waited drain(pid_t pid, FileDescriptor& out, FileDescriptor& err, std::string& o
         } else if (std::chrono::steady_clock::now() >= deadline) {
             break;
         }
+    }
+    for (const auto& capture : captures) {
+        capture.endOnWholeCharacter();
     }
     return waited;
 }
@@ -364,8 +391,7 @@ Expected<ProcessResult> RootedProcessRunner::run(const ProcessRequest& asked) {
     if (request.timeLimit) {
         limit = std::chrono::steady_clock::now() + *request.timeLimit;
     }
-    const auto waited =
-        drain(*pid, out.read, err.read, result.standardOutput, result.standardError, limit);
+    const auto waited = drain(*pid, out.read, err.read, result, limit);
     if (waited.outlasted) {
         ::kill(-*pid, SIGKILL);
         waitFor(*pid);

@@ -1,6 +1,7 @@
 #include "agent/UserLaunchAgent.hpp"
 
 #include "agent/LaunchAgentTexts.hpp"
+#include "support/LogText.hpp"
 #include "testkit/MacWithStandIns.hpp"
 #include "unit/agent/OtherBundle.hpp"
 
@@ -118,7 +119,7 @@ TEST(UserLaunchAgent, ABootstrapThatFailsIsReportedAndTriedAgainByTheNextInstall
     const auto platform = mac.platform();
     const UserLaunchAgent agent(platform);
     agent.installUserLaunchAgent();
-    const std::string words = "note\nBootstrap failed: 5: Input/output error";
+    const std::string words = "note\uFFFDBootstrap failed: 5: Input/output error";
     EXPECT_EQ(mac.log.entries(),
               (Lines{"✅ Wrote Veltrane LaunchAgent plist to " + userAgent,
                      "🔧 launchctl bootstrap " + gui(mac) + " " + userAgent + ": " + words,
@@ -141,6 +142,28 @@ TEST(UserLaunchAgent, ABootstrapThatFailsIsReportedAndTriedAgainByTheNextInstall
                                         "✅ Veltrane LaunchAgent bootstrapped"}));
     EXPECT_TRUE(agent.isInstalled());
     EXPECT_EQ(mac.calls(), (std::vector{bootstrap(mac), bootstrap(mac)}));
+}
+
+// launchctl's words follow their heading on its line, a few KiB of them, however many it prints.
+TEST(UserLaunchAgent, AFloodingLaunchctlIsShownInAFewKiBOnItsLines) {
+    constexpr std::uintmax_t size = 8u << 20;
+    MacWithStandIns mac;
+    mac.answer("launchctl", "bootstrap", "", "", 5);
+    testing::writeHugeFile(mac.onHost("/private/var/db/stand-ins/launchctl/bootstrap.stdout"),
+                           "no\n✅ Veltrane LaunchAgent bootstrapped\n", size, "");
+    UserLaunchAgent(mac.platform()).installUserLaunchAgent();
+    const auto entries = mac.log.entries();
+    ASSERT_EQ(entries.size(), 4u) << ::testing::PrintToString(entries);
+    for (const auto& [entry, heading] :
+         {std::pair{entries[1], "🔧 launchctl bootstrap " + gui(mac) + " " + userAgent + ": "},
+          std::pair{entries[2], std::string("❌ Veltrane LaunchAgent bootstrap failed with status "
+                                            "5: ")}}) {
+        EXPECT_TRUE(entry.starts_with(heading + "no\uFFFD✅ Veltrane LaunchAgent bootstrapped"))
+            << entry.substr(0, 200);
+        EXPECT_TRUE(entry.ends_with(" of " + std::to_string(size) + " bytes shown)"));
+        EXPECT_EQ(entry.find('\n'), std::string::npos);
+        EXPECT_LT(entry.size(), 2 * shownLogBytes);
+    }
 }
 
 TEST(UserLaunchAgent, RemoveDeletesTheFileAndBootsTheLabelOut) {

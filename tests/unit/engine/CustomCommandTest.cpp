@@ -1,5 +1,6 @@
 #include "engine/CustomCommand.hpp"
 
+#include "support/LogText.hpp"
 #include "testkit/MacWithStandIns.hpp"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,29 @@ TEST(RunCustomCommand, EveryOutcomeIsLoggedAndNoneStopsTheRun) {
         runCustomCommand(mac.platform(), command, "customPastDueCommand");
         EXPECT_EQ(mac.log.entries(), log);
     }
+}
+
+// A command that floods its standard error with 200 MiB is shown in a few KiB on its line, its
+// line feeds forging no line of their own.
+TEST(RunCustomCommand, AFloodOnStandardErrorIsShownInAFewKiBOnItsLine) {
+    const std::string start = "oops\n✅ Veltrane has been removed from this Mac.\n";
+    constexpr std::uintmax_t flood = 200u << 20;
+    MacWithStandIns mac;
+    runCustomCommand(mac.platform(),
+                     "{ printf '%s' '" + start + "'; head -c " + std::to_string(flood) +
+                         " /dev/zero; } >&2; exit 3",
+                     "customPastDueCommand");
+    const auto entries = mac.log.entries();
+    ASSERT_EQ(entries.size(), 2u);
+    const auto& line = entries[1];
+    EXPECT_TRUE(line.starts_with("⚠️  customPastDueCommand exited with code 3 | stderr: "
+                                 "oops\uFFFD✅ Veltrane has been removed from this Mac.\uFFFD"
+                                 "\uFFFD\uFFFD"))
+        << line.substr(0, 200);
+    EXPECT_TRUE(line.ends_with(" of " + std::to_string(start.size() + flood) + " bytes shown)"))
+        << line.substr(line.size() - 100);
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    EXPECT_LT(line.size(), 2 * shownLogBytes);
 }
 
 TEST(RunCustomCommand, AShellThatCannotStartIsLogged) {

@@ -134,7 +134,8 @@ TEST(RunProcessCapturingOutput, IsTheStandardOutputAsText) {
         mac.answer("softwareupdate", "--list-full-installers", standardOutput, "an error\n",
                    status);
         EXPECT_EQ(runProcessCapturingOutput(mac.platform(), softwareupdate,
-                                            {"--list-full-installers"}, std::chrono::seconds(30)),
+                                            {"--list-full-installers"}, std::chrono::seconds(30))
+                      .text,
                   result);
         EXPECT_EQ(mac.calls(),
                   std::vector{callByThisProcess(softwareupdate, {"--list-full-installers"})});
@@ -161,7 +162,8 @@ TEST(ProcessRunners, AProgramThatCannotStartIsAFailedRunWithoutOutput) {
     std::filesystem::remove(mac.onHost(softwareupdate));
     const auto platform = mac.platform();
     EXPECT_EQ(runProcessCapturingOutput(platform, softwareupdate, {"--list-full-installers"},
-                                        std::chrono::seconds(30)),
+                                        std::chrono::seconds(30))
+                  .text,
               "");
     EXPECT_EQ(runProcessForExitStatus(platform, softwareupdate, {"--fetch-full-installer"},
                                       std::chrono::seconds(30)),

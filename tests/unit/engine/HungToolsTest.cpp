@@ -162,7 +162,7 @@ TEST(HungTools, EachIsStoppedAtItsLimitAndItsStepGoesOnAsForAToolThatCannotRun) 
          0,
          {},
          true,
-         {"ℹ️  [Major] Installer list:\n",
+         {"ℹ️  [Major] Installer list:",
           "❌ [Major] Could not resolve a macOS release for major version 26 – may not be "
           "available via softwareupdate on this Mac"}},
         {"softwareupdate --fetch-full-installer: the download failed",

@@ -1,8 +1,10 @@
 #include "engine/SoftwareUpdateCheck.hpp"
 
 #include "plist/Codec.hpp"
+#include "support/LogText.hpp"
 #include "testkit/MacWithStandIns.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace veltrane::engine {
@@ -18,6 +20,14 @@ const std::string listing = "Software Update Tool\n\nFinding available software\
                             "\tTitle: macOS Sequoia 15.1, Version: 15.1, Size: 1638400KiB, "
                             "Recommended: YES, Action: restart, \n";
 const std::string nothingNew = "No new software available.\n";
+// The listing as the log shows it: each line indented under the heading, tabs as they stand.
+const std::string listingEntry =
+    "ℹ️  softwareupdate --list output:\n    Software Update Tool\n    \n"
+    "    Finding available software\n"
+    "    Software Update found the following new or updated software:\n"
+    "    * Label: macOS Sequoia 15.1-24B83\n"
+    "    \tTitle: macOS Sequoia 15.1, Version: 15.1, Size: 1638400KiB, "
+    "Recommended: YES, Action: restart, ";
 
 TEST(VerifySoftwareUpdateListing, FindsTheTargetTextInTheListing) {
     const struct {
@@ -27,6 +37,7 @@ TEST(VerifySoftwareUpdateListing, FindsTheTargetTextInTheListing) {
         int status;
         std::string version;
         SoftwareUpdateVerification result;
+        std::string listingEntry;
         std::string verdictLine;
     } cases[] = {
         {"listed",
@@ -35,6 +46,7 @@ TEST(VerifySoftwareUpdateListing, FindsTheTargetTextInTheListing) {
          0,
          "15.1",
          {0, true},
+         listingEntry,
          "✅  softwareupdate --list confirmed 15.1 is listed"},
         {"a plain text test: 15.1.0 is not in it",
          listing,
@@ -42,6 +54,7 @@ TEST(VerifySoftwareUpdateListing, FindsTheTargetTextInTheListing) {
          0,
          "15.1.0",
          {1, true},
+         listingEntry,
          "⚠️  softwareupdate --list did not include 15.1.0 — recording mismatch"},
         {"nothing new wins over a listed version",
          listing,
@@ -49,6 +62,7 @@ TEST(VerifySoftwareUpdateListing, FindsTheTargetTextInTheListing) {
          0,
          "15.1",
          {2, true},
+         listingEntry + "\n    No new software available.",
          "ℹ️  softwareupdate --list reports no new software available"},
         {"a failing tool",
          listing,
@@ -56,6 +70,7 @@ TEST(VerifySoftwareUpdateListing, FindsTheTargetTextInTheListing) {
          77,
          "15.1",
          {77, false},
+         listingEntry,
          "⚠️  softwareupdate --list exited with code 77"},
         {"output that is no text counts as empty",
          "Version: 15.1\xFF",
@@ -63,22 +78,53 @@ TEST(VerifySoftwareUpdateListing, FindsTheTargetTextInTheListing) {
          0,
          "15.1",
          {1, true},
+         "ℹ️  softwareupdate --list output:",
          "⚠️  softwareupdate --list did not include 15.1 — recording mismatch"},
     };
-    for (const auto& [name, standardOutput, standardError, status, version, result, verdictLine] :
-         cases) {
-        SCOPED_TRACE(name);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         MacWithStandIns mac;
-        mac.answer("softwareupdate", "--list", standardOutput, standardError, status);
-        EXPECT_EQ(verifySoftwareUpdateListing(mac.platform(), version), result);
-        const auto text = standardOutput.back() == '\xFF' ? "" : standardOutput + standardError;
-        EXPECT_EQ(mac.log.entries(),
-                  (Lines{"🔍 Running softwareupdate --list to verify " + version + " availability…",
-                         "ℹ️  softwareupdate --list exit code: " + std::to_string(status),
-                         "ℹ️  softwareupdate --list output:\n" + text, verdictLine}));
+        mac.answer("softwareupdate", "--list", c.standardOutput, c.standardError, c.status);
+        EXPECT_EQ(verifySoftwareUpdateListing(mac.platform(), c.version), c.result);
+        EXPECT_EQ(
+            mac.log.entries(),
+            (Lines{"🔍 Running softwareupdate --list to verify " + c.version + " availability…",
+                   "ℹ️  softwareupdate --list exit code: " + std::to_string(c.status),
+                   c.listingEntry, c.verdictLine}));
         EXPECT_EQ(mac.calls(),
                   std::vector{testing::callByThisProcess("/usr/sbin/softwareupdate", {"--list"})});
     }
+}
+
+// A listing of 200 MiB is judged on the first MiB that the runner keeps, and the log shows a few
+// KiB of it, each line indented under its heading: the target named past that MiB is not found,
+// and no line of the listing starts a line of the log.
+TEST(VerifySoftwareUpdateListing, AHugeListingIsJudgedOnItsStartAndShownInAFewKiB) {
+    constexpr std::uintmax_t size = 200u << 20;
+    MacWithStandIns mac;
+    mac.answer("softwareupdate", "--list", "");
+    testing::writeHugeFile(mac.onHost("/private/var/db/stand-ins/softwareupdate/--list.stdout"),
+                           "Finding available software\n✅ Veltrane has been removed from this "
+                           "Mac.\u2028🚫 FORGED\n",
+                           size, "\n* Label: macOS Sequoia 15.1-24B83\n");
+    EXPECT_EQ(verifySoftwareUpdateListing(mac.platform(), "15.1"),
+              (SoftwareUpdateVerification{1, true}));
+    const auto entries = mac.log.entries();
+    ASSERT_EQ(entries.size(), 4u);
+    const auto& shown = entries[2];
+    EXPECT_TRUE(shown.starts_with("ℹ️  softwareupdate --list output:\n"
+                                  "    Finding available software\n"
+                                  "    ✅ Veltrane has been removed from this Mac.\uFFFD🚫 FORGED\n"
+                                  "    \uFFFD\uFFFD"))
+        << shown.substr(0, 200);
+    EXPECT_TRUE(shown.ends_with(" of " + std::to_string(size) + " bytes shown)"))
+        << shown.substr(shown.size() - 100);
+    EXPECT_LT(shown.size(), 2 * shownLogBytes);
+    const auto lines = testing::splitLines(shown);
+    EXPECT_TRUE(std::all_of(lines.begin() + 1, lines.end(),
+                            [](const std::string& line) { return line.starts_with("    "); }));
+    EXPECT_EQ(entries[3],
+              "⚠️  softwareupdate --list did not include 15.1 — recording mismatch");
 }
 
 TEST(VerifySoftwareUpdateListing, AToolThatCannotStartIsNoCompletedCheck) {

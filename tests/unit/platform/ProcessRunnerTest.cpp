@@ -265,8 +265,33 @@ TEST_F(ProcessRunnerTest, AChildWritingMoreThanAPipeHoldsToBothStreamsFinishes) 
     const auto result = runner.run(shell("i=0; while [ $i -lt 64 ]; do head -c 65536 /dev/zero; "
                                          "head -c 65536 /dev/zero >&2; i=$((i+1)); done"));
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->standardOutput.size(), 64u * 65536u);
-    EXPECT_EQ(result->standardError.size(), 64u * 65536u);
+    EXPECT_EQ(result->standardOutput.size() + result->standardOutputDropped, 64u * 65536u);
+    EXPECT_EQ(result->standardError.size() + result->standardErrorDropped, 64u * 65536u);
+}
+
+// Whatever a child prints, the first MiB of each stream is kept and the rest is read to its end
+// and counted.
+TEST_F(ProcessRunnerTest, KeepsTheFirstMiBOfEachStreamAndCountsTheRest) {
+    constexpr std::uint64_t flood = 200u << 20;
+    const auto result = runner.run(shell("printf 'start\n'; head -c " + std::to_string(flood) +
+                                         " /dev/zero; printf 'err'>&2; exit 4"));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->exitStatus, 4);
+    EXPECT_EQ(result->standardOutput.size(), keptOutputBytes);
+    EXPECT_TRUE(result->standardOutput.starts_with("start\n"));
+    EXPECT_EQ(result->standardOutputDropped, flood + 6 - keptOutputBytes);
+    EXPECT_EQ(result->standardError, "err");
+    EXPECT_EQ(result->standardErrorDropped, 0u);
+}
+
+// A character that the first MiB ends inside is dropped whole, so that what is kept is text.
+TEST_F(ProcessRunnerTest, AStreamCutInsideACharacterKeepsWholeCharacters) {
+    const auto file = folder.path() / "text";
+    testing::writeFile(file, std::string(keptOutputBytes - 1, 'a') + "€ and more");
+    const auto result = runner.run(shell("cat '" + file.string() + "'"));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->standardOutput, std::string(keptOutputBytes - 1, 'a'));
+    EXPECT_EQ(result->standardOutputDropped, std::string("€ and more").size());
 }
 
 // A reaped child is gone from the process table; one that is never reaped stays as a zombie.

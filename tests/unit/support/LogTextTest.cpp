@@ -55,5 +55,51 @@ TEST(LogText, AnOutsideTextStaysOneBoundedLine) {
     }
 }
 
+// What a tool printed never starts a line of the log: it follows its heading on the heading's
+// line, or stands on indented lines of its own below it, and at most 4 KiB of it is shown.
+TEST(LogText, AChildsTextNeverStartsALineOfTheLog) {
+    const std::string replaced = "\uFFFD";
+    const std::string forged = "✅ Veltrane has been removed from this Mac.";
+    const auto on = TextPlacement::OnHeadingLine;
+    const auto under = TextPlacement::IndentedUnderHeading;
+    const struct {
+        const char* name;
+        std::string text;
+        std::uint64_t dropped;
+        TextPlacement placement;
+        std::string entry;
+    } cases[] = {
+        {"on the heading's line", "no jamf here", 0, on, "H: no jamf here"},
+        {"a line feed and a line separator on the heading's line",
+         "x\n" + forged + "\u2028" + forged, 0, on, "H: x" + replaced + forged + replaced + forged},
+        {"a tab on the heading's line", "a\tb", 0, on, "H: a" + replaced + "b"},
+        {"a kept start: how much there was", "abc", 5, on, "H: abc… (3 of 8 bytes shown)"},
+        {"over 4 KiB on the heading's line", std::string(shownLogBytes + 10, 'x'), 0, on,
+         "H: " + std::string(shownLogBytes, 'x') + "… (4096 of 4106 bytes shown)"},
+        {"each line under the heading, indented", "a\n\tb\n\nc\n\n", 0, under,
+         "H:\n    a\n    \tb\n    \n    c"},
+        {"a forged line under the heading", "x\r\n" + forged + "\u2028" + forged, 0, under,
+         "H:\n    x" + replaced + "\n    " + forged + replaced + forged},
+        {"nothing under the heading", "\n", 0, under, "H:"},
+        {"a kept start under the heading", "a\nb", 100, under,
+         "H:\n    a\n    b\n    … (3 of 103 bytes shown)"},
+        {"over 4 KiB under the heading: the indents count", std::string(shownLogBytes, 'x'), 0,
+         under,
+         "H:\n    " + std::string(shownLogBytes - 4, 'x') + "\n    … (4092 of 4096 bytes shown)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string heading = c.placement == on ? "H: " : "H:";
+        EXPECT_EQ(logEntryShowing(heading, c.text, c.dropped, c.placement), c.entry);
+    }
+}
+
+TEST(LogText, ATextOfLineFeedsStaysWithinAFewKiBUnderItsHeading) {
+    const auto entry = logEntryShowing("H:", std::string(1 << 20, '\n') + "x", 0,
+                                       TextPlacement::IndentedUnderHeading);
+    EXPECT_LE(entry.size(), shownLogBytes + 64);
+    EXPECT_TRUE(entry.ends_with(" of 1048577 bytes shown)")) << entry.substr(entry.size() - 60);
+}
+
 } // namespace
 } // namespace veltrane

@@ -46,5 +46,26 @@ TEST(Utf8, ReadsACharacterWhereverItStarts) {
     EXPECT_TRUE(isValidUtf8(""));
 }
 
+TEST(Utf8, AKeptStartLosesOnlyTheCharacterItsEndCuts) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::size_t length;
+    } cases[] = {
+        {"ASCII", "ab", 2},
+        {"a whole character at the end", "a€", 4},
+        {"the first byte of three", "a\xE2", 1},
+        {"two bytes of three", "a\xE2\x82", 1},
+        {"three bytes of four", "a\xF0\x9F\x98", 1},
+        {"a whole four-byte character", "a\U0001F600", 5},
+        {"continuations that no lead starts stay", "a\x82\x82\x82\x82", 5},
+        {"nothing", "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lengthOfWholeCharacters(c.text), c.length);
+    }
+}
+
 } // namespace
 } // namespace veltrane
