@@ -58,21 +58,22 @@ void writeMajorUpdateStatus(const platform::Platform& mac, std::string_view user
                             const std::optional<std::string>& releaseName) {
     using settings::runtimeKey;
     const auto change = [&](plist::Dictionary& state) {
-        state.insert_or_assign(std::string(runtimeKey.updateAvailable), available);
-        state.insert_or_assign(std::string(runtimeKey.updateVersion), version);
-        state.insert_or_assign(std::string(runtimeKey.daysRemaining), daysRemaining);
+        set(state, runtimeKey.updateAvailable, available);
+        set(state, runtimeKey.updateVersion, version);
+        set(state, runtimeKey.daysRemaining, daysRemaining);
         if (releaseName) {
-            state.insert_or_assign(std::string(runtimeKey.majorReleaseName), *releaseName);
+            set(state, runtimeKey.majorReleaseName, *releaseName);
         }
     };
     const auto line = std::string("📊 [Major] Updated update status | available: ") +
                       (available ? "true" : "false") + " | version: " + version +
                       " | daysRemaining: " + std::to_string(daysRemaining) +
                       " | majorReleaseName: " + releaseName.value_or("n/a");
-    std::vector<std::string_view> keys{runtimeKey.updateAvailable, runtimeKey.updateVersion,
-                                       runtimeKey.daysRemaining};
+    std::vector<std::string_view> keys{runtimeKey.updateAvailable.name,
+                                       runtimeKey.updateVersion.name,
+                                       runtimeKey.daysRemaining.name};
     if (releaseName) {
-        keys.push_back(runtimeKey.majorReleaseName);
+        keys.push_back(runtimeKey.majorReleaseName.name);
     }
     // A failure is logged; nothing of the run depends on it.
     ignoreResult(settings::RuntimeStateStore(mac).record(user, keys, change, line, tag));

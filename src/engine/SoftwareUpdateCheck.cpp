@@ -8,8 +8,8 @@
 namespace veltrane::engine {
 namespace {
 
-constexpr std::string_view softwareupdateCheckMatch = settings::runtimeKey.softwareupdateCheckMatch;
-constexpr std::string_view softwareupdateError = settings::runtimeKey.softwareupdateError;
+constexpr const auto& softwareupdateCheckMatch = settings::runtimeKey.softwareupdateCheckMatch;
+constexpr const auto& softwareupdateError = settings::runtimeKey.softwareupdateError;
 
 std::string textOrEmpty(const std::string& output) {
     return isValidUtf8(output) ? output : std::string();
@@ -52,10 +52,8 @@ SoftwareUpdateVerification verifySoftwareUpdateListing(const platform::Platform&
 void writeSoftwareUpdateError(const platform::Platform& mac, int code, std::string_view user) {
     // A failure is logged; the run goes on without it.
     ignoreResult(settings::RuntimeStateStore(mac).record(
-        user, {softwareupdateError},
-        [&](plist::Dictionary& state) {
-            state.insert_or_assign(std::string(softwareupdateError), code);
-        },
+        user, {softwareupdateError.name},
+        [&](plist::Dictionary& state) { set(state, softwareupdateError, code); },
         "⚠️  softwareupdateError written to runtime plist: " + std::to_string(code)));
 }
 
@@ -63,17 +61,16 @@ void writeSoftwareUpdateCheckMatch(const platform::Platform& mac, bool match,
                                    std::string_view user) {
     // A failure is logged; the run goes on without it.
     ignoreResult(settings::RuntimeStateStore(mac).record(
-        user, {softwareupdateCheckMatch},
-        [&](plist::Dictionary& state) {
-            state.insert_or_assign(std::string(softwareupdateCheckMatch), match);
-        },
+        user, {softwareupdateCheckMatch.name},
+        [&](plist::Dictionary& state) { set(state, softwareupdateCheckMatch, match); },
         std::string("ℹ️  softwareupdateCheckMatch written to runtime plist: ") +
             (match ? "true" : "false")));
 }
 
 void clearSoftwareUpdateStatus(const platform::Platform& mac, std::string_view user) {
     const auto holdsEither = [](const plist::Dictionary& state) {
-        return state.contains(softwareupdateError) || state.contains(softwareupdateCheckMatch);
+        return state.contains(softwareupdateError.name) ||
+               state.contains(softwareupdateCheckMatch.name);
     };
     const settings::RuntimeStateStore store(mac);
     const auto state = store.readIfPresent(user);
@@ -82,10 +79,10 @@ void clearSoftwareUpdateStatus(const platform::Platform& mac, std::string_view u
     }
     // A failure is logged; the run goes on without it.
     ignoreResult(store.record(
-        user, {softwareupdateError, softwareupdateCheckMatch},
+        user, {softwareupdateError.name, softwareupdateCheckMatch.name},
         [&](plist::Dictionary& current) {
-            current.erase(std::string(softwareupdateError));
-            current.erase(std::string(softwareupdateCheckMatch));
+            remove(current, softwareupdateError);
+            remove(current, softwareupdateCheckMatch);
         },
         "✅  softwareupdateError and softwareupdateCheckMatch cleared from runtime plist"));
 }

@@ -185,11 +185,13 @@ void RuntimeStateStore::writeUpdateStatus(std::string_view user, bool available,
                                           std::int64_t daysRemaining) const {
     // A failure is logged; nothing of the run depends on it.
     ignoreResult(record(
-        user, {runtimeKey.updateAvailable, runtimeKey.updateVersion, runtimeKey.daysRemaining},
+        user,
+        {runtimeKey.updateAvailable.name, runtimeKey.updateVersion.name,
+         runtimeKey.daysRemaining.name},
         [&](plist::Dictionary& state) {
-            state.insert_or_assign(std::string(runtimeKey.updateAvailable), available);
-            state.insert_or_assign(std::string(runtimeKey.updateVersion), version);
-            state.insert_or_assign(std::string(runtimeKey.daysRemaining), daysRemaining);
+            set(state, runtimeKey.updateAvailable, available);
+            set(state, runtimeKey.updateVersion, version);
+            set(state, runtimeKey.daysRemaining, daysRemaining);
         },
         "📊 Updated update status in plist | available: " +
             std::string(available ? "true" : "false") + " | version: " + version +
@@ -201,10 +203,8 @@ void RuntimeStateStore::writeLastRun(std::string_view user, LogTag tag) const {
         formatInternetDateTime(std::chrono::floor<std::chrono::milliseconds>(mac_.clock.now()));
     // A failure is logged; nothing of the run depends on it.
     ignoreResult(record(
-        user, {runtimeKey.lastRun},
-        [&](plist::Dictionary& state) {
-            state.insert_or_assign(std::string(runtimeKey.lastRun), now);
-        },
+        user, {runtimeKey.lastRun.name},
+        [&](plist::Dictionary& state) { set(state, runtimeKey.lastRun, now); },
         tag.line("📅 ", "Updated lastRun in plist: " + now), tag));
 }
 
@@ -212,15 +212,13 @@ void RuntimeStateStore::writeCurrentMode(const std::string& mode, std::string_vi
                                          LogTag tag) const {
     // A failure is logged; nothing of the run depends on it.
     ignoreResult(record(
-        user, {runtimeKey.currentMode},
-        [&](plist::Dictionary& state) {
-            state.insert_or_assign(std::string(runtimeKey.currentMode), mode);
-        },
+        user, {runtimeKey.currentMode.name},
+        [&](plist::Dictionary& state) { set(state, runtimeKey.currentMode, mode); },
         tag.line("ℹ️  ", "currentMode set to '" + mode + "'"), tag));
 }
 
 bool RuntimeStateStore::isVersionSkipped(const std::string& target, std::string_view user) const {
-    const auto skip = plist::valueOf<std::string>(read(user), runtimeKey.skipmacOSVersion);
+    const auto skip = get(read(user), runtimeKey.skipmacOSVersion);
     if (!skip || skip->empty() || normalizeVersion(*skip) != normalizeVersion(target)) {
         return false;
     }
@@ -229,7 +227,7 @@ bool RuntimeStateStore::isVersionSkipped(const std::string& target, std::string_
 }
 
 std::optional<std::string> RuntimeStateStore::readSkipVersionForCurrentUser() const {
-    auto skip = plist::valueOf<std::string>(read(processUserName()), runtimeKey.skipmacOSVersion);
+    auto skip = get(read(processUserName()), runtimeKey.skipmacOSVersion);
     if (!skip || skip->empty()) {
         return std::nullopt;
     }
