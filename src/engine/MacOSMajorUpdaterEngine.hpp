@@ -15,10 +15,11 @@ namespace veltrane::engine {
 
 // How a Major Mode run ended; on all but `handled` the caller runs the minor engine after it.
 enum class MajorEngineResult : std::uint8_t {
-    handled = 0,
-    alreadyOnTargetMajor = 1,
-    deviceNewerThanTarget = 2,
-    fatalError = 3,
+    handled,
+    alreadyOnTargetMajor,
+    deviceNewerThanTarget,
+    fatalError,
+    count, // no result: the number of those above, which tables by result are sized by
 };
 
 // One Major Mode check: whether the Mac still runs a major release below the chosen one, the
