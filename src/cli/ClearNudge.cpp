@@ -37,10 +37,11 @@ void tell(const CommandContext& context, const StepMessage& message) {
     return true;
 }
 
-// launchctl runs in the user's session and writes to this process's own streams, so what was
-// printed before must be out first.
-[[nodiscard]] bool unloadNudgeLaunchAgent(const CommandContext& context,
-                                          const platform::User& user) {
+// Unloads the user's Nudge LaunchAgent as that user and waits for launchctl, which runs in the
+// user's session and writes to this process's own streams, so what was printed before must be out
+// first.
+[[nodiscard]] bool unloadNudgeLaunchAgentAsUser(const CommandContext& context,
+                                                const platform::User& user) {
     const auto path = user.home + std::string(settings::nudgeLaunchAgentInHome);
     if (!context.mac.paths.exists(path)) {
         tell(context, {"ℹ️  CLI clearNudge: no LaunchAgent found at " + path,
@@ -83,7 +84,7 @@ int clearNudge(const CommandContext& context) {
                           std::to_string(user->uid) + ")");
     // The LaunchAgent is unloaded even when Nudge could not be stopped.
     const bool stopped = stopNudge(context, *user);
-    const bool unloaded = unloadNudgeLaunchAgent(context, *user);
+    const bool unloaded = unloadNudgeLaunchAgentAsUser(context, *user);
     if (!stopped || !unloaded) {
         return 1;
     }

@@ -180,7 +180,7 @@ MajorEngineResult MacOSMajorUpdaterEngine::runOnce_Major() {
 }
 
 void MacOSMajorUpdaterEngine::unloadMajorNudgeLaunchAgent() const {
-    if (unloadNudgeLaunchAgent(mac_, tag)) {
+    if (startNudgeLaunchAgentUnload(mac_, tag)) {
         mac_.log.write("ℹ️  [Major] Nudge LaunchAgent unloaded");
     }
 }
