@@ -105,7 +105,7 @@ TEST_F(CollectSettings, AMissingOrMismatchedControlKeepsItsLoadedValueAndIsRepor
 
     EXPECT_EQ(collectSettings(loaded, registry), loaded);
     std::vector<std::string> everyRow;
-    for (const auto* row : settingsIdentifiers()) {
+    for (const auto* row : settingsRows()) {
         everyRow.emplace_back(row->identifier);
     }
     EXPECT_EQ(reported, everyRow);
