@@ -84,8 +84,9 @@ const GracePeriodWording minorGracePeriodWording{
     .daysSince = "Days since script enrollment: ",
     .writeStatus =
         [](const platform::Platform& mac, std::string_view user, std::int64_t daysRemaining) {
-            settings::RuntimeStateStore(mac).writeUpdateStatus(user, false, "enrollment",
-                                                               daysRemaining);
+            settings::RuntimeStateStore(mac).writeUpdateStatus(
+                user,
+                {.available = false, .version = "enrollment", .daysRemaining = daysRemaining});
         },
     .quitting =
         [](std::int64_t) { return std::string("Mac within enrollment grace period; quitting."); },

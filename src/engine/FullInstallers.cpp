@@ -3,6 +3,7 @@
 #include "engine/NotifierDialogs.hpp"
 #include "engine/ToolRun.hpp"
 #include "engine/ToolTimeLimits.hpp"
+#include "settings/AppSettings.hpp"
 #include "settings/Localization.hpp"
 #include "settings/ResourcePaths.hpp"
 #include "settings/RuntimeState.hpp"

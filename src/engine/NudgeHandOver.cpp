@@ -5,6 +5,7 @@
 #include "engine/ToolRun.hpp"
 #include "platform/Files.hpp"
 #include "plist/Codec.hpp"
+#include "settings/AppSettings.hpp"
 #include "settings/ResourcePaths.hpp"
 
 #include <cctype>

@@ -3,7 +3,7 @@
 #include "engine/RunGates.hpp"
 #include "platform/Platform.hpp"
 #include "plist/Value.hpp"
-#include "settings/AppSettings.hpp"
+#include "settings/SettingsTree.hpp"
 #include "support/LogTag.hpp"
 
 #include <optional>

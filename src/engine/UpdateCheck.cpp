@@ -1,5 +1,6 @@
 #include "engine/UpdateCheck.hpp"
 
+#include "engine/MacOSMajorUpdaterEngine.hpp"
 #include "engine/MacOSUpdaterEngine.hpp"
 #include "engine/MacOSVersion.hpp"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/MacOSMajorUpdaterEngine.hpp"
+#include "engine/MajorEngineResult.hpp"
 #include "platform/Platform.hpp"
-#include "settings/AppSettings.hpp"
+#include "settings/SettingsTree.hpp"
 
 #include <array>
 #include <cstddef>

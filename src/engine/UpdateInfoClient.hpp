@@ -2,8 +2,8 @@
 
 #include "engine/UpdateInfoReply.hpp"
 #include "platform/Platform.hpp"
-#include "settings/AppSettings.hpp"
 #include "settings/DeploymentConfiguration.hpp"
+#include "settings/MainSettings.hpp"
 
 #include <chrono>
 #include <optional>

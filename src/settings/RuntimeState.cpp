@@ -180,22 +180,32 @@ Expected<Done> RuntimeStateStore::createPreferencesFolder(std::string_view userN
                                    platform::writeGuardFor(mac_, userName));
 }
 
-void RuntimeStateStore::writeUpdateStatus(std::string_view user, bool available,
-                                          const std::string& version,
-                                          std::int64_t daysRemaining) const {
+void RuntimeStateStore::writeUpdateStatus(
+    std::string_view user, const UpdateStatus& status, const UpdateStatusLine& line,
+    const std::optional<std::string>& majorReleaseName) const {
+    std::vector<std::string_view> keys{runtimeKey.updateAvailable.name,
+                                       runtimeKey.updateVersion.name,
+                                       runtimeKey.daysRemaining.name};
+    if (majorReleaseName) {
+        keys.push_back(runtimeKey.majorReleaseName.name);
+    }
+    const auto change = [&](plist::Dictionary& state) {
+        set(state, runtimeKey.updateAvailable, status.available);
+        set(state, runtimeKey.updateVersion, status.version);
+        set(state, runtimeKey.daysRemaining, status.daysRemaining);
+        if (majorReleaseName) {
+            set(state, runtimeKey.majorReleaseName, *majorReleaseName);
+        }
+    };
+    auto written = std::string(line.updated) +
+                   " | available: " + (status.available ? "true" : "false") +
+                   " | version: " + status.version +
+                   " | daysRemaining: " + std::to_string(status.daysRemaining);
+    if (line.namesRelease) {
+        written += " | majorReleaseName: " + majorReleaseName.value_or("n/a");
+    }
     // A failure is logged; nothing of the run depends on it.
-    ignoreResult(record(
-        user,
-        {runtimeKey.updateAvailable.name, runtimeKey.updateVersion.name,
-         runtimeKey.daysRemaining.name},
-        [&](plist::Dictionary& state) {
-            set(state, runtimeKey.updateAvailable, available);
-            set(state, runtimeKey.updateVersion, version);
-            set(state, runtimeKey.daysRemaining, daysRemaining);
-        },
-        "📊 Updated update status in plist | available: " +
-            std::string(available ? "true" : "false") + " | version: " + version +
-            " | daysRemaining: " + std::to_string(daysRemaining)));
+    ignoreResult(record(user, keys, change, line.tag.line("📊 ", written), line.tag));
 }
 
 void RuntimeStateStore::writeLastRun(std::string_view user, LogTag tag) const {

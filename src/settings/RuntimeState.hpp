@@ -17,6 +17,23 @@
 
 namespace veltrane::settings {
 
+// The status a check records.
+struct UpdateStatus {
+    bool available = false;
+    std::string version;
+    std::int64_t daysRemaining = 0;
+};
+
+// How an engine logs the status it recorded: with its tag, these words, and, when it names the
+// release, the release's name ("n/a" when none was given).
+struct UpdateStatusLine {
+    LogTag tag;
+    std::string_view updated;
+    bool namesRelease = false;
+};
+inline constexpr UpdateStatusLine minorStatusLine{minorTag, "Updated update status in plist"};
+inline constexpr UpdateStatusLine majorStatusLine{majorTag, "Updated update status", true};
+
 // The largest runtime state read; a larger file is treated as one that does not decode.
 inline constexpr std::size_t maxRuntimeStateBytes = 1 << 20;
 
@@ -64,8 +81,10 @@ public:
     Expected<Done> createPreferencesFolder(std::string_view userName) const;
 
     // The shared writers and readers; the writers log as record does, with the engine's tag.
-    void writeUpdateStatus(std::string_view user, bool available, const std::string& version,
-                           std::int64_t daysRemaining) const;
+    // The status, and the release's name when one is given, in one rewrite of the state.
+    void writeUpdateStatus(std::string_view user, const UpdateStatus& status,
+                           const UpdateStatusLine& line = minorStatusLine,
+                           const std::optional<std::string>& majorReleaseName = {}) const;
     void writeLastRun(std::string_view user, LogTag tag = minorTag) const;
     void writeCurrentMode(const std::string& mode, std::string_view user,
                           LogTag tag = minorTag) const;
