@@ -9,14 +9,15 @@ namespace {
 
 using settings::runtimeKey;
 
-std::optional<std::string> nonEmptyText(const plist::Dictionary& state, std::string_view name) {
-    auto text = plist::valueOf<std::string>(state, name);
+std::optional<std::string> nonEmptyText(const plist::Dictionary& state,
+                                        const settings::RuntimeKey<std::string>& key) {
+    auto text = get(state, key);
     return text && !text->empty() ? text : std::nullopt;
 }
 
 std::optional<std::string> suppressionText(const platform::Platform& mac,
                                            const plist::Dictionary& state) {
-    const auto until = plist::valueOf<plist::Date>(state, runtimeKey.scheduledRunsDisabledUntil);
+    const auto until = get(state, runtimeKey.scheduledRunsDisabledUntil);
     if (!until) {
         return std::nullopt;
     }
@@ -34,12 +35,11 @@ RuntimeStatus readRuntimeStatus(const platform::Platform& mac) {
     const auto user = mac.users.processUser();
     const auto state = settings::RuntimeStateStore(mac).read(user ? user->name : std::string());
     return {
-        .updateAvailable = plist::valueOf<bool>(state, runtimeKey.updateAvailable).value_or(false),
-        .updateVersion = plist::valueOf<std::string>(state, runtimeKey.updateVersion),
-        .daysRemaining = plist::valueOf<std::int64_t>(state, runtimeKey.daysRemaining),
-        .softwareupdateError = plist::valueOf<std::int64_t>(state, runtimeKey.softwareupdateError),
-        .softwareupdateCheckMatch =
-            plist::valueOf<bool>(state, runtimeKey.softwareupdateCheckMatch),
+        .updateAvailable = get(state, runtimeKey.updateAvailable).value_or(false),
+        .updateVersion = get(state, runtimeKey.updateVersion),
+        .daysRemaining = get(state, runtimeKey.daysRemaining),
+        .softwareupdateError = get(state, runtimeKey.softwareupdateError),
+        .softwareupdateCheckMatch = get(state, runtimeKey.softwareupdateCheckMatch),
         .currentMode = nonEmptyText(state, runtimeKey.currentMode),
         .majorReleaseName = nonEmptyText(state, runtimeKey.majorReleaseName),
         .scheduledRunsDisabledUntil = suppressionText(mac, state),

@@ -28,14 +28,14 @@ std::string ScheduleState::userName() const {
     return user ? user->name : std::string();
 }
 
-std::optional<Moment> ScheduleState::readDate(std::string_view key) const {
-    const auto text = plist::valueOf<std::string>(store_.read(userName()), key);
+std::optional<Moment> ScheduleState::readDate(const settings::RuntimeKey<std::string>& key) const {
+    const auto text = get(store_.read(userName()), key);
     if (!text) {
         return std::nullopt;
     }
     const auto parsed = parseInternetDateTime(*text, false);
     if (!parsed) {
-        mac_.log.write("❌ Could not read " + std::string(key) + ": " + parsed.error().message);
+        mac_.log.write("❌ Could not read " + std::string(key.name) + ": " + parsed.error().message);
         return std::nullopt;
     }
     return *parsed;
@@ -66,17 +66,14 @@ bool ScheduleState::writeLastScheduledRun(std::optional<settings::DailyRunTime> 
     }
     const auto text = formatInternetDateTime(date);
     return store_.record(
-        userName(), {runtimeKey.lastScheduledRun},
-        [&](plist::Dictionary& state) {
-            state.insert_or_assign(std::string(runtimeKey.lastScheduledRun), text);
-        },
+        userName(), {runtimeKey.lastScheduledRun.name},
+        [&](plist::Dictionary& state) { set(state, runtimeKey.lastScheduledRun, text); },
         "📅 Updated LastScheduledRun in plist: " + text);
 }
 
 bool ScheduleState::areScheduledRunsSuppressed() const {
     const auto user = userName();
-    const auto until =
-        plist::valueOf<plist::Date>(store_.read(user), runtimeKey.scheduledRunsDisabledUntil);
+    const auto until = get(store_.read(user), runtimeKey.scheduledRunsDisabledUntil);
     if (!until) {
         return false;
     }
@@ -91,11 +88,10 @@ bool ScheduleState::areScheduledRunsSuppressed() const {
     // A date set anew since the read above stays. The runs resume either way: the date has come;
     // a failure is logged.
     ignoreResult(store_.record(
-        user, {runtimeKey.scheduledRunsDisabledUntil},
+        user, {runtimeKey.scheduledRunsDisabledUntil.name},
         [&](plist::Dictionary& state) {
-            if (plist::valueOf<plist::Date>(state, runtimeKey.scheduledRunsDisabledUntil) ==
-                until) {
-                state.erase(std::string(runtimeKey.scheduledRunsDisabledUntil));
+            if (get(state, runtimeKey.scheduledRunsDisabledUntil) == until) {
+                remove(state, runtimeKey.scheduledRunsDisabledUntil);
             }
         },
         ""));
@@ -107,8 +103,7 @@ std::optional<SkipMatch> ScheduleState::matchingSkip() const {
     if (!skip) {
         return std::nullopt;
     }
-    const auto target =
-        plist::valueOf<std::string>(store_.read(userName()), runtimeKey.updateVersion);
+    const auto target = get(store_.read(userName()), runtimeKey.updateVersion);
     if (!target || target->empty() ||
         std::ranges::find(unversionedTargets, *target) != unversionedTargets.end()) {
         return std::nullopt;

@@ -41,7 +41,7 @@ public:
 
 private:
     std::string userName() const;
-    std::optional<Moment> readDate(std::string_view key) const;
+    std::optional<Moment> readDate(const settings::RuntimeKey<std::string>& key) const;
 
     const platform::Platform& mac_;
     settings::RuntimeStateStore store_;

@@ -44,13 +44,14 @@ void tell(const CommandContext& context, const StepMessage& message) {
     return true;
 }
 
-// Root's launchctl reads the file it is handed, so in another user's home it is handed only a
-// file that the guarded read takes as the user's (a regular file with one link, opened through no
-// link), never a link the user put in its place to a property list of the system's. launchctl runs
-// in the user's session and writes to this process's own streams, so what was printed before must
-// be out first.
-[[nodiscard]] bool unloadNudgeLaunchAgent(const CommandContext& context,
-                                          const platform::User& user) {
+// Unloads the user's Nudge LaunchAgent as that user and waits for launchctl. Root's launchctl
+// reads the file it is handed, so in another user's home it is handed only a file that the
+// guarded read takes as the user's (a regular file with one link, opened through no link), never
+// a link the user put in its place to a property list of the system's. launchctl runs in the
+// user's session and writes to this process's own streams, so what was printed before must be
+// out first.
+[[nodiscard]] bool unloadNudgeLaunchAgentAsUser(const CommandContext& context,
+                                                const platform::User& user) {
     const auto path = user.home + std::string(settings::nudgeLaunchAgentInHome);
     const auto checked = platform::readFile(
         context.mac.paths.file(path),
@@ -101,7 +102,7 @@ int clearNudge(const CommandContext& context) {
                           std::to_string(user->uid) + ")");
     // The LaunchAgent is unloaded even when Nudge could not be stopped.
     const bool stopped = stopNudge(context, *user);
-    const bool unloaded = unloadNudgeLaunchAgent(context, *user);
+    const bool unloaded = unloadNudgeLaunchAgentAsUser(context, *user);
     if (!stopped || !unloaded) {
         return 1;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/CommandOutput.hpp"
-#include "settings/AppSettings.hpp"
+#include "settings/SettingsTree.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -57,7 +57,7 @@ CommandOutcome disableUpdatesUntil(const platform::Platform& mac, const std::str
 
 CommandOutcome resumeUpdates(const platform::Platform& mac) {
     return removeRuntimeKey(
-        mac, {.key = runtimeKey.scheduledRunsDisabledUntil,
+        mac, {.key = runtimeKey.scheduledRunsDisabledUntil.name,
               .isSet = [](const plist::Value&) { return true; },
               .nothingToDo = "resume",
               .notSet =
@@ -92,7 +92,7 @@ CommandOutcome removeSkip(const platform::Platform& mac) {
         return root.error();
     }
     return removeRuntimeKey(
-        mac, {.key = runtimeKey.skipmacOSVersion,
+        mac, {.key = runtimeKey.skipmacOSVersion.name,
               .isSet = [](const plist::Value& value) { return value.is<std::string>(); },
               .nothingToDo = "remove",
               .notSet =

@@ -41,16 +41,14 @@ Error writeFailure(const platform::Platform& mac, const std::string& user, const
 
 } // namespace
 
-CommandOutcome setRuntimeKey(const platform::Platform& mac, std::string_view key,
-                             plist::Value value, const UserMessage& success) {
+CommandOutcome changeRuntimeState(const platform::Platform& mac,
+                                  const std::function<void(plist::Dictionary&)>& change,
+                                  const UserMessage& success) {
     const auto user = targetOf(mac);
     if (!user) {
         return user.error();
     }
-    const auto written =
-        settings::RuntimeStateStore(mac).update(*user, [&](plist::Dictionary& state) {
-            state.insert_or_assign(std::string(key), std::move(value));
-        });
+    const auto written = settings::RuntimeStateStore(mac).update(*user, change);
     if (!written) {
         return writeFailure(mac, user->name, written.error(),
                             "Check that the directory exists and is writable.");

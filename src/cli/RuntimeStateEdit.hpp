@@ -2,6 +2,7 @@
 
 #include "cli/CommandOutput.hpp"
 #include "plist/Value.hpp"
+#include "settings/RuntimeKeys.hpp"
 
 #include <functional>
 #include <string>
@@ -15,10 +16,19 @@ namespace veltrane::cli {
 // A message made for the user whose plist was changed.
 using UserMessage = std::function<std::string(const std::string& user)>;
 
-// Sets the key, keeping every other one; a file that does not decode is moved aside and replaced
-// by one that holds only this key.
-CommandOutcome setRuntimeKey(const platform::Platform& mac, std::string_view key,
-                             plist::Value value, const UserMessage& success);
+// Changes the plist, keeping every key the change leaves; a file that does not decode is moved
+// aside and replaced by one that holds only what the change sets.
+CommandOutcome changeRuntimeState(const platform::Platform& mac,
+                                  const std::function<void(plist::Dictionary&)>& change,
+                                  const UserMessage& success);
+
+// Sets the key, keeping every other one.
+template <class T, class V>
+CommandOutcome setRuntimeKey(const platform::Platform& mac, const settings::RuntimeKey<T>& key,
+                             V&& value, const UserMessage& success) {
+    return changeRuntimeState(
+        mac, [&](plist::Dictionary& state) { set(state, key, std::forward<V>(value)); }, success);
+}
 
 // What tells one removal command from another.
 struct RuntimeKeyRemoval {

@@ -10,15 +10,13 @@
 namespace veltrane::engine {
 namespace {
 
-constexpr std::string_view enrollmentDate = settings::runtimeKey.enrollmentDate;
+constexpr const auto& enrollmentDate = settings::runtimeKey.enrollmentDate;
 
 [[nodiscard]] bool recordStart(const settings::RuntimeStateStore& store, std::string_view user,
                                const std::string& text, std::string_view written, LogTag tag) {
     return store.record(
-        user, {enrollmentDate},
-        [&](plist::Dictionary& state) {
-            state.insert_or_assign(std::string(enrollmentDate), text);
-        },
+        user, {enrollmentDate.name},
+        [&](plist::Dictionary& state) { set(state, enrollmentDate, text); },
         written.empty() ? std::string() : tag.line("🆕 ", std::string(written) + text), tag);
 }
 
@@ -60,7 +58,7 @@ std::optional<std::string> recordedEnrollmentStart(const platform::Platform& mac
         mac.log.write(std::string(*lines.folderFailed) + created.error().message);
     }
     const auto state = store.readIfPresent(user);
-    const auto stored = state ? plist::valueOf<std::string>(*state, enrollmentDate) : std::nullopt;
+    const auto stored = state ? get(*state, enrollmentDate) : std::nullopt;
     if (stored && !(lines.emptyIsMissing && stored->empty())) {
         return stored;
     }
@@ -86,8 +84,9 @@ const GracePeriodWording minorGracePeriodWording{
     .daysSince = "Days since script enrollment: ",
     .writeStatus =
         [](const platform::Platform& mac, std::string_view user, std::int64_t daysRemaining) {
-            settings::RuntimeStateStore(mac).writeUpdateStatus(user, false, "enrollment",
-                                                               daysRemaining);
+            settings::RuntimeStateStore(mac).writeUpdateStatus(
+                user,
+                {.available = false, .version = "enrollment", .daysRemaining = daysRemaining});
         },
     .quitting =
         [](std::int64_t) { return std::string("Mac within enrollment grace period; quitting."); },

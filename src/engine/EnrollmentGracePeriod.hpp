@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Platform.hpp"
-#include "settings/AppSettings.hpp"
+#include "settings/MainSettings.hpp"
 #include "support/LogTag.hpp"
 #include "support/UtcDateFormat.hpp"
 

@@ -3,6 +3,7 @@
 #include "engine/NotifierDialogs.hpp"
 #include "engine/ToolRun.hpp"
 #include "engine/ToolTimeLimits.hpp"
+#include "settings/AppSettings.hpp"
 #include "settings/Localization.hpp"
 #include "settings/ResourcePaths.hpp"
 #include "settings/RuntimeState.hpp"
@@ -85,8 +86,8 @@ std::string installerIconPath(const std::string& releaseName) {
 std::optional<std::string> cachedMajorReleaseName(const platform::Platform& mac,
                                                   std::string_view user, std::int64_t targetMajor) {
     const auto state = settings::RuntimeStateStore(mac).read(user);
-    auto name = plist::valueOf<std::string>(state, settings::runtimeKey.majorReleaseName);
-    const auto version = plist::valueOf<std::string>(state, settings::runtimeKey.updateVersion);
+    auto name = get(state, settings::runtimeKey.majorReleaseName);
+    const auto version = get(state, settings::runtimeKey.updateVersion);
     // The file is the user's: a name that could lead out of /Applications is no name.
     if (!name || name->empty() || !isPlainName(*name) || version != std::to_string(targetMajor)) {
         return std::nullopt;
@@ -148,11 +149,10 @@ void downloadMajorInstaller(const platform::Platform& mac, const settings::AppSe
     }
     const auto code = std::to_string(status);
     mac.log.write("❌ [Major] Download failed (exit code " + code + ")");
-    constexpr std::string_view key = settings::runtimeKey.majorInstallerDownloadError;
+    constexpr const auto& key = settings::runtimeKey.majorInstallerDownloadError;
     // A failure is logged; the download failed either way.
     ignoreResult(settings::RuntimeStateStore(mac).record(
-        user, {key},
-        [&](plist::Dictionary& state) { state.insert_or_assign(std::string(key), status); },
+        user, {key.name}, [&](plist::Dictionary& state) { set(state, key, status); },
         "📋 [Major] Wrote majorInstallerDownloadError " + code + " to runtime plist", majorTag));
 }
 

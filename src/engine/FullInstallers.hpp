@@ -2,7 +2,7 @@
 
 #include "platform/Platform.hpp"
 #include "platform/PrintedText.hpp"
-#include "settings/AppSettings.hpp"
+#include "settings/SettingsTree.hpp"
 
 #include <chrono>
 #include <cstdint>

@@ -43,7 +43,9 @@ constexpr GracePeriodWording majorGracePeriodWording{
     .daysSince = "ℹ️  [Major] Days since enrollment: ",
     .writeStatus =
         [](const platform::Platform& mac, std::string_view user, std::int64_t daysRemaining) {
-            writeMajorUpdateStatus(mac, user, false, "enrollment", daysRemaining, std::nullopt);
+            settings::RuntimeStateStore(mac).writeUpdateStatus(
+                user, {.available = false, .version = "enrollment", .daysRemaining = daysRemaining},
+                settings::majorStatusLine);
         },
     .quitting =
         [](std::int64_t daysLeft) {
@@ -53,31 +55,6 @@ constexpr GracePeriodWording majorGracePeriodWording{
 };
 
 } // namespace
-
-void writeMajorUpdateStatus(const platform::Platform& mac, std::string_view user, bool available,
-                            const std::string& version, std::int64_t daysRemaining,
-                            const std::optional<std::string>& releaseName) {
-    using settings::runtimeKey;
-    const auto change = [&](plist::Dictionary& state) {
-        state.insert_or_assign(std::string(runtimeKey.updateAvailable), available);
-        state.insert_or_assign(std::string(runtimeKey.updateVersion), version);
-        state.insert_or_assign(std::string(runtimeKey.daysRemaining), daysRemaining);
-        if (releaseName) {
-            state.insert_or_assign(std::string(runtimeKey.majorReleaseName), *releaseName);
-        }
-    };
-    const auto line = std::string("📊 [Major] Updated update status | available: ") +
-                      (available ? "true" : "false") + " | version: " + version +
-                      " | daysRemaining: " + std::to_string(daysRemaining) +
-                      " | majorReleaseName: " + releaseName.value_or("n/a");
-    std::vector<std::string_view> keys{runtimeKey.updateAvailable, runtimeKey.updateVersion,
-                                       runtimeKey.daysRemaining};
-    if (releaseName) {
-        keys.push_back(runtimeKey.majorReleaseName);
-    }
-    // A failure is logged; nothing of the run depends on it.
-    ignoreResult(settings::RuntimeStateStore(mac).record(user, keys, change, line, tag));
-}
 
 Expected<std::string> nudgeDateText(Moment enforcement, std::string_view timeZone) {
     const auto start = startOfLocalDay(enforcement, timeZone);
@@ -174,13 +151,15 @@ MajorEngineResult MacOSMajorUpdaterEngine::runOnce_Major() {
         return MajorEngineResult::fatalError;
     }
     mac_.log.write("ℹ️  [Major] Nudge enforcement date: " + nudgeDate);
-    writeMajorUpdateStatus(mac_, user->name, true, std::to_string(target), count, release->name);
+    state.writeUpdateStatus(
+        user->name, {.available = true, .version = std::to_string(target), .daysRemaining = count},
+        settings::majorStatusLine, release->name);
     state.writeCurrentMode("major", user->name, tag);
     return remindOrEnforce(user->name, user->uid, target, release->name, count, nudgeDate);
 }
 
 void MacOSMajorUpdaterEngine::unloadMajorNudgeLaunchAgent() const {
-    if (unloadNudgeLaunchAgent(mac_, tag)) {
+    if (startNudgeLaunchAgentUnload(mac_, tag)) {
         mac_.log.write("ℹ️  [Major] Nudge LaunchAgent unloaded");
     }
 }

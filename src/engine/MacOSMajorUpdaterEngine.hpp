@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EnrollmentGracePeriod.hpp"
+#include "engine/MajorEngineResult.hpp"
 #include "platform/Platform.hpp"
 #include "settings/AppSettings.hpp"
 #include "support/UtcDateFormat.hpp"
@@ -12,14 +13,6 @@
 #include <string_view>
 
 namespace veltrane::engine {
-
-// How a Major Mode run ended; on all but `handled` the caller runs the minor engine after it.
-enum class MajorEngineResult : std::uint8_t {
-    handled = 0,
-    alreadyOnTargetMajor = 1,
-    deviceNewerThanTarget = 2,
-    fatalError = 3,
-};
 
 // One Major Mode check: whether the Mac still runs a major release below the chosen one, the
 // full installer of the target in /Applications (downloaded when missing), the upgrade status,
@@ -58,12 +51,6 @@ private:
     settings::AppSettings settings_;
     std::function<void()> onStopSpinner_;
 };
-
-// The Major Mode status in one rewrite of the user's runtime state, and its log line; the release
-// name is recorded only when given ("n/a" in the line otherwise).
-void writeMajorUpdateStatus(const platform::Platform& mac, std::string_view user, bool available,
-                            const std::string& version, std::int64_t daysRemaining,
-                            const std::optional<std::string>& releaseName);
 
 // The ISO 8601 text, in UTC, of the start of the moment's day in the Mac's time zone; Nudge takes
 // it as the required installation date. An Error when ICU cannot be used.

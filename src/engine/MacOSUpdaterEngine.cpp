@@ -95,15 +95,17 @@ void MacOSUpdaterEngine::runOnce() {
         return;
     }
     if (*targetTriple == current) {
-        state.writeUpdateStatus(user->name, false, "none", 0);
+        state.writeUpdateStatus(user->name,
+                                {.available = false, .version = "none", .daysRemaining = 0});
         // No Nudge to unload, or a launchctl that did not start (logged): the run ends either way.
-        ignoreResult(unloadNudgeLaunchAgent(mac_));
+        ignoreResult(startNudgeLaunchAgentUnload(mac_));
         mac_.log.write("Mac already has the latest macOS version.");
         return;
     }
     if (*targetTriple < current) {
-        state.writeUpdateStatus(user->name, false, "beta", 0);
-        ignoreResult(unloadNudgeLaunchAgent(mac_)); // as above
+        state.writeUpdateStatus(user->name,
+                                {.available = false, .version = "beta", .daysRemaining = 0});
+        ignoreResult(startNudgeLaunchAgentUnload(mac_)); // as above
         mac_.log.write("Mac appears to run a newer (possibly beta) OS; quitting.");
         return;
     }
@@ -119,9 +121,10 @@ void MacOSUpdaterEngine::runOnce() {
         return;
     }
     // A failed unload is logged, and the next run tries again; this one goes on either way.
-    ignoreResult(unloadNudgeLaunchAgent(mac_));
+    ignoreResult(startNudgeLaunchAgentUnload(mac_));
     mac_.log.write("Enforcement count: " + std::to_string(enforcement.count));
-    state.writeUpdateStatus(user->name, true, target, enforcement.count);
+    state.writeUpdateStatus(
+        user->name, {.available = true, .version = target, .daysRemaining = enforcement.count});
 
     if (state.isVersionSkipped(target, user->name)) {
         mac_.log.write("⏭️  runOnce: target version " + target +

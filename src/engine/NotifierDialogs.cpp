@@ -2,6 +2,7 @@
 
 #include "engine/FullInstallers.hpp"
 #include "engine/ToolRun.hpp"
+#include "settings/AppSettings.hpp"
 #include "settings/ResourcePaths.hpp"
 
 namespace veltrane::engine {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/Platform.hpp"
-#include "settings/AppSettings.hpp"
 #include "settings/Localization.hpp"
+#include "settings/SettingsTree.hpp"
 
 #include <cstdint>
 #include <optional>

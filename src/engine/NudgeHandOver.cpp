@@ -5,6 +5,7 @@
 #include "engine/ToolRun.hpp"
 #include "platform/Files.hpp"
 #include "plist/Codec.hpp"
+#include "settings/AppSettings.hpp"
 #include "settings/ResourcePaths.hpp"
 
 #include <cctype>
@@ -132,7 +133,7 @@ std::optional<std::string> installNudgeLaunchAgent(const platform::Platform& mac
     return file;
 }
 
-bool unloadNudgeLaunchAgent(const platform::Platform& mac, LogTag tag) {
+bool startNudgeLaunchAgentUnload(const platform::Platform& mac, LogTag tag) {
     const auto file = settings::ResourcePaths(mac).nudgeLaunchAgentPlistPath();
     return mac.paths.exists(file) && startLaunchctl(mac, {"unload", "-w", file}, tag);
 }

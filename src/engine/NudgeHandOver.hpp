@@ -3,7 +3,7 @@
 #include "engine/RunGates.hpp"
 #include "platform/Platform.hpp"
 #include "plist/Value.hpp"
-#include "settings/AppSettings.hpp"
+#include "settings/SettingsTree.hpp"
 #include "support/LogTag.hpp"
 
 #include <optional>
@@ -47,9 +47,10 @@ platform::ProcessRequest nudgeStart(const platform::Platform& mac);
 installNudgeLaunchAgent(const platform::Platform& mac, const settings::AppSettings& settings,
                         std::string_view user, LogTag tag = minorTag);
 
-// Unloads the process user's Nudge LaunchAgent when its file exists, without waiting; the file
-// stays. Whether the unload was started.
-[[nodiscard]] bool unloadNudgeLaunchAgent(const platform::Platform& mac, LogTag tag = minorTag);
+// Starts the unload of the process user's Nudge LaunchAgent when its file exists, without
+// waiting; the file stays. Whether the unload was started.
+[[nodiscard]] bool startNudgeLaunchAgentUnload(const platform::Platform& mac,
+                                               LogTag tag = minorTag);
 
 // Whether a process named Nudge (in any letter case) runs for the user id; false, with a log
 // line, when pgrep cannot run or outlasts its limit.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/AppSettings.hpp"
+#include "settings/NudgeSettings.hpp"
 
 #include <optional>
 #include <string>

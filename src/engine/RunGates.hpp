@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Platform.hpp"
-#include "settings/AppSettings.hpp"
+#include "settings/BrandingSettings.hpp"
 
 #include <optional>
 #include <string>

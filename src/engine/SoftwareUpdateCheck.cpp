@@ -9,8 +9,8 @@
 namespace veltrane::engine {
 namespace {
 
-constexpr std::string_view softwareupdateCheckMatch = settings::runtimeKey.softwareupdateCheckMatch;
-constexpr std::string_view softwareupdateError = settings::runtimeKey.softwareupdateError;
+constexpr const auto& softwareupdateCheckMatch = settings::runtimeKey.softwareupdateCheckMatch;
+constexpr const auto& softwareupdateError = settings::runtimeKey.softwareupdateError;
 
 } // namespace
 
@@ -51,10 +51,10 @@ SoftwareUpdateVerification verifySoftwareUpdateListing(const platform::Platform&
 void writeSoftwareUpdateError(const platform::Platform& mac, int code, std::string_view user) {
     // A failure is logged; the run goes on without it.
     ignoreResult(settings::RuntimeStateStore(mac).record(
-        user, {softwareupdateError},
+        user, {softwareupdateError.name},
         [&](plist::Dictionary& state) {
-            state.insert_or_assign(std::string(softwareupdateError), code);
-            state.erase(std::string(softwareupdateCheckMatch));
+            set(state, softwareupdateError, code);
+            remove(state, softwareupdateCheckMatch);
         },
         "⚠️  softwareupdateError written to runtime plist: " + std::to_string(code)));
 }
@@ -63,10 +63,10 @@ void writeSoftwareUpdateCheckMatch(const platform::Platform& mac, bool match,
                                    std::string_view user) {
     // A failure is logged; the run goes on without it.
     ignoreResult(settings::RuntimeStateStore(mac).record(
-        user, {softwareupdateCheckMatch},
+        user, {softwareupdateCheckMatch.name},
         [&](plist::Dictionary& state) {
-            state.insert_or_assign(std::string(softwareupdateCheckMatch), match);
-            state.erase(std::string(softwareupdateError));
+            set(state, softwareupdateCheckMatch, match);
+            remove(state, softwareupdateError);
         },
         std::string("ℹ️  softwareupdateCheckMatch written to runtime plist: ") +
             (match ? "true" : "false")));
@@ -74,7 +74,8 @@ void writeSoftwareUpdateCheckMatch(const platform::Platform& mac, bool match,
 
 void clearSoftwareUpdateStatus(const platform::Platform& mac, std::string_view user) {
     const auto holdsEither = [](const plist::Dictionary& state) {
-        return state.contains(softwareupdateError) || state.contains(softwareupdateCheckMatch);
+        return state.contains(softwareupdateError.name) ||
+               state.contains(softwareupdateCheckMatch.name);
     };
     const settings::RuntimeStateStore store(mac);
     const auto state = store.readIfPresent(user);
@@ -83,10 +84,10 @@ void clearSoftwareUpdateStatus(const platform::Platform& mac, std::string_view u
     }
     // A failure is logged; the run goes on without it.
     ignoreResult(store.record(
-        user, {softwareupdateError, softwareupdateCheckMatch},
+        user, {softwareupdateError.name, softwareupdateCheckMatch.name},
         [&](plist::Dictionary& current) {
-            current.erase(std::string(softwareupdateError));
-            current.erase(std::string(softwareupdateCheckMatch));
+            remove(current, softwareupdateError);
+            remove(current, softwareupdateCheckMatch);
         },
         "✅  softwareupdateError and softwareupdateCheckMatch cleared from runtime plist"));
 }

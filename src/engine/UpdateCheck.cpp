@@ -1,5 +1,6 @@
 #include "engine/UpdateCheck.hpp"
 
+#include "engine/MacOSMajorUpdaterEngine.hpp"
 #include "engine/MacOSUpdaterEngine.hpp"
 #include "engine/MacOSVersion.hpp"
 
@@ -8,7 +9,10 @@ namespace {
 
 const MajorResultWords& wordsFor(const UpdateCheckWording& wording, MajorEngineResult result) {
     const auto index = static_cast<std::size_t>(result);
-    return wording.results[index < wording.results.size() ? index : wording.results.size() - 1];
+    // A value that is none of the results is told as the fatal error it would be.
+    return index < majorEngineResults
+               ? wording.results[index]
+               : wording.results[static_cast<std::size_t>(MajorEngineResult::fatalError)];
 }
 
 void runMinorEngine(const platform::Platform& mac, const settings::AppSettings& settings,
@@ -31,15 +35,19 @@ const UpdateCheckWording commandLineUpdateCheck{
     .minorOnlyCompletion = "✅ Update check complete.",
     .onOrAboveTarget = nullptr,
     .majorEnabled = "🚀 CLI: Major mode enabled – running runOnce_Major",
-    .results = {{
-        {"✅ CLI: Major engine handled the upgrade enforcement.", "✅ Major update check complete."},
-        {"ℹ️  CLI: Already on target major – running minor engine.",
+    .results = byResult({
+        {MajorEngineResult::handled, "✅ CLI: Major engine handled the upgrade enforcement.",
+         "✅ Major update check complete."},
+        {MajorEngineResult::alreadyOnTargetMajor,
+         "ℹ️  CLI: Already on target major – running minor engine.",
          "✅ Update check complete (already on target major; minor check run)."},
-        {"ℹ️  CLI: Device is newer than target major – running minor engine.",
+        {MajorEngineResult::deviceNewerThanTarget,
+         "ℹ️  CLI: Device is newer than target major – running minor engine.",
          "✅ Update check complete (device newer than target; minor check run)."},
-        {"⚠️  CLI: Major engine fatal error – falling back to minor engine.",
+        {MajorEngineResult::fatalError,
+         "⚠️  CLI: Major engine fatal error – falling back to minor engine.",
          "⚠️  Major engine error; minor check run as fallback."},
-    }},
+    }),
 };
 
 const UpdateCheckWording agentUpdateCheck{
@@ -51,13 +59,17 @@ const UpdateCheckWording agentUpdateCheck{
                    std::to_string(target) + ") – skipping major engine, running minor engine";
         },
     .majorEnabled = "🚀 Major mode enabled – running runOnce_Major",
-    .results = {{
-        {"✅ runOnce_Major enforced major upgrade – skipping minor engine", ""},
-        {"ℹ️  Device already on target major – running minor engine for patch updates", ""},
-        {"ℹ️  Device is newer than target major – running minor engine for patch updates",
+    .results = byResult({
+        {MajorEngineResult::handled,
+         "✅ runOnce_Major enforced major upgrade – skipping minor engine", ""},
+        {MajorEngineResult::alreadyOnTargetMajor,
+         "ℹ️  Device already on target major – running minor engine for patch updates", ""},
+        {MajorEngineResult::deviceNewerThanTarget,
+         "ℹ️  Device is newer than target major – running minor engine for patch updates",
          ""},
-        {"⚠️  runOnce_Major encountered a fatal error – falling back to minor engine", ""},
-    }},
+        {MajorEngineResult::fatalError,
+         "⚠️  runOnce_Major encountered a fatal error – falling back to minor engine", ""},
+    }),
 };
 
 bool minorEngineFollows(MajorEngineResult result) {

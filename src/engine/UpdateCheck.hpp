@@ -1,10 +1,11 @@
 #pragma once
 
-#include "engine/MacOSMajorUpdaterEngine.hpp"
+#include "engine/MajorEngineResult.hpp"
 #include "platform/Platform.hpp"
-#include "settings/AppSettings.hpp"
+#include "settings/SettingsTree.hpp"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -16,9 +17,32 @@ namespace veltrane::engine {
 // What a caller says of one Major Mode result: its log line, and the line it prints once the
 // check is over (empty: none).
 struct MajorResultWords {
+    MajorEngineResult result{};
     std::string_view line;
     std::string_view completion;
 };
+
+inline constexpr auto majorEngineResults = static_cast<std::size_t>(MajorEngineResult::count);
+using MajorResultTable = std::array<MajorResultWords, majorEngineResults>;
+
+// Not defined: a row that names another result than the one of its place calls it, which no
+// constant can.
+void wordsOfAnotherResult();
+
+// The words of every result, indexed by it: one row for each, in the enumeration's order, so that
+// a result added, left out or moved does not compile until its words are in their place.
+template <std::size_t Rows>
+consteval MajorResultTable byResult(const MajorResultWords (&rows)[Rows]) {
+    static_assert(Rows == majorEngineResults, "the rows are not one for each Major Mode result");
+    MajorResultTable table{};
+    for (std::size_t index = 0; index < Rows; ++index) {
+        if (rows[index].result != static_cast<MajorEngineResult>(index)) {
+            wordsOfAnotherResult();
+        }
+        table[index] = rows[index];
+    }
+    return table;
+}
 
 // What tells one caller's update check from another's: its words, and whether a Mac already on
 // or above the target major skips the Major Mode engine.
@@ -29,8 +53,7 @@ struct UpdateCheckWording {
     // its major and the target. Unset: the Major Mode engine decides that itself.
     std::string (*onOrAboveTarget)(std::int64_t device, std::int64_t target) = nullptr;
     std::string_view majorEnabled;
-    // By result, from handled to fatalError; fatalError's words stand for any other value too.
-    std::array<MajorResultWords, 4> results;
+    MajorResultTable results;
 };
 
 extern const UpdateCheckWording commandLineUpdateCheck;

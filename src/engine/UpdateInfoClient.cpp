@@ -33,7 +33,6 @@ UpdateInfoClient::UpdateInfoClient(const platform::Platform& mac,
       timeouts_(timeouts) {}
 
 std::optional<VeltraneAPIResult> UpdateInfoClient::fetchUpdateInfo(const std::string& osVersion) {
-    lastAPIMessage_.clear();
     lastRawResponse_.clear();
     if (const auto custom = trimmedCustomAddress(customEngineURL_)) {
         mac_.log.write("ℹ️  customEngineURL is set — will try first: " + *custom);
@@ -48,7 +47,7 @@ std::optional<VeltraneAPIResult> UpdateInfoClient::fetchUpdateInfo(const std::st
             continue;
         }
         const auto verdict = ask(url, position);
-        if (!verdict || verdict->offline || lastAPIMessage_ == "forbidden") {
+        if (!verdict || verdict->offline || verdict->apiMessage == "forbidden") {
             return std::nullopt;
         }
         if (verdict->result) {
@@ -89,7 +88,6 @@ std::optional<ReplyVerdict> UpdateInfoClient::ask(const std::string& url, std::s
     if (verdict.rawResponse) {
         lastRawResponse_ = *verdict.rawResponse;
     }
-    lastAPIMessage_ = verdict.apiMessage;
     return verdict;
 }
 

@@ -2,8 +2,8 @@
 
 #include "engine/UpdateInfoReply.hpp"
 #include "platform/Platform.hpp"
-#include "settings/AppSettings.hpp"
 #include "settings/DeploymentConfiguration.hpp"
+#include "settings/MainSettings.hpp"
 
 #include <chrono>
 #include <optional>
@@ -34,10 +34,6 @@ public:
     // refused, or no address gave both the version and its release date.
     [[nodiscard]] std::optional<VeltraneAPIResult> fetchUpdateInfo(const std::string& osVersion);
 
-    // The chain's last reply body that read as text, and "", "forbidden" or "success".
-    const std::string& lastRawResponse() const { return lastRawResponse_; }
-    const std::string& lastAPIMessage() const { return lastAPIMessage_; }
-
 private:
     // The verdict on the reply from `url`, or none when no reply came within the wait.
     [[nodiscard]] std::optional<ReplyVerdict> ask(const std::string& url, std::size_t position);
@@ -46,8 +42,9 @@ private:
     std::optional<std::string> customEngineURL_;
     settings::DeploymentConfiguration deployment_;
     UpdateServiceTimeouts timeouts_;
+    // The chain's last reply body that read as text, which the forbidden test of a body that does
+    // not read as text looks at.
     std::string lastRawResponse_;
-    std::string lastAPIMessage_;
 };
 
 } // namespace veltrane::engine

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "platform/Platform.hpp"
-#include "settings/AppSettings.hpp"
+#include "settings/BrandingSettings.hpp"
+#include "settings/MainSettings.hpp"
 
 #include <mutex>
 #include <optional>

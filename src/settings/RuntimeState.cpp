@@ -180,20 +180,32 @@ Expected<Done> RuntimeStateStore::createPreferencesFolder(std::string_view userN
                                    platform::writeGuardFor(mac_, userName));
 }
 
-void RuntimeStateStore::writeUpdateStatus(std::string_view user, bool available,
-                                          const std::string& version,
-                                          std::int64_t daysRemaining) const {
+void RuntimeStateStore::writeUpdateStatus(
+    std::string_view user, const UpdateStatus& status, const UpdateStatusLine& line,
+    const std::optional<std::string>& majorReleaseName) const {
+    std::vector<std::string_view> keys{runtimeKey.updateAvailable.name,
+                                       runtimeKey.updateVersion.name,
+                                       runtimeKey.daysRemaining.name};
+    if (majorReleaseName) {
+        keys.push_back(runtimeKey.majorReleaseName.name);
+    }
+    const auto change = [&](plist::Dictionary& state) {
+        set(state, runtimeKey.updateAvailable, status.available);
+        set(state, runtimeKey.updateVersion, status.version);
+        set(state, runtimeKey.daysRemaining, status.daysRemaining);
+        if (majorReleaseName) {
+            set(state, runtimeKey.majorReleaseName, *majorReleaseName);
+        }
+    };
+    auto written = std::string(line.updated) +
+                   " | available: " + (status.available ? "true" : "false") +
+                   " | version: " + status.version +
+                   " | daysRemaining: " + std::to_string(status.daysRemaining);
+    if (line.namesRelease) {
+        written += " | majorReleaseName: " + majorReleaseName.value_or("n/a");
+    }
     // A failure is logged; nothing of the run depends on it.
-    ignoreResult(record(
-        user, {runtimeKey.updateAvailable, runtimeKey.updateVersion, runtimeKey.daysRemaining},
-        [&](plist::Dictionary& state) {
-            state.insert_or_assign(std::string(runtimeKey.updateAvailable), available);
-            state.insert_or_assign(std::string(runtimeKey.updateVersion), version);
-            state.insert_or_assign(std::string(runtimeKey.daysRemaining), daysRemaining);
-        },
-        "📊 Updated update status in plist | available: " +
-            std::string(available ? "true" : "false") + " | version: " + version +
-            " | daysRemaining: " + std::to_string(daysRemaining)));
+    ignoreResult(record(user, keys, change, line.tag.line("📊 ", written), line.tag));
 }
 
 void RuntimeStateStore::writeLastRun(std::string_view user, LogTag tag) const {
@@ -201,10 +213,8 @@ void RuntimeStateStore::writeLastRun(std::string_view user, LogTag tag) const {
         formatInternetDateTime(std::chrono::floor<std::chrono::milliseconds>(mac_.clock.now()));
     // A failure is logged; nothing of the run depends on it.
     ignoreResult(record(
-        user, {runtimeKey.lastRun},
-        [&](plist::Dictionary& state) {
-            state.insert_or_assign(std::string(runtimeKey.lastRun), now);
-        },
+        user, {runtimeKey.lastRun.name},
+        [&](plist::Dictionary& state) { set(state, runtimeKey.lastRun, now); },
         tag.line("📅 ", "Updated lastRun in plist: " + now), tag));
 }
 
@@ -212,15 +222,13 @@ void RuntimeStateStore::writeCurrentMode(const std::string& mode, std::string_vi
                                          LogTag tag) const {
     // A failure is logged; nothing of the run depends on it.
     ignoreResult(record(
-        user, {runtimeKey.currentMode},
-        [&](plist::Dictionary& state) {
-            state.insert_or_assign(std::string(runtimeKey.currentMode), mode);
-        },
+        user, {runtimeKey.currentMode.name},
+        [&](plist::Dictionary& state) { set(state, runtimeKey.currentMode, mode); },
         tag.line("ℹ️  ", "currentMode set to '" + mode + "'"), tag));
 }
 
 bool RuntimeStateStore::isVersionSkipped(const std::string& target, std::string_view user) const {
-    const auto skip = plist::valueOf<std::string>(read(user), runtimeKey.skipmacOSVersion);
+    const auto skip = get(read(user), runtimeKey.skipmacOSVersion);
     if (!skip || skip->empty() || normalizeVersion(*skip) != normalizeVersion(target)) {
         return false;
     }
@@ -229,7 +237,7 @@ bool RuntimeStateStore::isVersionSkipped(const std::string& target, std::string_
 }
 
 std::optional<std::string> RuntimeStateStore::readSkipVersionForCurrentUser() const {
-    auto skip = plist::valueOf<std::string>(read(processUserName()), runtimeKey.skipmacOSVersion);
+    auto skip = get(read(processUserName()), runtimeKey.skipmacOSVersion);
     if (!skip || skip->empty()) {
         return std::nullopt;
     }

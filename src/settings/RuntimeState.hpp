@@ -3,6 +3,7 @@
 #include "platform/Files.hpp"
 #include "platform/Platform.hpp"
 #include "plist/Value.hpp"
+#include "settings/RuntimeKeys.hpp"
 #include "support/Expected.hpp"
 #include "support/LogTag.hpp"
 
@@ -12,97 +13,26 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 namespace veltrane::settings {
 
-// A key of the runtime state, with the type its readers take (a value of another type counts as
-// absent) and what it holds. It stands for its name where a key is asked for.
-template <class T> struct RuntimeKey {
-    std::string_view key;
-    std::string_view meaning;
-    constexpr operator std::string_view() const { return key; }
+// The status a check records.
+struct UpdateStatus {
+    bool available = false;
+    std::string version;
+    std::int64_t daysRemaining = 0;
 };
 
-// The runtime state's keys.
-struct RuntimeStateKeys {
-    RuntimeKey<bool> updateAvailable{
-        "updateAvailable",
-        "true when the last check found the Mac behind its target (in Major Mode: the upgrade "
-        "pending); false when it is up to date, runs a newer version or is in the enrollment "
-        "grace period"};
-    RuntimeKey<std::string> updateVersion{
-        "updateVersion",
-        "the target version the last check found; \"none\": up to date, \"beta\": the Mac runs a "
-        "newer version, \"enrollment\": in the grace period; in Major Mode the major release, "
-        "such as \"26\""};
-    RuntimeKey<std::int64_t> daysRemaining{
-        "daysRemaining",
-        "the day count: below 0 before the deadline, 0 on it, the days past it after it; in the "
-        "grace period the days since enrollment minus its length; 0 with \"none\" and \"beta\""};
-    RuntimeKey<std::string> lastRun{
-        "LastRun",
-        "when the last check got the service's answer (in Major Mode: found its installer) or "
-        "stopped in the grace period, such as 2026-07-02T08:15:00Z"};
-    RuntimeKey<std::string> lastScheduledRun{
-        "LastScheduledRun",
-        "the daily schedule's anchor, in the same form: today at `dailyRunTime`, or the moment "
-        "of a run"};
-    RuntimeKey<std::string> enrollmentDate{
-        "EnrollmentDate",
-        "the start of the enrollment grace period, the first check on the Mac, such as "
-        "2026-07-02T08:15:00.123Z"};
-    RuntimeKey<std::string> currentMode{
-        "currentMode", "\"minor\" or \"major\": which engine recorded the status last"};
-    RuntimeKey<std::string> majorReleaseName{
-        "majorReleaseName",
-        "the name of the major release that Major Mode enforces, as the full-installer listing "
-        "gives it"};
-    RuntimeKey<std::int64_t> majorInstallerDownloadError{
-        "majorInstallerDownloadError",
-        "the exit status of the last failed download of the full installer"};
-    RuntimeKey<std::int64_t> softwareupdateError{
-        "softwareupdateError",
-        "enforcement stopped before Nudge: 0 when `softwareupdate --list` offered no new "
-        "software, else its exit status (1 when it could not be run); removed when a later "
-        "listing names the target or lacks it, or the check is switched off"};
-    RuntimeKey<bool> softwareupdateCheckMatch{
-        "softwareupdateCheckMatch",
-        "false: the listing did not name the target and enforcement went on; removed when a "
-        "later listing names the target, offers nothing or fails, or the check is switched off"};
-    RuntimeKey<std::string> skipmacOSVersion{
-        "skipmacOSVersion",
-        "the version that `--skip-macosversion` skips, as typed; removed by `--remove-skip`"};
-    RuntimeKey<plist::Date> scheduledRunsDisabledUntil{
-        "scheduledRunsDisabledUntil",
-        "00:00:01 local time on the day given to `--disable-updates-until`; removed by "
-        "`--resume-updates`, and by the agent once it has passed"};
+// How an engine logs the status it recorded: with its tag, these words, and, when it names the
+// release, the release's name ("n/a" when none was given).
+struct UpdateStatusLine {
+    LogTag tag;
+    std::string_view updated;
+    bool namesRelease = false;
 };
-inline constexpr RuntimeStateKeys runtimeKey{};
-
-// Every key above, for the README's table of the state. The binding names every member, so that
-// a key added above and left out here does not compile.
-constexpr auto everyRuntimeKey(const RuntimeStateKeys& keys) {
-    const auto& [updateAvailable, updateVersion, daysRemaining, lastRun, lastScheduledRun,
-                 enrollmentDate, currentMode, majorReleaseName, majorInstallerDownloadError,
-                 softwareupdateError, softwareupdateCheckMatch, skipmacOSVersion,
-                 scheduledRunsDisabledUntil] = keys;
-    return std::tuple{updateAvailable,
-                      updateVersion,
-                      daysRemaining,
-                      lastRun,
-                      lastScheduledRun,
-                      enrollmentDate,
-                      currentMode,
-                      majorReleaseName,
-                      majorInstallerDownloadError,
-                      softwareupdateError,
-                      softwareupdateCheckMatch,
-                      skipmacOSVersion,
-                      scheduledRunsDisabledUntil};
-}
-inline constexpr auto runtimeStateKeys = everyRuntimeKey(runtimeKey);
+inline constexpr UpdateStatusLine minorStatusLine{minorTag, "Updated update status in plist"};
+inline constexpr UpdateStatusLine majorStatusLine{majorTag, "Updated update status", true};
 
 // The largest runtime state read; a larger file is treated as one that does not decode.
 inline constexpr std::size_t maxRuntimeStateBytes = 1 << 20;
@@ -151,8 +81,10 @@ public:
     Expected<Done> createPreferencesFolder(std::string_view userName) const;
 
     // The shared writers and readers; the writers log as record does, with the engine's tag.
-    void writeUpdateStatus(std::string_view user, bool available, const std::string& version,
-                           std::int64_t daysRemaining) const;
+    // The status, and the release's name when one is given, in one rewrite of the state.
+    void writeUpdateStatus(std::string_view user, const UpdateStatus& status,
+                           const UpdateStatusLine& line = minorStatusLine,
+                           const std::optional<std::string>& majorReleaseName = {}) const;
     void writeLastRun(std::string_view user, LogTag tag = minorTag) const;
     void writeCurrentMode(const std::string& mode, std::string_view user,
                           LogTag tag = minorTag) const;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "settings/AppSettings.hpp"
+#include "support/MemberCount.hpp"
+#include "support/SameKind.hpp"
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <tuple>
@@ -41,18 +44,54 @@ template <Described T> struct DefaultFor<T> { using Type = T (*)(); };
 template <class T> struct DefaultFor<std::vector<T>> { using Type = std::nullptr_t; };
 template <class T> using DefaultOf = typename DefaultFor<T>::Type;
 
+// Whether a D may be written as the default of a field of type Member: a value of the default's
+// own type (see SameKind: a text or a number for a boolean, or a text for a number, is none),
+// std::nullopt for an optional field, nullptr or a function for a nested dictionary.
+template <class D, class Member> struct IsDefaultFor {
+    static constexpr bool value = SameKind<D, DefaultOf<Member>>;
+};
+template <class D, class T> struct IsDefaultFor<D, std::optional<T>> {
+    static constexpr bool value = std::is_same_v<D, std::nullopt_t> || SameKind<D, DefaultOf<T>>;
+};
+template <class D> struct IsDefaultFor<D, std::optional<plist::Date>> {
+    static constexpr bool value = std::is_same_v<D, DateDefault>;
+};
+template <class D, Described T> struct IsDefaultFor<D, T> {
+    static constexpr bool value = std::is_same_v<D, std::nullptr_t> || std::is_same_v<D, T (*)()>;
+};
+
+// The default as the schema holds it; a default of another type fails here, with nothing else.
+template <class Member, class D> constexpr DefaultOf<Member> checkedDefault(D initial) {
+    static_assert(IsDefaultFor<D, Member>::value, "the default is not of the field's type");
+    if constexpr (IsDefaultFor<D, Member>::value) {
+        return DefaultOf<Member>(initial);
+    } else {
+        return {};
+    }
+}
+
 // One key of a settings dictionary: the field it fills, what the default file holds and what it
 // means. Whether the key is required follows from the field's type: a std::optional field is an
 // optional key.
 template <class Struct, class Member> struct Field {
-    constexpr Field(std::string_view k, Member Struct::*m, DefaultOf<Member> d = {},
-                    std::string_view what = {})
-        : key(k), member(m), initial(d), meaning(what) {}
+    constexpr Field(std::string_view k, Member Struct::*m) : key(k), member(m), initial{} {}
+    template <class D>
+    constexpr Field(std::string_view k, Member Struct::*m, D d, std::string_view what = {})
+        : key(k), member(m), initial(checkedDefault<Member>(d)), meaning(what) {}
     std::string_view key;
     Member Struct::*member;
     DefaultOf<Member> initial;
     std::string_view meaning;
 };
+
+// A schema's fields, one for each member of the dictionary: a member without one would be neither
+// read, written nor shown.
+template <class Struct, class... Member>
+consteval std::tuple<Field<Struct, Member>...> fieldsOf(Field<Struct, Member>... fields) {
+    static_assert(sizeof...(Member) == memberCount<Struct>,
+                  "a member of the dictionary has no field in its schema");
+    return {fields...};
+}
 
 // "\n" in these texts is a backslash and the letter n: Nudge reads them as JSON line breaks.
 inline constexpr std::string_view updateBodyText =
@@ -66,7 +105,7 @@ NudgeUpdateElements majorUpdateElementsDefaults();
 
 template <> struct Schema<MainSettings> {
     using S = MainSettings;
-    static constexpr auto fields = std::tuple{
+    static constexpr auto fields = fieldsOf<S>(
         Field{"enableEnrollmentGracePeriod", &S::enableEnrollmentGracePeriod, true,
               "the enrollment grace period is honoured: no reminders or Nudge until it ends"},
         Field{"enrollmentGracePeriodDays", &S::enrollmentGracePeriodDays, 1,
@@ -94,27 +133,25 @@ template <> struct Schema<MainSettings> {
         Field{"customPastDueCommand", &S::customPastDueCommand, "",
               "shell command run from the deadline on"},
         Field{"customEngineURL", &S::customEngineURL, std::nullopt,
-              "base address of the update-information service, tried before the built-in ones"},
-    };
+              "base address of the update-information service, tried before the built-in ones"});
 };
 
 template <> struct Schema<BrandingSettings> {
     using S = BrandingSettings;
-    static constexpr auto fields = std::tuple{
-        Field{"customNotiferLocation", &S::customNotiferLocation, std::nullopt,
-              "path of the notifier executable (the key is spelt so)"},
-        Field{"customLogoLocation", &S::customLogoLocation, std::nullopt,
-              "path of the logo shown inside Nudge"},
-        Field{"customNotificationIconLocation", &S::customNotificationIconLocation, std::nullopt,
-              "path of the icon shown in the reminder dialogs"},
-        Field{"customEnrollmentMessage", &S::customEnrollmentMessage, std::nullopt,
-              "replaces the enrollment notice's subtitle when not empty"},
-    };
+    static constexpr auto fields =
+        fieldsOf<S>(Field{"customNotiferLocation", &S::customNotiferLocation, std::nullopt,
+                          "path of the notifier executable (the key is spelt so)"},
+                    Field{"customLogoLocation", &S::customLogoLocation, std::nullopt,
+                          "path of the logo shown inside Nudge"},
+                    Field{"customNotificationIconLocation", &S::customNotificationIconLocation,
+                          std::nullopt, "path of the icon shown in the reminder dialogs"},
+                    Field{"customEnrollmentMessage", &S::customEnrollmentMessage, std::nullopt,
+                          "replaces the enrollment notice's subtitle when not empty"});
 };
 
 template <> struct Schema<NudgeOptionalFeatures> {
     using S = NudgeOptionalFeatures;
-    static constexpr auto fields = std::tuple{
+    static constexpr auto fields = fieldsOf<S>(
         Field{"acceptableApplicationBundleIDs", &S::acceptableApplicationBundleIDs,
               R"([
       "com.apple.systempreferences",
@@ -152,70 +189,64 @@ template <> struct Schema<NudgeOptionalFeatures> {
         Field{"enforceMinorUpdates", &S::enforceMinorUpdates, true,
               "copied into Nudge's configuration"},
         Field{"terminateApplicationsOnLaunch", &S::terminateApplicationsOnLaunch, true,
-              "copied into Nudge's configuration"},
-    };
+              "copied into Nudge's configuration"});
 };
 
 template <> struct Schema<NudgeOSVersionRequirements> {
     using S = NudgeOSVersionRequirements;
-    static constexpr auto fields = std::tuple{
+    static constexpr auto fields = fieldsOf<S>(
         Field{"actionButtonText", &S::actionButtonText, "Update", "title of Nudge's action button"},
         Field{"targetedOSVersionsRule", &S::targetedOSVersionsRule, "default",
-              "which Macs Nudge's requirement applies to"},
-    };
+              "which Macs Nudge's requirement applies to"});
 };
 
 template <> struct Schema<NudgeUpdateElements> {
     using S = NudgeUpdateElements;
-    static constexpr auto fields = std::tuple{
+    static constexpr auto fields = fieldsOf<S>(
         Field{"_language", &S::language, "en", "language of Nudge's texts"},
         Field{"mainContentText", &S::mainContentText, updateBodyText, "Nudge's body text"},
         Field{"mainHeader", &S::mainHeader, "Your Mac requires updates!", "Nudge's title"},
-        Field{"subHeader", &S::subHeader, "A friendly reminder from Veltrane", "Nudge's subtitle"},
-    };
+        Field{"subHeader", &S::subHeader, "A friendly reminder from Veltrane", "Nudge's subtitle"});
 };
 
 template <> struct Schema<NudgeUserExperience> {
     using S = NudgeUserExperience;
-    static constexpr auto fields = std::tuple{
-        Field{"elapsedRefreshCycle", &S::elapsedRefreshCycle, 1800,
-              "seconds; copied into Nudge's configuration"},
-        Field{"noTimers", &S::noTimers, false, "copied into Nudge's configuration"},
-        Field{"nudgeNagInterval", &S::nudgeNagInterval, 900,
-              "seconds between starts of Nudge by its LaunchAgent"},
-    };
+    static constexpr auto fields =
+        fieldsOf<S>(Field{"elapsedRefreshCycle", &S::elapsedRefreshCycle, 1800,
+                          "seconds; copied into Nudge's configuration"},
+                    Field{"noTimers", &S::noTimers, false, "copied into Nudge's configuration"},
+                    Field{"nudgeNagInterval", &S::nudgeNagInterval, 900,
+                          "seconds between starts of Nudge by its LaunchAgent"});
 };
 
 template <> struct Schema<NudgeUserInterface> {
     using S = NudgeUserInterface;
-    static constexpr auto fields = std::tuple{
-        Field{"screenShotDarkPath", &S::screenShotDarkPath, "",
-              "screenshot Nudge shows in dark mode"},
-        Field{"screenShotLightPath", &S::screenShotLightPath, "",
-              "screenshot Nudge shows in light mode"},
-        Field{"showDeferralCount", &S::showDeferralCount, false,
-              "copied into Nudge's configuration"},
-        Field{"simpleMode", &S::simpleMode, false, "copied into Nudge's configuration"},
-        Field{"singleQuitButton", &S::singleQuitButton, false, "copied into Nudge's configuration"},
-    };
+    static constexpr auto fields =
+        fieldsOf<S>(Field{"screenShotDarkPath", &S::screenShotDarkPath, "",
+                          "screenshot Nudge shows in dark mode"},
+                    Field{"screenShotLightPath", &S::screenShotLightPath, "",
+                          "screenshot Nudge shows in light mode"},
+                    Field{"showDeferralCount", &S::showDeferralCount, false,
+                          "copied into Nudge's configuration"},
+                    Field{"simpleMode", &S::simpleMode, false, "copied into Nudge's configuration"},
+                    Field{"singleQuitButton", &S::singleQuitButton, false,
+                          "copied into Nudge's configuration"});
 };
 
 template <> struct Schema<NudgeSettings> {
     using S = NudgeSettings;
-    static constexpr auto fields = std::tuple{
+    static constexpr auto fields = fieldsOf<S>(
         Field{"optionalFeatures", &S::optionalFeatures},
         Field{"osVersionRequirements", &S::osVersionRequirements},
         Field{"updateElements", &S::updateElements, nullptr, "texts of the minor update"},
         Field{"updateElements_Major", &S::updateElements_Major, majorUpdateElementsDefaults,
               "texts of the Major Mode upgrade"},
-        Field{"userExperience", &S::userExperience},
-        Field{"userInterface", &S::userInterface},
-    };
+        Field{"userExperience", &S::userExperience}, Field{"userInterface", &S::userInterface});
 };
 
 template <> struct Schema<MajorSettings> {
     using S = MajorSettings;
-    static constexpr auto fields = std::tuple{
+    static constexpr auto fields = fieldsOf<S>(
         Field{"enableMajorMode", &S::enableMajorMode, false,
               "enforce an upgrade to `majorVersionToEnforce` instead of minor updates"},
         Field{"enableNudgeActionUpgradeButton", &S::enableNudgeActionUpgradeButton, false,
@@ -227,18 +258,15 @@ template <> struct Schema<MajorSettings> {
         Field{"majorVersionToEnforce", &S::majorVersionToEnforce, 26,
               "the macOS major release to enforce"},
         Field{"useStartOSInstall", &S::useStartOSInstall, false,
-              "kept through reading and writing; nothing acts on it"},
-    };
+              "kept through reading and writing; nothing acts on it"});
 };
 
 template <> struct Schema<AppSettings> {
     using S = AppSettings;
-    static constexpr auto fields = std::tuple{
-        Field{"Main_Settings", &S::Main_Settings},
-        Field{"Branding_Settings", &S::Branding_Settings},
-        Field{"Nudge_Settings", &S::Nudge_Settings},
-        Field{"Major_Settings", &S::Major_Settings},
-    };
+    static constexpr auto fields = fieldsOf<S>(Field{"Main_Settings", &S::Main_Settings},
+                                               Field{"Branding_Settings", &S::Branding_Settings},
+                                               Field{"Nudge_Settings", &S::Nudge_Settings},
+                                               Field{"Major_Settings", &S::Major_Settings});
 };
 
 } // namespace veltrane::settings

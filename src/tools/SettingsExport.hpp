@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/MacPaths.hpp"
-#include "settings/AppSettings.hpp"
+#include "settings/SettingsTree.hpp"
 #include "support/Expected.hpp"
 
 #include <string>

@@ -383,7 +383,7 @@ TEST_F(MdmScriptsTest, EachExtensionAttributeReadsTheKeysItsReadmeRowNames) {
     plist::Dictionary every;
     std::apply(
         [&]<class... T>(const settings::RuntimeKey<T>&... key) {
-            (every.insert_or_assign(std::string(key.key), sampleOf<T>()), ...);
+            (every.insert_or_assign(std::string(key.name), sampleOf<T>()), ...);
         },
         settings::runtimeStateKeys);
     MacWithStandIns mac;

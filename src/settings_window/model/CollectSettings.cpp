@@ -5,8 +5,7 @@
 namespace veltrane::settings_window {
 namespace {
 
-std::optional<std::string> textOf(const SettingsIdentifier& entry,
-                                  const ControlRegistry& registry) {
+std::optional<std::string> textOf(const SettingsRow& entry, const ControlRegistry& registry) {
     if (entry.kind == ControlKind::BundleList) {
         const auto list = registry.find<BundleListModel>(entry.identifier);
         return list ? std::optional(list->stringValue()) : std::nullopt;
@@ -16,7 +15,7 @@ std::optional<std::string> textOf(const SettingsIdentifier& entry,
 }
 
 // A control that is missing leaves the loaded value as it is; the registry reports it.
-void readBack(const SettingsIdentifier& entry, const ControlRegistry& registry, FieldRef field) {
+void readBack(const SettingsRow& entry, const ControlRegistry& registry, FieldRef field) {
     const auto id = entry.identifier;
     const auto checked = [&]() -> std::optional<bool> {
         const auto box = registry.find<CheckboxModel>(id);
@@ -62,7 +61,7 @@ void readBack(const SettingsIdentifier& entry, const ControlRegistry& registry, 
 settings::AppSettings collectSettings(const settings::AppSettings& loaded,
                                       const ControlRegistry& registry) {
     auto edited = loaded;
-    for (const auto* entry : settingsIdentifiers()) {
+    for (const auto* entry : settingsRows()) {
         readBack(*entry, registry, entry->field(edited));
     }
     return edited;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/AppSettings.hpp"
+#include "settings/SettingsTree.hpp"
 #include "settings_window/model/ControlRegistry.hpp"
 
 namespace veltrane::settings_window {

@@ -6,7 +6,7 @@
 namespace veltrane::settings_window {
 namespace {
 
-ControlModel initialControl(const SettingsIdentifier& entry, FieldRef field,
+ControlModel initialControl(const SettingsRow& entry, FieldRef field,
                             const ControlDefaults& defaults) {
     const auto text = [&](const std::string& value) -> ControlModel {
         if (entry.kind == ControlKind::BundleList) {
@@ -46,7 +46,7 @@ void ControlRegistry::put(std::string_view identifier, ControlModel control) {
 void registerTabControls(ControlRegistry& registry, SettingsTab tab,
                          const settings::AppSettings& loaded, const ControlDefaults& defaults) {
     auto shown = loaded; // the accessors reach into a tree they may change
-    for (const auto* entry : settingsIdentifiers()) {
+    for (const auto* entry : settingsRows()) {
         if (entry->tab == tab) {
             registry.put(entry->identifier, initialControl(*entry, entry->field(shown), defaults));
         }

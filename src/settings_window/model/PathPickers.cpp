@@ -18,7 +18,7 @@ std::string lowerCaseExtension(std::string_view path) {
 
 } // namespace
 
-OpenPanelRequest openPanelFor(const SettingsIdentifier& picker) {
+OpenPanelRequest openPanelFor(const SettingsRow& picker) {
     if (picker.kind == ControlKind::ImagePicker) {
         return {
             {"settings.nudge.imagePathPicker.panelMessage", "Select a PNG, JPEG, or TIFF image"},
@@ -45,7 +45,7 @@ OpenPanelRequest openPanelFor(const SettingsIdentifier& picker) {
     return {{"settings.pathPicker.panel.selectFile", "Select the file"}, false, {}};
 }
 
-PickOutcome pickPath(const platform::Platform& mac, const SettingsIdentifier& picker,
+PickOutcome pickPath(const platform::Platform& mac, const SettingsRow& picker,
                      std::string_view chosen) {
     const auto allowed = openPanelFor(picker).extensions;
     // A name typed into the panel is not held to its filter there.

@@ -23,7 +23,7 @@ struct OpenPanelRequest {
 
 inline constexpr LocalizedText openPanelPrompt{"settings.pathPicker.panel.select", "Select"};
 
-OpenPanelRequest openPanelFor(const SettingsIdentifier& picker);
+OpenPanelRequest openPanelFor(const SettingsRow& picker);
 
 // A warning the picker shows instead of taking the choice; the body's "%@" is the argument.
 struct PickerWarning {
@@ -37,7 +37,7 @@ struct PickerWarning {
 // notifier, the executable inside the bundle), a warning, or nothing for a file of a type the
 // panel does not allow.
 using PickOutcome = std::variant<std::monostate, std::string, PickerWarning>;
-PickOutcome pickPath(const platform::Platform& mac, const SettingsIdentifier& picker,
+PickOutcome pickPath(const platform::Platform& mac, const SettingsRow& picker,
                      std::string_view chosen);
 
 } // namespace veltrane::settings_window

@@ -11,23 +11,17 @@ namespace {
 template <std::size_t... Index> constexpr auto addressesOf(std::index_sequence<Index...>) {
     return std::array{&setting::rows[Index]...};
 }
-constexpr auto identifiers = addressesOf(std::make_index_sequence<std::size(setting::rows)>());
+constexpr auto everyRow = addressesOf(std::make_index_sequence<std::size(setting::rows)>());
 
 } // namespace
 
-std::span<const SettingsIdentifier* const> settingsIdentifiers() {
-    return identifiers;
+std::span<const SettingsRow* const> settingsRows() {
+    return everyRow;
 }
 
-const SettingsIdentifier* findSettingsIdentifier(std::string_view identifier) {
-    const auto found = std::ranges::find(identifiers, identifier,
-                                         [](const auto* entry) { return entry->identifier; });
-    return found == identifiers.end() ? nullptr : *found;
-}
-
-std::vector<const SettingsIdentifier*> rowsOf(SettingsTab tab, int section) {
-    std::vector<const SettingsIdentifier*> rows;
-    std::ranges::copy_if(identifiers, std::back_inserter(rows), [&](const auto* entry) {
+std::vector<const SettingsRow*> rowsOf(SettingsTab tab, int section) {
+    std::vector<const SettingsRow*> rows;
+    std::ranges::copy_if(everyRow, std::back_inserter(rows), [&](const auto* entry) {
         return entry->tab == tab && entry->section == section;
     });
     return rows;

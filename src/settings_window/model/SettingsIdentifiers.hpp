@@ -59,7 +59,7 @@ struct RowLayout {
 // One settings value the window edits, with everything its row shows. The identifier names the
 // control everywhere: in the registry, as the widget's object name, and in the tests. A row
 // without a label key shows its English text as it is.
-struct SettingsIdentifier : RowLayout {
+struct SettingsRow : RowLayout {
     SettingsTab tab = SettingsTab::Main; // its dictionary's (Place)
     std::string_view identifier;         // from the key path (identifierFor)
     ControlKind kind = ControlKind::Checkbox;
@@ -84,8 +84,7 @@ concept Edits =
 // that shows it. Its rows name their field by member; a member of another dictionary, one the
 // schema does not list, or a kind that does not edit the member's type, fails to compile.
 template <SettingsTab Tab, auto... Path> struct Place {
-    template <ControlKind Kind, auto Member>
-    static consteval SettingsIdentifier row(RowLayout layout) {
+    template <ControlKind Kind, auto Member> static consteval SettingsRow row(RowLayout layout) {
         static_assert(std::same_as<typename fields::MemberPointer<decltype(Member)>::Struct,
                                    FieldAt<Path...>>,
                       "the row's field is not a member of the row's dictionary");
@@ -102,13 +101,12 @@ template <SettingsTab Tab, auto... Path> struct Place {
 
 // A row whose kind its type carries, so that code naming one row by hand cannot misspell it or
 // treat it as a control of another kind.
-template <ControlKind Kind> struct Setting { const SettingsIdentifier& row; };
+template <ControlKind Kind> struct Setting { const SettingsRow& row; };
 
 // Every row, the Main, Branding, Major and Nudge tabs each in the order of its rows.
-std::span<const SettingsIdentifier* const> settingsIdentifiers();
-const SettingsIdentifier* findSettingsIdentifier(std::string_view identifier);
+std::span<const SettingsRow* const> settingsRows();
 // The rows of one segment of a tab, top to bottom.
-std::vector<const SettingsIdentifier*> rowsOf(SettingsTab tab, int section);
+std::vector<const SettingsRow*> rowsOf(SettingsTab tab, int section);
 
 // The companions of a control: a stepper's read-only value field, and a picker's "Choose…" and
 // clear buttons.
@@ -148,7 +146,7 @@ inline constexpr int checkboxNoteWidth = 550;
 // setting to the window is adding its row here. A row names its field by member of the dictionary
 // it is in; its identifier and key path follow from the schema.
 // clang-format off
-inline constexpr SettingsIdentifier rows[] = {
+inline constexpr SettingsRow rows[] = {
     InMain::row<K::TextField, &Main::companyName>({
      .label = {"settings.main.companyName", "Company Name"}, .size = 200}),
     InMain::row<K::Stepper, &Main::enforceUpdateOnDay>({

@@ -42,7 +42,7 @@ QLabel* caption(const QString& text, Qt::TextFormat format = Qt::PlainText) {
 }
 
 // The notifier's caption, whose marked words link to the notifier project's pages.
-QLabel* notifierCaption(const TabContext& tab, const SettingsIdentifier& row) {
+QLabel* notifierCaption(const TabContext& tab, const SettingsRow& row) {
     auto* notifier = caption(
         captionWithLinks(tab.text(row.note.text), {{"LINK1", agent::notifierRebrandingAddress},
                                                    {"LINK2", agent::notifierProfileAddress}}),

@@ -74,7 +74,7 @@ void showPath(QWidget* window, std::string_view identifier, const std::string& p
 // The panel of a picker row; the chosen path goes into the control registered under the
 // identifier and the row showing it. The panel is no sheet: by the time it is confirmed, the tab
 // it was opened from may have been left and rebuilt with a new control and row.
-void choosePath(const TabContext& tab, const SettingsIdentifier& entry) {
+void choosePath(const TabContext& tab, const SettingsRow& entry) {
     const auto request = openPanelFor(entry);
     const auto user = tab.mac.users.processUser();
     const dialogs::PathPanel panel{
@@ -120,8 +120,8 @@ constexpr LocalizedText removeFromListName{"settings.bundleList.removeName", "Re
 } // namespace
 
 template <class Model>
-QWidget* SettingsRows::bound(const SettingsIdentifier& row,
-                             QWidget* (SettingsRows::*build)(const SettingsIdentifier&,
+QWidget* SettingsRows::bound(const SettingsRow& row,
+                             QWidget* (SettingsRows::*build)(const SettingsRow&,
                                                              std::shared_ptr<Model>)) {
     // The registry has said so; the window goes on without the row.
     auto model = tab_.control<Model>(row.identifier);
@@ -152,7 +152,7 @@ void SettingsRows::addSection(SettingsTab tab, int section) {
     }
 }
 
-QWidget* SettingsRows::add(const SettingsIdentifier& row) {
+QWidget* SettingsRows::add(const SettingsRow& row) {
     switch (row.kind) {
     case ControlKind::Checkbox:
         return bound(row, &SettingsRows::checkbox);
@@ -175,8 +175,7 @@ QWidget* SettingsRows::add(const SettingsIdentifier& row) {
     return nullptr;
 }
 
-QWidget* SettingsRows::checkbox(const SettingsIdentifier& row,
-                                std::shared_ptr<CheckboxModel> model) {
+QWidget* SettingsRows::checkbox(const SettingsRow& row, std::shared_ptr<CheckboxModel> model) {
     auto* box = new QCheckBox(tab_.text(row.label));
     parts::identify(box, row.identifier);
     box->setChecked(model->checked);
@@ -186,7 +185,7 @@ QWidget* SettingsRows::checkbox(const SettingsIdentifier& row,
     return box;
 }
 
-QWidget* SettingsRows::textField(const SettingsIdentifier& row, std::shared_ptr<TextModel> model) {
+QWidget* SettingsRows::textField(const SettingsRow& row, std::shared_ptr<TextModel> model) {
     auto* field = new QLineEdit;
     parts::identify(field, row.identifier);
     // The default limit would cut a longer loaded text on the next save.
@@ -205,7 +204,7 @@ QWidget* SettingsRows::textField(const SettingsIdentifier& row, std::shared_ptr<
     return field;
 }
 
-QWidget* SettingsRows::stepper(const SettingsIdentifier& row, std::shared_ptr<StepperModel> model) {
+QWidget* SettingsRows::stepper(const SettingsRow& row, std::shared_ptr<StepperModel> model) {
     auto* display = new QLineEdit(QString::fromStdString(model->displayText()));
     parts::identify(display, displayIdentifier(row.identifier));
     display->setFixedWidth(50);
@@ -229,8 +228,7 @@ QWidget* SettingsRows::stepper(const SettingsIdentifier& row, std::shared_ptr<St
     return stepper;
 }
 
-QWidget* SettingsRows::timePicker(const SettingsIdentifier& row,
-                                  std::shared_ptr<TimeOfDayModel> model) {
+QWidget* SettingsRows::timePicker(const SettingsRow& row, std::shared_ptr<TimeOfDayModel> model) {
     auto* picker = new OptionalTimeEdit;
     parts::identify(picker, row.identifier);
     picker->setLocale(QLocale::c()); // the digits the daily-run rule reads
@@ -251,7 +249,7 @@ QWidget* SettingsRows::timePicker(const SettingsIdentifier& row,
     return picker;
 }
 
-QWidget* SettingsRows::datePicker(const SettingsIdentifier& row,
+QWidget* SettingsRows::datePicker(const SettingsRow& row,
                                   std::shared_ptr<CalendarDateModel> model) {
     auto* picker = new OptionalDateEdit;
     parts::identify(picker, row.identifier);
@@ -277,7 +275,7 @@ QWidget* SettingsRows::datePicker(const SettingsIdentifier& row,
     return picker;
 }
 
-QWidget* SettingsRows::textView(const SettingsIdentifier& row, std::shared_ptr<TextModel> model) {
+QWidget* SettingsRows::textView(const SettingsRow& row, std::shared_ptr<TextModel> model) {
     auto* view = new QPlainTextEdit;
     parts::identify(view, row.identifier);
     view->setPlainText(QString::fromStdString(model->text));
@@ -300,7 +298,7 @@ QWidget* SettingsRows::textView(const SettingsIdentifier& row, std::shared_ptr<T
     return view;
 }
 
-QWidget* SettingsRows::pathPicker(const SettingsIdentifier& row, std::shared_ptr<TextModel> model) {
+QWidget* SettingsRows::pathPicker(const SettingsRow& row, std::shared_ptr<TextModel> model) {
     const bool image = row.kind == ControlKind::ImagePicker;
     auto* field = new QLineEdit(QString::fromStdString(model->text));
     parts::identify(field, row.identifier);
@@ -340,8 +338,7 @@ void SettingsRows::add(QWidget* widget) {
     section_->addWidget(widget);
 }
 
-QWidget* SettingsRows::bundleList(const SettingsIdentifier& row,
-                                  std::shared_ptr<BundleListModel> model) {
+QWidget* SettingsRows::bundleList(const SettingsRow& row, std::shared_ptr<BundleListModel> model) {
     auto* list = new BundleIdListWidget(std::move(model), tab_.editable());
     parts::identify(list, row.identifier);
     auto* column = new QVBoxLayout;

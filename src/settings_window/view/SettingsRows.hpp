@@ -42,7 +42,7 @@ public:
     void addSection(SettingsTab tab, int section);
     // One row with its opening; its note is the caller's to place. None, and no row, when the
     // window has no control for it (a fault the control registry reports).
-    QWidget* add(const SettingsIdentifier& row);
+    QWidget* add(const SettingsRow& row);
     template <ControlKind Kind> typename WidgetFor<Kind>::Type* add(const Setting<Kind>& setting) {
         return static_cast<typename WidgetFor<Kind>::Type*>(add(setting.row));
     }
@@ -62,31 +62,30 @@ private:
     // The row, with its opening, built on the control registered under its identifier; none
     // when there is no such control.
     template <class Model>
-    QWidget* bound(const SettingsIdentifier& row,
-                   QWidget* (SettingsRows::*build)(const SettingsIdentifier&,
-                                                   std::shared_ptr<Model>));
-    QWidget* checkbox(const SettingsIdentifier& row, std::shared_ptr<CheckboxModel> model);
-    QWidget* textField(const SettingsIdentifier& row, std::shared_ptr<TextModel> model);
-    QWidget* stepper(const SettingsIdentifier& row, std::shared_ptr<StepperModel> model);
-    QWidget* timePicker(const SettingsIdentifier& row, std::shared_ptr<TimeOfDayModel> model);
-    QWidget* datePicker(const SettingsIdentifier& row, std::shared_ptr<CalendarDateModel> model);
-    QWidget* textView(const SettingsIdentifier& row, std::shared_ptr<TextModel> model);
+    QWidget* bound(const SettingsRow& row,
+                   QWidget* (SettingsRows::*build)(const SettingsRow&, std::shared_ptr<Model>));
+    QWidget* checkbox(const SettingsRow& row, std::shared_ptr<CheckboxModel> model);
+    QWidget* textField(const SettingsRow& row, std::shared_ptr<TextModel> model);
+    QWidget* stepper(const SettingsRow& row, std::shared_ptr<StepperModel> model);
+    QWidget* timePicker(const SettingsRow& row, std::shared_ptr<TimeOfDayModel> model);
+    QWidget* datePicker(const SettingsRow& row, std::shared_ptr<CalendarDateModel> model);
+    QWidget* textView(const SettingsRow& row, std::shared_ptr<TextModel> model);
     // A file, image or application bundle chosen in an open panel, as the row's kind says.
-    QWidget* pathPicker(const SettingsIdentifier& row, std::shared_ptr<TextModel> model);
-    QWidget* bundleList(const SettingsIdentifier& row, std::shared_ptr<BundleListModel> model);
+    QWidget* pathPicker(const SettingsRow& row, std::shared_ptr<TextModel> model);
+    QWidget* bundleList(const SettingsRow& row, std::shared_ptr<BundleListModel> model);
 
     struct Built {
         QWidget* control = nullptr;
         QLabel* note = nullptr;
     };
-    Built built(const SettingsIdentifier& row) const {
+    Built built(const SettingsRow& row) const {
         const auto found = built_.find(&row);
         return found == built_.end() ? Built{} : found->second;
     }
 
     const TabContext& tab_;
     QVBoxLayout* section_;
-    std::map<const SettingsIdentifier*, Built> built_;
+    std::map<const SettingsRow*, Built> built_;
 };
 
 } // namespace veltrane::settings_window

@@ -134,8 +134,8 @@ TEST(SettingsTableWalk, EveryRowHasOneWidgetOnItsTabAndItsEditIsSavedAndReadBack
     };
     for (const auto& [tab, section] : sections) {
         window.section(section);
-        std::vector<const SettingsIdentifier*> rows;
-        for (const auto* row : settingsIdentifiers()) {
+        std::vector<const SettingsRow*> rows;
+        for (const auto* row : settingsRows()) {
             if (row->tab == tab) {
                 rows.push_back(row);
             }
@@ -182,7 +182,7 @@ TEST(SettingsTableWalk, ATabBuiltWithoutItsControlsLeavesOutEveryRowAndTellsOfEa
          {createMainSettingsTab, createNudgeTab, createBrandingTab, createMajorSettingsTab}) {
         build(tab)->setParent(&window);
     }
-    for (const auto* row : settingsIdentifiers()) {
+    for (const auto* row : settingsRows()) {
         EXPECT_TRUE(missed.contains(row->identifier)) << row->identifier;
         const auto name = QString::fromUtf8(row->identifier.data(),
                                             static_cast<qsizetype>(row->identifier.size()));

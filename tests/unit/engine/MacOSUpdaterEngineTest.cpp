@@ -36,18 +36,18 @@ std::string releaseFor(std::int64_t count) {
                                     days{sinceRelease >= 0 ? sinceRelease : sinceRelease - 1});
 }
 
-Dictionary status(bool available, const std::string& version, std::int64_t days) {
-    return {{"LastRun", lastRun},
-            {"currentMode", "minor"},
-            {"updateAvailable", available},
-            {"updateVersion", version},
-            {"daysRemaining", days}};
-}
 Dictionary with(Dictionary state, const Dictionary& more) {
     for (const auto& [key, value] : more) {
         state.insert_or_assign(key, value);
     }
     return state;
+}
+// What every run that has the service's answer writes, and the status it adds to it.
+const Dictionary everyAnsweredRun{{"LastRun", lastRun}, {"currentMode", "minor"}};
+Dictionary status(bool available, const std::string& version, std::int64_t days) {
+    return with(
+        everyAnsweredRun,
+        {{"updateAvailable", available}, {"updateVersion", version}, {"daysRemaining", days}});
 }
 
 struct MinorRun {
@@ -102,8 +102,7 @@ TEST(MinorUpdateRun, TheTargetAgainstTheRunningSystem) {
          "Mac already has the latest macOS version."},
         {"an older target", "15.2", "15.1", status(false, "beta", 0),
          "Mac appears to run a newer (possibly beta) OS; quitting."},
-        {"a target that does not read", "15.1", "15..1",
-         Dictionary{{"LastRun", lastRun}, {"currentMode", "minor"}},
+        {"a target that does not read", "15.1", "15..1", everyAnsweredRun,
          "Invalid target macOS version from API: 15..1.0"},
     };
     for (const auto& [name, system, target, state, lastLine] : cases) {

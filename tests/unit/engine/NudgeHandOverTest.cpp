@@ -138,11 +138,11 @@ TEST(InstallNudgeLaunchAgent, AnAgentThatCannotBeWrittenIsToldAndNotLoaded) {
 
 TEST(UnloadNudgeLaunchAgent, UnloadsOnlyAnAgentThatIsThere) {
     MacWithStandIns mac;
-    EXPECT_FALSE(unloadNudgeLaunchAgent(mac.platform()));
+    EXPECT_FALSE(startNudgeLaunchAgentUnload(mac.platform()));
     EXPECT_TRUE(mac.callsOnceToolsEnded().empty());
 
     testing::writeFile(mac.onHost(launchAgent), "agent");
-    EXPECT_TRUE(unloadNudgeLaunchAgent(mac.platform()));
+    EXPECT_TRUE(startNudgeLaunchAgentUnload(mac.platform()));
     EXPECT_EQ(mac.callsOnceThereAre(1),
               std::vector{callByThisProcess("/bin/launchctl", {"unload", "-w", launchAgent})});
     EXPECT_TRUE(std::filesystem::exists(mac.onHost(launchAgent)));

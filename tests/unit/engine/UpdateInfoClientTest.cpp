@@ -209,21 +209,5 @@ TEST(FetchUpdateInfo, NoReplyWithinTheWaitStopsTheChainAndCancelsTheRequest) {
     EXPECT_EQ(chain.mac.http.cancelled(), 1);
 }
 
-TEST(FetchUpdateInfo, TheChainRemembersTheLastTextReplyAndItsOutcome) {
-    Chain chain;
-    chain.mac.http.answer("https://primary", reply(200, onlyVersion));
-    chain.mac.http.answer("https://fallback", reply(200, std::string("\xFF\xFE", 2)));
-    settings::MainSettings main;
-    UpdateInfoClient client(chain.platform, main, deployment);
-    EXPECT_EQ(client.fetchUpdateInfo("15.1"), std::nullopt);
-    EXPECT_EQ(client.lastRawResponse(), onlyVersion);
-    EXPECT_EQ(client.lastAPIMessage(), "");
-
-    chain.mac.http.answer("https://fallback", reply(200, complete));
-    EXPECT_EQ(client.fetchUpdateInfo("15.1"), result);
-    EXPECT_EQ(client.lastRawResponse(), complete);
-    EXPECT_EQ(client.lastAPIMessage(), "success");
-}
-
 } // namespace
 } // namespace veltrane::engine

@@ -10,7 +10,7 @@ std::string runtimeStateTable() {
     std::string table = "| key | type | meaning |\n|---|---|---|\n";
     std::apply(
         [&]<class... T>(const RuntimeKey<T>&... key) {
-            ((table += "| `" + std::string(key.key) + "` | " +
+            ((table += "| `" + std::string(key.name) + "` | " +
                        std::string(testing::plistTypeName<T>()) + " | " + std::string(key.meaning) +
                        " |\n"),
              ...);

@@ -110,7 +110,8 @@ TEST(ReadSkipVersion, IsTheProcessUsersNonEmptyString) {
 
 TEST(RuntimeState, AFirstWriteCreatesJustTheWritersKeysAsXml) {
     MacWithStore alice(501);
-    alice.store.writeUpdateStatus("alice", true, "15.2", 7);
+    alice.store.writeUpdateStatus("alice",
+                                  {.available = true, .version = "15.2", .daysRemaining = 7});
     EXPECT_EQ(readText(alice.aliceFile()),
               plist::writeXml(Dictionary{
                   {"daysRemaining", 7}, {"updateAvailable", true}, {"updateVersion", "15.2"}}));
@@ -137,7 +138,8 @@ TEST(RuntimeState, EachWriterChangesOnlyItsOwnKeys) {
     EXPECT_EQ(readText(alice.aliceFile()), plist::writeXml(state));
 
     alice.store.writeCurrentMode("deferral", "alice");
-    alice.store.writeUpdateStatus("alice", false, "15.1", -3);
+    alice.store.writeUpdateStatus("alice",
+                                  {.available = false, .version = "15.1", .daysRemaining = -3});
     state.insert_or_assign("currentMode", "deferral");
     state.insert_or_assign("updateAvailable", false);
     state.insert_or_assign("updateVersion", "15.1");
@@ -218,7 +220,8 @@ TEST(RuntimeState, AMissingPreferencesFolderIsNotCreatedAndTheWriteToldAsFailed)
     MacWithStore alice(501);
     const auto library = alice.mac.onHost("/Users/alice/Library");
     fs::remove(library / "Preferences");
-    alice.store.writeUpdateStatus("alice", true, "15.2", 7);
+    alice.store.writeUpdateStatus("alice",
+                                  {.available = true, .version = "15.2", .daysRemaining = 7});
     EXPECT_TRUE(fs::is_empty(library));
     EXPECT_EQ(alice.mac.log.entries(),
               lines({"❌ Failed to write updateAvailable, updateVersion, daysRemaining to " +

@@ -2,6 +2,7 @@
 
 #include "plist/DateConversion.hpp"
 #include "settings/DefaultSettings.hpp"
+#include "settings/SettingsSchema.hpp"
 #include "settings_window/model/SettingsWindowModel.hpp"
 #include "testkit/InProcessMac.hpp"
 #include "unit/settings_window/MissingControls.hpp"
@@ -29,6 +30,31 @@ protected:
     AppSettings defaults = settings::defaultSettings(plist::Date{800'000'000});
 };
 
+// Branding texts as the text fields show them when none is set.
+const settings::BrandingSettings emptyBranding{.customNotiferLocation = "",
+                                               .customLogoLocation = "",
+                                               .customNotificationIconLocation = "",
+                                               .customEnrollmentMessage = ""};
+
+// Every optional value of the dictionary, and of those it holds, made absent, as the schema lists
+// them.
+template <class T> void removeOptionalValues(T& dictionary);
+template <class Member> void removeOptionalValue(Member& member) {
+    if constexpr (settings::OptionalTraits<Member>::value) {
+        member.reset();
+    } else if constexpr (settings::Described<Member>) {
+        removeOptionalValues(member);
+    } else if constexpr (settings::VectorTraits<Member>::value) {
+        for (auto& element : member) {
+            removeOptionalValues(element);
+        }
+    }
+}
+template <class T> void removeOptionalValues(T& dictionary) {
+    std::apply([&](const auto&... field) { (removeOptionalValue(dictionary.*field.member), ...); },
+               settings::Schema<T>::fields);
+}
+
 // What a plain save of the default file changes: the bundle lists take the list's own form and
 // the absent branding texts become empty.
 AppSettings asCollected(AppSettings settings) {
@@ -40,7 +66,7 @@ AppSettings asCollected(AppSettings settings) {
         bundleIDsText({"com.apple.Terminal", "com.googlecode.iterm2", "com.apple.ActivityMonitor",
                        "com.1password.1password", "com.lastpass.LastPass",
                        "com.apple.keychainaccess", "com.apple.Passwords"});
-    settings.Branding_Settings.front() = {"", "", "", ""};
+    settings.Branding_Settings.front() = emptyBranding;
     return settings;
 }
 
@@ -50,24 +76,31 @@ TEST_F(CollectSettings, UntouchedControlsGiveBackTheDefaultSettings) {
 
 TEST_F(CollectSettings, AbsentValuesComeBackAsTheControlsShowThem) {
     auto loaded = defaults;
-    auto& main = loaded.Main_Settings.front();
-    auto& nudge = loaded.Nudge_Settings.front();
-    auto& major = loaded.Major_Settings.front();
-    main.dailyRunTime.reset();
-    main.disableNudgeIntegration.reset();
-    main.disableNudgeSoftwareUpdateMatch.reset();
-    main.customPendingUpdateCommand.reset();
-    main.customPastDueCommand.reset();
-    nudge.optionalFeatures = {};
-    major = {std::nullopt, std::nullopt, std::nullopt, std::nullopt, 26, std::nullopt};
+    removeOptionalValues(loaded);
 
+    // The values without a control stay absent. No time and no date: a plain save switches
+    // neither daily runs nor a deadline on.
     auto expected = defaults;
-    // No time and no date: a plain save switches neither daily runs nor a deadline on.
     expected.Main_Settings.front().dailyRunTime.reset();
-    expected.Branding_Settings.front() = {"", "", "", ""};
+    expected.Branding_Settings.front() = emptyBranding;
     expected.Nudge_Settings.front().optionalFeatures = {
-        "", false, false, false, false, false, false, false, "", std::nullopt, false};
-    expected.Major_Settings.front() = {false, false, std::nullopt, "", 26, std::nullopt};
+        .acceptableApplicationBundleIDs = "",
+        .acceptableAssertionUsage = false,
+        .acceptableCameraUsage = false,
+        .acceptableScreenSharingUsage = false,
+        .aggressiveUserExperience = false,
+        .aggressiveUserFullScreenExperience = false,
+        .allowMovableWindowDuringAggressiveUserExperience = false,
+        .attemptToBlockApplicationLaunches = false,
+        .blockedApplicationBundleIDs = "",
+        .enforceMinorUpdates = std::nullopt,
+        .terminateApplicationsOnLaunch = false};
+    expected.Major_Settings.front() = {.enableMajorMode = false,
+                                       .enableNudgeActionUpgradeButton = false,
+                                       .enforceMajorReleaseDate = std::nullopt,
+                                       .nudgeActionURL = "",
+                                       .majorVersionToEnforce = 26,
+                                       .useStartOSInstall = std::nullopt};
     EXPECT_EQ(collected(loaded), expected);
 }
 
@@ -83,7 +116,10 @@ TEST_F(CollectSettings, ValuesWithoutAControlAndFurtherElementsPassThrough) {
     second.Main_Settings.front().companyName = "Second";
     second.Main_Settings.front().dailyRunTime.reset();
     loaded.Main_Settings.push_back(second.main());
-    loaded.Branding_Settings.push_back({"/a", std::nullopt, "/c", std::nullopt});
+    loaded.Branding_Settings.push_back({.customNotiferLocation = "/a",
+                                        .customLogoLocation = std::nullopt,
+                                        .customNotificationIconLocation = "/c",
+                                        .customEnrollmentMessage = std::nullopt});
     loaded.Nudge_Settings.push_back(second.nudge());
     loaded.Major_Settings.push_back(second.major());
 
@@ -105,7 +141,7 @@ TEST_F(CollectSettings, AMissingOrMismatchedControlKeepsItsLoadedValueAndIsRepor
 
     EXPECT_EQ(collectSettings(loaded, registry), loaded);
     std::vector<std::string> everyRow;
-    for (const auto* row : settingsIdentifiers()) {
+    for (const auto* row : settingsRows()) {
         everyRow.emplace_back(row->identifier);
     }
     EXPECT_EQ(reported, everyRow);

@@ -8,8 +8,15 @@
 namespace veltrane::settings_window {
 namespace {
 
-const SettingsIdentifier& picker(std::string_view identifier) {
-    return *findSettingsIdentifier(identifier);
+// The row under the identifier; one the table does not have fails the test.
+const SettingsRow& picker(std::string_view identifier) {
+    for (const auto* row : settingsRows()) {
+        if (row->identifier == identifier) {
+            return *row;
+        }
+    }
+    ADD_FAILURE() << "no row " << identifier;
+    return *settingsRows().front();
 }
 
 TEST(PathPickers, EachPanelAsksForItsKindOfFile) {

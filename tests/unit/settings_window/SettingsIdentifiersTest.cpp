@@ -58,7 +58,7 @@ void changeValue(FieldRef field) {
 }
 
 // The key paths whose values a change of the row's field changes.
-std::set<std::string> pathsEditedBy(const SettingsIdentifier& entry) {
+std::set<std::string> pathsEditedBy(const SettingsRow& entry) {
     const auto base = everyValuePresent();
     const auto before = leavesOf(base);
     auto settings = base;
@@ -75,7 +75,7 @@ std::set<std::string> pathsEditedBy(const SettingsIdentifier& entry) {
 TEST(SettingsIdentifiers, EachReachesOneKeyAndTogetherTheyCoverEveryEditedKey) {
     const auto before = leavesOf(everyValuePresent());
     std::set<std::string> edited;
-    for (const auto* entry : settingsIdentifiers()) {
+    for (const auto* entry : settingsRows()) {
         const auto changed = pathsEditedBy(*entry);
         ASSERT_EQ(changed.size(), 1U) << entry->identifier;
         EXPECT_TRUE(edited.insert(*changed.begin()).second) << *changed.begin();
@@ -109,13 +109,13 @@ static_assert(identifierFor("Branding_Settings.customNotiferLocation").view() ==
 static_assert(identifierFor("Nudge_Settings.userInterface.simpleMode").view() ==
               "nudge_ui_simpleMode");
 
-TEST(SettingsIdentifiers, EachEditsTheKeyItsKeyPathNamesAndIsFoundByName) {
-    for (const auto* entry : settingsIdentifiers()) {
+TEST(SettingsIdentifiers, EachEditsTheKeyItsKeyPathNamesAndNamesOneRowAlone) {
+    std::set<std::string_view> identifiers;
+    for (const auto* entry : settingsRows()) {
         EXPECT_EQ(pathsEditedBy(*entry), std::set<std::string>{std::string(entry->keyPath)})
             << entry->identifier;
-        EXPECT_EQ(findSettingsIdentifier(entry->identifier), entry);
+        EXPECT_TRUE(identifiers.insert(entry->identifier).second) << entry->identifier;
     }
-    EXPECT_EQ(findSettingsIdentifier("enforceUpdateOnDay_display"), nullptr);
     EXPECT_EQ(displayIdentifier("majorVersionToEnforce"), "majorVersionToEnforce_display");
     EXPECT_EQ(chooseIdentifier("nudge_ui_screenShotDarkPath"),
               "choose_nudge_ui_screenShotDarkPath");

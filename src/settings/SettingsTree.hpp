@@ -1,0 +1,13 @@
+#pragma once
+
+namespace veltrane::settings {
+
+// The settings tree and its dictionaries by name, for declarations that take them by reference;
+// AppSettings.hpp and the dictionaries' headers define them.
+struct AppSettings;
+struct MainSettings;
+struct BrandingSettings;
+struct NudgeSettings;
+struct MajorSettings;
+
+} // namespace veltrane::settings
