@@ -15,7 +15,8 @@ void runCustomCommand(const platform::Platform& mac, const std::optional<std::st
         mac.log.write(tag.line("ℹ️  ", name + " is empty – skipping"));
         return;
     }
-    mac.log.write(tag.line("🔧 ", "Running " + name + ": " + *command));
+    // The command is a setting's text: a line feed in it must not forge a line of the log.
+    mac.log.write(asOneLogLine(tag.line("🔧 ", "Running " + name + ": " + *command)));
     const auto result = runTool(mac,
                                 {"/bin/zsh",
                                  {"-c", *command},
