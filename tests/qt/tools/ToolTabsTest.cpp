@@ -190,8 +190,9 @@ protected:
 
 TEST_F(ToolTabsTest, AHangingPkgbuildLeavesTheWindowLiveAndEndsWithATimeOutAlert) {
     open();
-    window.mac.delay("pkgbuild", "default", std::chrono::seconds(30));
-    window.limits.lower(std::chrono::seconds(2));
+    window.mac.delay("pkgbuild", "default", std::chrono::seconds(60));
+    // Long enough for the looks at the window below while pkgbuild runs, on a loaded machine.
+    window.limits.lower(std::chrono::seconds(10));
     press("Extras", "generateLaunchAgentPKG");
     auto* generate = window.find<QPushButton>("generateLaunchAgentPKG");
     window.choose(window.mac.onHost(desktop + "/Agent.pkg"), "Generate Launch Agent Package");
@@ -212,7 +213,7 @@ TEST_F(ToolTabsTest, AHangingPkgbuildLeavesTheWindowLiveAndEndsWithATimeOutAlert
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text().toStdString(), "Export Failed");
     EXPECT_EQ(alert->informativeText().toStdString(),
-              "/usr/bin/pkgbuild did not end within 2 s and was stopped");
+              "/usr/bin/pkgbuild did not end within 10 s and was stopped");
     window.click(alert->buttons().front());
     EXPECT_TRUE(waitFor([&] { return generate->isEnabled(); }));
     EXPECT_FALSE(std::filesystem::exists(window.mac.onHost(desktop + "/Agent.pkg")));

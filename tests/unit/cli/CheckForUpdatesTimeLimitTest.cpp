@@ -26,7 +26,7 @@ TEST(CheckForUpdatesTimeLimit, EndsTheProcessWithTheToolsTheCheckWaitsFor) {
         settings);
     // Three days past the deadline: the check verifies the update with softwareupdate --list.
     testing::serviceNames(mac.http, "15.7", sys_days{year{2026} / 6 / 24});
-    mac.delay("softwareupdate", "--list", seconds(60));
+    mac.delay("softwareupdate", "--list", seconds(600));
     const auto platform = mac.platform();
     // The command in a process of its own, which the limit ends. Not a death test: its pipe to
     // this process, were a tool left holding it, would keep the test waiting for the tool.
@@ -34,7 +34,9 @@ TEST(CheckForUpdatesTimeLimit, EndsTheProcessWithTheToolsTheCheckWaitsFor) {
     if (command == 0) {
         std::ostringstream out;
         std::ostringstream err;
-        ::_exit(checkForUpdates({platform, out, err}, seconds(1)) == 0 ? 0 : 1);
+        // Long enough for the check to reach softwareupdate on a loaded machine, where the
+        // tools before it take seconds.
+        ::_exit(checkForUpdates({platform, out, err}, seconds(30)) == 0 ? 0 : 1);
     }
     ASSERT_GT(command, 0);
     int status = 0;
