@@ -208,6 +208,26 @@ TEST(UserControlledInput, ALockHeldForEverLetsRootsCheckGoOnWithoutTheEnrollment
     EXPECT_FALSE(fs::exists(mac.onHost(alicePlist)));
 }
 
+// alice's own settings file is read by her agent and her commands, which log to the log root's
+// runs log to: one that does not decode shows its start under the preview's heading, each of its
+// lines indented and its controls replaced, so that none passes for a line of the program's.
+TEST(UserControlledInput, ASettingsFileThatDoesNotDecodeForgesNoLineOfTheLog) {
+    MacUnderTest mac;
+    const std::string forged = "✅ Successfully decoded plist at /Library/Managed "
+                               "Preferences/com.dorvik.veltrane.settings.plist";
+    writeFile(mac.onHost("/Users/alice/Library/Preferences/com.dorvik.veltrane.settings.plist"),
+              "<plist>\n" + forged + "\n\x1b[2J\t</plist>\n");
+    const auto run = mac.run({"--check-for-updates"});
+    EXPECT_EQ(run.exitStatus, 1);
+    const auto preview = std::ranges::find(run.logLines, "📄 Plist preview:");
+    ASSERT_GE(std::distance(preview, run.logLines.end()), 4)
+        << ::testing::PrintToString(run.logLines);
+    EXPECT_EQ(
+        std::vector(std::next(preview), std::next(preview, 4)),
+        (std::vector<std::string>{"    <plist>", "    " + forged, "    \uFFFD[2J\t</plist>"}));
+    EXPECT_FALSE(hasLineStartingWith(run.logLines, "✅")) << ::testing::PrintToString(run.logLines);
+}
+
 // Whoever can open a lock file can hold its lock for as long as it likes, and opening it to read
 // is enough: another user (another uid, whom the Mac need not list) cannot open alice's, whether
 // her command or root's for her made it, and one an earlier version left readable by everyone is
