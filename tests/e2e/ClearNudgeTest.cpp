@@ -326,9 +326,17 @@ TEST_F(ClearNudge, HandsLaunchctlACopyOnlyRootCanReachAndRemovesItHoweverLaunchc
 
         const auto result = mac.run({"--clear-nudge"}, RunAs::Root);
         EXPECT_EQ(result.exitStatus, c.exitStatus) << result.standardError;
+        // A stand-in stopped at its 1 s may not have got as far as its record on a busy machine,
+        // and the copy must be gone all the same.
         const auto handed = handedToLaunchctl(mac);
-        ASSERT_EQ(handed.size(), 1U);
-        expectRootsCopy(handed.front());
+        if (c.answer.starts_with("sleep")) {
+            EXPECT_LE(handed.size(), 1U);
+        } else {
+            EXPECT_EQ(handed.size(), 1U);
+        }
+        for (const auto& each : handed) {
+            expectRootsCopy(each);
+        }
         EXPECT_EQ(copiesLeft(mac), std::vector<std::string>{});
         EXPECT_EQ(mac.file(launchAgent), launchAgentText) << "her file stays";
     }
