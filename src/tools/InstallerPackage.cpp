@@ -3,10 +3,10 @@
 #include "agent/AppExecutable.hpp"
 #include "agent/LaunchAgentTexts.hpp"
 #include "platform/PrintedText.hpp"
+#include "platform/WorkFolder.hpp"
 #include "support/Utf8.hpp"
 #include "tools/SettingsExport.hpp"
 #include "tools/ToolPaths.hpp"
-#include "tools/WorkFolder.hpp"
 
 #include <cstdio>
 #include <iterator>
@@ -103,7 +103,7 @@ std::optional<PackageError> PackageBuilder::build(PackageKind kind, std::string_
                                                   std::string_view successNote) const {
     const auto& spec = packageSpec(kind);
     const settings::Localization texts(mac_);
-    auto work = WorkFolder::create(mac_.paths, temporaryFolder, spec.workFolderPrefix);
+    auto work = platform::WorkFolder::create(mac_.paths, temporaryFolder, spec.workFolderPrefix);
     if (!work) {
         return machineError(work.error());
     }
