@@ -105,18 +105,24 @@ int runCommand(const CommandOption& option, const std::vector<std::string>& argu
 
 } // namespace
 
-int runProcessEntry(const std::vector<std::string>& arguments, const platform::Platform* mac,
-                    const EntryHooks& hooks, std::ostream& out, std::ostream& err) {
+int runProcessEntry(const std::vector<std::string>& arguments,
+                    const Expected<const platform::Platform*>& found, const EntryHooks& hooks,
+                    std::ostream& out, std::ostream& err) {
     if (has(arguments, "--help") || has(arguments, "-h")) {
         out << usageText() << '\n';
         return 0;
     }
-    if (mac == nullptr) {
+    if (!found) {
+        err << found.error().message << '\n';
+        return 1;
+    }
+    if (*found == nullptr) {
         err << "❌ Veltrane runs only on a Mac: no System/Library/CoreServices/SystemVersion.plist "
                "was found above its executable.\n";
         return 1;
     }
-    const EntryContext context{{*mac, out, err}, hooks};
+    const auto& mac = **found;
+    const EntryContext context{{mac, out, err}, hooks};
     for (const auto& option : commandOptions) {
         if (has(arguments, option.name)) {
             return runCommand(option, arguments, context);
