@@ -2,6 +2,7 @@
 
 #include "cli/CheckForUpdates.hpp"
 #include "cli/ClearNudge.hpp"
+#include "cli/RootBundleCheck.hpp"
 #include "cli/RuntimeStateCommands.hpp"
 #include "cli/UsageText.hpp"
 
@@ -103,6 +104,14 @@ int runCommand(const CommandOption& option, const std::vector<std::string>& argu
     return option.handler(entry, value);
 }
 
+// Why root must not run what the bundle holds; none when it may.
+std::optional<std::string> rootRefusal(const platform::MacPaths& paths) {
+    const auto* held = paths.heldBundle();
+    const auto why = held ? whyRootRefuses(platform::bundleParts(*held))
+                          : std::optional<std::string>("the bundle folder is not held");
+    return why ? std::optional(platform::notRunning(paths.bundle(), *why)) : std::nullopt;
+}
+
 } // namespace
 
 int runProcessEntry(const std::vector<std::string>& arguments,
@@ -122,6 +131,12 @@ int runProcessEntry(const std::vector<std::string>& arguments,
         return 1;
     }
     const auto& mac = **found;
+    if (mac.users.hasRootRights()) {
+        if (const auto refusal = rootRefusal(mac.paths)) {
+            err << *refusal << '\n';
+            return 1;
+        }
+    }
     const EntryContext context{{mac, out, err}, hooks};
     for (const auto& option : commandOptions) {
         if (has(arguments, option.name)) {
