@@ -113,6 +113,8 @@ public:
     // A folder the caller's own walk opened (with O_DIRECTORY), named in messages by `path`.
     static Folder opened(FilePath path, FileDescriptor fd);
 
+    // The folder, as messages name it.
+    const FilePath& path() const { return path_; }
     // The file of that name in this folder, as messages name it.
     FilePath file(std::string_view name) const;
     // The folder's descriptor, for the system's calls relative to it; it stays this folder's.
