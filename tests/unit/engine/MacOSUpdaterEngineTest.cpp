@@ -217,7 +217,8 @@ TEST(MinorUpdateRun, EachVerificationOutcomeLeavesOnlyItsOwnKey) {
         std::string listing;
         int status;
     };
-    const Check listed{"Title: macOS Sequoia 15.2, Version: 15.2\n", 0};
+    const Check listed{
+        "* Label: macOS Sequoia 15.2-24C101\n\tTitle: macOS Sequoia 15.2, Version: 15.2\n", 0};
     const Check notListed{"* Label: Safari\n", 0};
     const Check nothingOffered{"No new software available.\n", 0};
     const Check failing{"", 3};
@@ -279,7 +280,9 @@ TEST(MinorUpdateRun, NudgeIntegrationOffWritesNoConfiguration) {
     MinorRun run;
     run.serviceAnswers("15.2", releaseFor(4));
     run.settings.Main_Settings.front().disableNudgeIntegration = true;
-    run.mac.answer("softwareupdate", "--list", "Version: 15.2\n");
+    run.mac.answer(
+        "softwareupdate", "--list",
+        "* Label: macOS Sequoia 15.2-24C101\n\tTitle: macOS Sequoia 15.2, Version: 15.2\n");
     run.run();
     EXPECT_TRUE(
         run.logged("ℹ️  disableNudgeIntegration is enabled — skipping Nudge JSON write "
@@ -345,7 +348,9 @@ TEST(MinorUpdateRun, AsksTheServiceOverHttpsAndHandsTheDeadlineToNudge) {
     const testing::ServiceUnderTest service(run.mac.root());
     service.reply("primary", "", 500);
     service.reply("fallback", testing::updateInfoReply("15.2", releaseFor(1)));
-    run.mac.answer("softwareupdate", "--list", "Title: macOS Sequoia 15.2, Version: 15.2\n");
+    run.mac.answer(
+        "softwareupdate", "--list",
+        "* Label: macOS Sequoia 15.2-24C101\n\tTitle: macOS Sequoia 15.2, Version: 15.2\n");
     const auto platform = run.mac.platformOnTheNetwork();
     MacOSUpdaterEngine(platform, run.settings, run.output).runOnce();
 
