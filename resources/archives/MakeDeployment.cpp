@@ -2,9 +2,11 @@
 //   veltrane-make-deployment DEPLOYMENT-PLIST PASSWORD-FILE [DEPLOYMENT-FILE]
 // DEPLOYMENT-PLIST gets the items of DEPLOYMENT-FILE, a property list checked as the program reads
 // them, and the archives' pass phrase that PASSWORD-FILE holds. A file that does not fit fails
-// naming each key at fault; no value is ever printed, as the service key is a secret.
+// naming each key at fault and what is wrong; no value is ever printed, as the service key is a
+// secret, and every line printed is plain text, whatever the file's keys hold.
 #include "plist/Codec.hpp"
 #include "settings/DeploymentConfiguration.hpp"
+#include "support/LogText.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -20,8 +22,12 @@ std::optional<std::string> readAll(const char* file) {
     return in ? std::optional(content.str()) : std::nullopt;
 }
 
+void say(const std::string& line) {
+    std::cerr << veltrane::asOneLogLine("veltrane-make-deployment: " + line) << '\n';
+}
+
 int fail(const std::string& why) {
-    std::cerr << "veltrane-make-deployment: " << why << '\n';
+    say(why);
     return 1;
 }
 
@@ -50,7 +56,7 @@ int main(int argc, char** argv) {
         if (!text) {
             return fail(std::string(argv[3]) + " could not be read");
         }
-        auto given = veltrane::plist::parseDictionary(*text);
+        auto given = veltrane::plist::parseDictionary(*text, veltrane::plist::ValueText::withheld);
         if (!given) {
             return fail(std::string(argv[3]) +
                         " is not a property list of one dictionary: " + given.error().message);
@@ -58,7 +64,7 @@ int main(int argc, char** argv) {
         const auto problems = veltrane::settings::deploymentProblems(*given);
         if (!problems.empty()) {
             for (const auto& problem : problems) {
-                std::cerr << "veltrane-make-deployment: " << argv[3] << ": " << problem << '\n';
+                say(std::string(argv[3]) + ": " + problem);
             }
             return 1;
         }

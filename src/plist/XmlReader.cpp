@@ -36,7 +36,8 @@ enum class Text { Decoded, Literal };
 
 class XmlReader {
 public:
-    explicit XmlReader(std::string_view source) : source_(source) {}
+    XmlReader(std::string_view source, ValueText valueText)
+        : source_(source), valueText_(valueText) {}
 
     Expected<Value> read() const {
         if (const auto nul = source_.find('\0'); nul != std::string_view::npos) {
@@ -142,7 +143,7 @@ private:
             } else if (node.type() == pugi::node_cdata ||
                        (node.type() == pugi::node_pcdata && !isBlank(node))) {
                 return failure(node, path,
-                               "text " + quoted(node.value()) + " inside " + tag(container));
+                               "text " + shown(node.value()) + "inside " + tag(container));
             }
         }
         return elements;
@@ -158,7 +159,7 @@ private:
                 } else if (auto decoded = detail::decodeEntities(node.value())) {
                     text += *decoded;
                 } else {
-                    return failure(node, path, tag(element) + " " + decoded.error().message);
+                    return failure(node, path, tag(element) + " " + described(decoded.error()));
                 }
                 break;
             case pugi::node_cdata:
@@ -202,7 +203,7 @@ private:
         }
         auto parsed = parseText(*text);
         if (!parsed) {
-            return failure(element, path, tag(element) + " " + parsed.error().message);
+            return failure(element, path, tag(element) + " " + described(parsed.error()));
         }
         return Value(std::move(*parsed));
     }
@@ -306,13 +307,24 @@ private:
         return Value(std::move(dictionary));
     }
 
+    // A value's text as a message shows it, followed by a blank; nothing when it is withheld.
+    std::string shown(std::string_view text) const {
+        return valueText_ == ValueText::quoted ? quoted(text) + " " : "";
+    }
+
+    // What the reading of a value's text said; without the text when it is withheld.
+    std::string described(const Error& error) const {
+        return valueText_ == ValueText::quoted || error.cause.empty() ? error.message : error.cause;
+    }
+
     std::string_view source_;
+    ValueText valueText_;
 };
 
 } // namespace
 
-Expected<Value> parseXml(std::string_view data) {
-    return XmlReader(data).read();
+Expected<Value> parseXml(std::string_view data, ValueText valueText) {
+    return XmlReader(data, valueText).read();
 }
 
 } // namespace veltrane::plist

@@ -2,6 +2,7 @@
 
 #include "platform/Http.hpp"
 #include "platform/PlistFiles.hpp"
+#include "support/PlainName.hpp"
 
 #include <algorithm>
 
@@ -12,14 +13,18 @@ bool isHttpsAddress(const std::string& text) {
     return text.starts_with("https://") && platform::isValidUrl(text);
 }
 
-// Why the value does not have the item's form; none when it does.
+// Why the value does not have the item's form, never quoting it; none when it does.
 std::optional<std::string> misfit(const DeploymentItem& item, const plist::Value& value) {
     const auto* text = value.as<std::string>();
     switch (item.form) {
-    case DeploymentForm::BuildsOwn:
-        return "is the build's own: give it with VELTRANE_ARCHIVE_PASSWORD";
     case DeploymentForm::Text:
         return text ? std::nullopt : std::optional<std::string>("must be a string");
+    case DeploymentForm::HeaderValue:
+        return text && !text->empty() && !holdsControlCharacter(*text)
+                   ? std::nullopt
+                   : std::optional<std::string>(
+                         "must be a string, not empty and without a line break or other control "
+                         "character");
     case DeploymentForm::FeedAddress:
         return text && isHttpsAddress(*text)
                    ? std::nullopt
@@ -40,7 +45,16 @@ DeploymentConfiguration readDeploymentConfiguration(const platform::Platform& ma
     DeploymentConfiguration configuration;
     if (dictionary) {
         for (const auto& item : deploymentItems) {
-            configuration.*item.member = plist::valueOf<std::string>(*dictionary, item.key);
+            const auto value = dictionary->find(item.key);
+            if (value == dictionary->end()) {
+                continue;
+            }
+            if (const auto why = misfit(item, value->second)) {
+                mac.log.write("❌ Deployment.plist: " + std::string(item.key) + " " + *why +
+                              " – not used");
+                continue;
+            }
+            configuration.*item.member = *value->second.as<std::string>();
         }
     }
     return configuration;
@@ -52,6 +66,8 @@ std::vector<std::string> deploymentProblems(const plist::Dictionary& given) {
         const auto item = std::ranges::find(deploymentItems, key, &DeploymentItem::key);
         if (item == deploymentItems.end()) {
             problems.push_back(key + " is not a deployment key");
+        } else if (item->source == DeploymentSource::Build) {
+            problems.push_back(key + " is the build's own: give it with VELTRANE_ARCHIVE_PASSWORD");
         } else if (const auto why = misfit(*item, value)) {
             problems.push_back(key + " " + *why);
         }

@@ -2,6 +2,7 @@
 
 #include "plist/Codec.hpp"
 #include "testkit/ChildProcess.hpp"
+#include "testkit/MacWithStandIns.hpp"
 #include "testkit/ReadmeTables.hpp"
 #include "testkit/TemporaryFolder.hpp"
 
@@ -19,6 +20,10 @@ plist::Dictionary fittingDeployment() {
             {"ServiceAppKey", std::string("the-service-key")},
             {"UpdateFeedURL", std::string("https://updates.example.com/feed.xml")}};
 }
+
+const std::string unfitKey =
+    "ServiceAppKey must be a string, not empty and without a line break or "
+    "other control character";
 
 TEST(DeploymentProblems, NameEachKeyWhoseValueTheProgramWouldNotUse) {
     const struct {
@@ -44,10 +49,16 @@ TEST(DeploymentProblems, NameEachKeyWhoseValueTheProgramWouldNotUse) {
          "UpdateFeedURL",
          std::string("http://updates.example.com/feed.xml"),
          {"UpdateFeedURL must be an https:// address"}},
-        {"a key that is no string",
+        {"a key that is no string", "ServiceAppKey", std::int64_t{42}, {unfitKey}},
+        {"an empty key", "ServiceAppKey", std::string(), {unfitKey}},
+        {"a key with a line break, which no header can carry",
          "ServiceAppKey",
-         std::int64_t{42},
-         {"ServiceAppKey must be a string"}},
+         std::string("the-service\r\nkey"),
+         {unfitKey}},
+        {"a key with another control character",
+         "ServiceAppKey",
+         std::string("the-service\x1bkey"),
+         {unfitKey}},
         {"an address that is no string",
          "UpdateFeedURL",
          true,
@@ -75,12 +86,12 @@ struct Made {
     std::optional<plist::Dictionary> deployment;
 };
 
-// Runs the build's tool on the deployment file, with the pass phrase "pass-phrase".
-Made makeDeployment(const testing::TemporaryFolder& folder, const plist::Dictionary& given) {
+// Runs the build's tool on the deployment file `given`, with the pass phrase "pass-phrase".
+Made makeDeployment(const testing::TemporaryFolder& folder, const std::string& given) {
     const auto file = folder.path() / "deployment.plist";
     const auto password = folder.path() / "archive-password";
     const auto made = folder.path() / "Deployment.plist";
-    testing::writeFile(file, plist::writeXml(given));
+    testing::writeFile(file, given);
     testing::writeFile(password, "pass-phrase");
     testing::writeFile(made, "an earlier build's");
     testing::ChildProcess tool(
@@ -92,6 +103,10 @@ Made makeDeployment(const testing::TemporaryFolder& folder, const plist::Diction
             ? std::optional(plist::parseDictionary(testing::readText(made)).value())
             : std::nullopt;
     return {status, testing::readText(folder.path() / "error"), written};
+}
+
+Made makeDeployment(const testing::TemporaryFolder& folder, const plist::Dictionary& given) {
+    return makeDeployment(folder, plist::writeXml(given));
 }
 
 TEST(DeploymentProblems, TheBuildWritesAFittingFileWithThePassPhraseAndRefusesOneThatDoesNot) {
@@ -115,6 +130,89 @@ TEST(DeploymentProblems, TheBuildWritesAFittingFileWithThePassPhraseAndRefusesOn
                                  ": FallbackServiceURL must be an https:// address ending in /\n");
     EXPECT_EQ(refused.deployment, std::nullopt)
         << "nothing of an earlier build stays in the bundle";
+}
+
+// The service key is a secret: a file that does not fit is refused naming the key and what is
+// wrong, never showing a value, not even one of the wrong type; and every line is plain text,
+// whatever a key holds.
+TEST(DeploymentProblems, TheBuildShowsNoValueOfTheFileAndKeysAsPlainText) {
+    const auto withItem = [](const std::string& item) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+               "\t<key>PrimaryServiceURL</key>\n\t<string>https://updates.example.com/</string>\n" +
+               item + "\n</dict>\n</plist>\n";
+    };
+    const std::string notAPropertyList = " is not a property list of one dictionary: ";
+    const struct {
+        const char* name;
+        std::string file;
+        std::string problem;
+    } cases[] = {
+        {"an integer", withItem("\t<key>ServiceAppKey</key><integer>SECRET-KEY-1</integer>"),
+         notAPropertyList + "<integer> is not a decimal integer (at ServiceAppKey, line 6)"},
+        {"an integer outside 64 bits",
+         withItem("\t<key>ServiceAppKey</key><integer>99999999999999999999</integer>"),
+         notAPropertyList +
+             "<integer> is outside the 64-bit integer range (at ServiceAppKey, line 6)"},
+        {"a real", withItem("\t<key>ServiceAppKey</key><real>SECRET-KEY-1</real>"),
+         notAPropertyList + "<real> is not a number (at ServiceAppKey, line 6)"},
+        {"a date", withItem("\t<key>ServiceAppKey</key><date>SECRET-KEY-1</date>"),
+         notAPropertyList +
+             "<date> is not a YYYY-MM-DDTHH:MM:SSZ date in years 0000 to 9999 (at ServiceAppKey, "
+             "line 6)"},
+        {"data", withItem("\t<key>ServiceAppKey</key><data>SECRET-KEY-1!abc</data>"),
+         notAPropertyList +
+             "<data> base64 holds a character outside its alphabet (at ServiceAppKey, line 6)"},
+        {"a string with a reference that is none",
+         withItem("\t<key>ServiceAppKey</key><string>SECRET&KEY-1;</string>"),
+         notAPropertyList + "<string> holds what is not an entity or character reference (at "
+                            "ServiceAppKey, line 6)"},
+        {"a string with an unterminated reference",
+         withItem("\t<key>ServiceAppKey</key><string>SECRET&KEY-1</string>"),
+         notAPropertyList + "<string> holds an unterminated reference (at ServiceAppKey, line 6)"},
+        {"text between the items", withItem("\tSECRET-KEY-1"),
+         notAPropertyList + "text inside <dict> (line 5)"},
+        {"a key with a control character",
+         withItem("\t<key>\x1b[2JColour</key><string>SECRET-KEY-1</string>"),
+         ": \uFFFD[2JColour is not a deployment key"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const testing::TemporaryFolder folder;
+        const auto refused = makeDeployment(folder, row.file);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.error,
+                  "veltrane-make-deployment: " + (folder.path() / "deployment.plist").string() +
+                      row.problem + "\n");
+        EXPECT_EQ(refused.error.find("SECRET"), std::string::npos);
+        EXPECT_EQ(refused.deployment, std::nullopt);
+    }
+}
+
+// The bundle's file is read by the same rules: an item in another form is not used, and the log
+// names its key, never its value.
+TEST(DeploymentConfiguration, ABundleItemOutOfItsFormIsNotUsed) {
+    const struct {
+        const char* name;
+        plist::Value key;
+    } cases[] = {
+        {"an empty key", std::string()},
+        {"a key with a line break", std::string("SECRET\nAppKey: another")},
+        {"a key that is no string", std::int64_t{42}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        testing::MacWithStandIns mac;
+        const auto file =
+            mac.onHost("/Applications/Veltrane.app/Contents/Resources/Deployment.plist");
+        auto deployment = fittingDeployment();
+        deployment.insert_or_assign("ServiceAppKey", row.key);
+        testing::writeFile(file, plist::writeXml(deployment));
+        const auto read = readDeploymentConfiguration(mac.platform());
+        EXPECT_EQ(read.serviceAppKey, std::nullopt);
+        EXPECT_EQ(read.primaryServiceURL, "https://updates.example.com/api/");
+        EXPECT_EQ(mac.log.entries(),
+                  std::vector<std::string>{"❌ Deployment.plist: " + unfitKey + " – not used"});
+    }
 }
 
 // The README's table of Deployment.plist lists the keys the program reads.
