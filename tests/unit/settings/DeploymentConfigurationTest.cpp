@@ -215,6 +215,109 @@ TEST(DeploymentConfiguration, ABundleItemOutOfItsFormIsNotUsed) {
     }
 }
 
+// A folder configured and built as the project builds the bundle's deployment files, with its
+// own tool and the pass phrase "pass-phrase".
+class DeploymentBuild {
+public:
+    DeploymentBuild() { testing::writeFile(folder_.path() / "archive-password", "pass-phrase"); }
+
+    // Configures the folder, with -DVELTRANE_DEPLOYMENT=FILE when one is given, and builds it:
+    // whether both went well, and what they printed.
+    std::pair<bool, std::string>
+    configureAndBuild(const std::optional<std::filesystem::path>& deployment) const {
+        std::vector<std::string> configure{
+            VELTRANE_CMAKE,
+            "-S",
+            VELTRANE_RESOURCES_SOURCE "/../tests/unit/settings/deployment-build",
+            "-B",
+            binary().string(),
+            "-G",
+            VELTRANE_CMAKE_GENERATOR,
+            "-DCMAKE_MAKE_PROGRAM=" VELTRANE_CMAKE_MAKE_PROGRAM,
+            "-DDEPLOYMENT_MODULE=" VELTRANE_RESOURCES_SOURCE "/archives/Deployment.cmake",
+            "-DTOOL=" VELTRANE_MAKE_DEPLOYMENT,
+            "-DPASSWORD_FILE=" + (folder_.path() / "archive-password").string()};
+        if (deployment) {
+            configure.push_back("-DVELTRANE_DEPLOYMENT=" + deployment->string());
+        }
+        const auto [configured, said] = run(configure);
+        if (!configured) {
+            return {false, said};
+        }
+        const auto [built, more] = build();
+        return {built, said + more};
+    }
+
+    std::pair<bool, std::string> build() const {
+        return run({VELTRANE_CMAKE, "--build", binary().string()});
+    }
+
+    // The Deployment.plist the last build wrote; none when there is none.
+    std::optional<plist::Dictionary> made() const {
+        const auto file = binary() / "Resources/Deployment.plist";
+        if (!std::filesystem::exists(file)) {
+            return std::nullopt;
+        }
+        return plist::parseDictionary(testing::readText(file)).value();
+    }
+
+    std::filesystem::path file(const std::string& name) const { return folder_.path() / name; }
+
+private:
+    std::filesystem::path binary() const { return folder_.path() / "build"; }
+
+    std::pair<bool, std::string> run(const std::vector<std::string>& argv) const {
+        const auto said = folder_.path() / "said";
+        testing::ChildProcess child({.argv = argv, .output = said});
+        const auto status = child.waitFor(std::chrono::minutes(5));
+        return {status == 0, testing::readText(said)};
+    }
+
+    testing::TemporaryFolder folder_;
+};
+
+// The bundle holds the deployment items of the last configure's file and none when it was given
+// none, whatever an earlier configure of the folder was given; and the file is read again when it
+// changes, without a configure.
+TEST(DeploymentProblems, TheBundleHoldsTheItemsOfTheLastConfiguresFileReadAtEachChange) {
+    const DeploymentBuild build;
+    const auto production = build.file("production.plist");
+    testing::writeFile(production, plist::writeXml(fittingDeployment()));
+    const auto withPassPhrase = [](plist::Dictionary items) {
+        items.insert_or_assign("ArchivePassword", std::string("pass-phrase"));
+        return items;
+    };
+
+    auto [built, said] = build.configureAndBuild(production);
+    ASSERT_TRUE(built) << said;
+    EXPECT_EQ(build.made(), withPassPhrase(fittingDeployment()));
+
+    std::tie(built, said) = build.configureAndBuild(std::nullopt);
+    ASSERT_TRUE(built) << said;
+    EXPECT_EQ(build.made(), withPassPhrase({})) << "a configure without the option has no items";
+    EXPECT_NE(said.find("No VELTRANE_DEPLOYMENT given: the bundle has no deployment items"),
+              std::string::npos)
+        << said;
+    std::tie(built, said) = build.configureAndBuild(std::nullopt);
+    ASSERT_TRUE(built) << said;
+    EXPECT_EQ(build.made(), withPassPhrase({}));
+
+    std::tie(built, said) = build.configureAndBuild(production);
+    ASSERT_TRUE(built) << said;
+    auto lab = fittingDeployment();
+    lab.insert_or_assign("ServiceAppKey", std::string("the-lab-key"));
+    testing::writeFile(production, plist::writeXml(lab));
+    std::tie(built, said) = build.build();
+    ASSERT_TRUE(built) << said;
+    EXPECT_EQ(build.made(), withPassPhrase(lab)) << "the changed file is read again";
+
+    testing::writeFile(production, plist::writeXml(plist::Dictionary{{"ServiceAppKey", ""}}));
+    std::tie(built, said) = build.build();
+    EXPECT_FALSE(built);
+    EXPECT_NE(said.find(production.string() + ": " + unfitKey), std::string::npos) << said;
+    EXPECT_EQ(build.made(), std::nullopt);
+}
+
 // The README's table of Deployment.plist lists the keys the program reads.
 TEST(DeploymentReadme, TheTableListsEveryKeyTheProgramReads) {
     std::set<std::string> listed;
