@@ -13,6 +13,14 @@ bool isHttpsAddress(const std::string& text) {
     return text.starts_with("https://") && platform::isValidUrl(text);
 }
 
+// Apple's team identifiers: ten upper-case letters and digits.
+constexpr bool isTeamIdentifier(std::string_view text) {
+    return text.size() == 10 && std::ranges::all_of(text, [](char c) {
+               return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+           });
+}
+static_assert(isTeamIdentifier(defaultTeamIdentifier));
+
 // Why the value does not have the item's form, never quoting it; none when it does.
 std::optional<std::string> misfit(const DeploymentItem& item, const plist::Value& value) {
     const auto* text = value.as<std::string>();
@@ -25,6 +33,10 @@ std::optional<std::string> misfit(const DeploymentItem& item, const plist::Value
                    : std::optional<std::string>(
                          "must be a string, not empty and without a line break or other control "
                          "character");
+    case DeploymentForm::TeamIdentifier:
+        return text && isTeamIdentifier(*text)
+                   ? std::nullopt
+                   : std::optional<std::string>("must be ten upper-case letters and digits");
     case DeploymentForm::FeedAddress:
         return text && isHttpsAddress(*text)
                    ? std::nullopt
@@ -38,6 +50,10 @@ std::optional<std::string> misfit(const DeploymentItem& item, const plist::Value
 }
 
 } // namespace
+
+std::string signingTeam(const DeploymentConfiguration& deployment) {
+    return deployment.teamIdentifier.value_or(std::string(defaultTeamIdentifier));
+}
 
 DeploymentConfiguration readDeploymentConfiguration(const platform::Platform& mac) {
     const auto dictionary = platform::readPlistDictionary(
@@ -58,6 +74,10 @@ DeploymentConfiguration readDeploymentConfiguration(const platform::Platform& ma
         }
     }
     return configuration;
+}
+
+std::string signingTeam(const platform::Platform& mac) {
+    return signingTeam(readDeploymentConfiguration(mac));
 }
 
 std::vector<std::string> deploymentProblems(const plist::Dictionary& given) {

@@ -20,13 +20,23 @@ struct DeploymentConfiguration {
     std::optional<std::string> serviceAppKey;
     std::optional<std::string> archivePassword;
     std::optional<std::string> updateFeedURL;
+    // The team of the certificate that signs the bundle, which its LaunchAgents and its full PPPC
+    // profile name as the code they trust (signingTeam).
+    std::optional<std::string> teamIdentifier;
 };
+
+// The team the bundle is signed by when the deployment names none.
+inline constexpr std::string_view defaultTeamIdentifier = "K3TW9R7Q2D";
+
+// The deployment's team, or the default one.
+std::string signingTeam(const DeploymentConfiguration& deployment);
 
 // What a deployment item's value must be, a string in each case.
 enum class DeploymentForm {
     ServiceAddress, // an https:// address ending in /, to which the service's paths are added
     FeedAddress,    // an https:// address
     HeaderValue,    // not empty, and no line break or other control character: sent as a header
+    TeamIdentifier, // ten upper-case letters and digits, as Apple gives a team's identifier
     Text,           // any string
 };
 
@@ -54,11 +64,16 @@ inline constexpr std::array deploymentItems{
                    DeploymentForm::Text, DeploymentSource::Build},
     DeploymentItem{"UpdateFeedURL", &DeploymentConfiguration::updateFeedURL,
                    DeploymentForm::FeedAddress, DeploymentSource::DeploymentFile},
+    DeploymentItem{"TeamIdentifier", &DeploymentConfiguration::teamIdentifier,
+                   DeploymentForm::TeamIdentifier, DeploymentSource::DeploymentFile},
 };
 
 // Read afresh at each call; a missing or unreadable file configures nothing. An item in another
 // form than its own is not configured, and the log names its key and what is wrong with it.
 DeploymentConfiguration readDeploymentConfiguration(const platform::Platform& mac);
+
+// The team of the bundle's Deployment.plist, or the default one.
+std::string signingTeam(const platform::Platform& mac);
 
 // What makes a deployment file's dictionary unfit for a bundle, one line a key, naming the key
 // and never its value; none when it fits. The same rules as readDeploymentConfiguration's.

@@ -21,6 +21,7 @@ plist::Dictionary fittingDeployment() {
             {"UpdateFeedURL", std::string("https://updates.example.com/feed.xml")}};
 }
 
+const std::string unfitTeam = "TeamIdentifier must be ten upper-case letters and digits";
 const std::string unfitKey =
     "ServiceAppKey must be a string, not empty and without a line break or "
     "other control character";
@@ -67,6 +68,14 @@ TEST(DeploymentProblems, NameEachKeyWhoseValueTheProgramWouldNotUse) {
          "PrimaryServiceUrl",
          std::string("https://x.example/"),
          {"PrimaryServiceUrl is not a deployment key"}},
+        {"a team", "TeamIdentifier", std::string("ABCDE12345"), {}},
+        {"a team in lower case", "TeamIdentifier", std::string("abcde12345"), {unfitTeam}},
+        {"a team of nine", "TeamIdentifier", std::string("ABCDE1234"), {unfitTeam}},
+        {"a team of eleven", "TeamIdentifier", std::string("ABCDE123456"), {unfitTeam}},
+        {"a team with a quote, which would end the requirement's string",
+         "TeamIdentifier",
+         std::string("ABCDE1234\""),
+         {unfitTeam}},
         {"the pass phrase, which is the build's",
          "ArchivePassword",
          std::string("chosen"),
@@ -80,42 +89,80 @@ TEST(DeploymentProblems, NameEachKeyWhoseValueTheProgramWouldNotUse) {
     }
 }
 
+const std::filesystem::path profileTemplate =
+    VELTRANE_RESOURCES_SOURCE "/profiles/Veltrane PPPC Profile.mobileconfig.in";
+
 struct Made {
     int status;
     std::string error;
     std::optional<plist::Dictionary> deployment;
+    std::optional<std::string> profile;
 };
 
-// Runs the build's tool on the deployment file `given`, with the pass phrase "pass-phrase".
+// Runs the build's tool on the deployment file `given`, with the pass phrase "pass-phrase" and the
+// bundle's profile template.
 Made makeDeployment(const testing::TemporaryFolder& folder, const std::string& given) {
     const auto file = folder.path() / "deployment.plist";
     const auto password = folder.path() / "archive-password";
     const auto made = folder.path() / "Deployment.plist";
+    const auto profile = folder.path() / "profile.mobileconfig";
     testing::writeFile(file, given);
     testing::writeFile(password, "pass-phrase");
     testing::writeFile(made, "an earlier build's");
-    testing::ChildProcess tool(
-        {.argv = {VELTRANE_MAKE_DEPLOYMENT, made.string(), password.string(), file.string()},
-         .error = folder.path() / "error"});
+    testing::writeFile(profile, "an earlier build's");
+    testing::ChildProcess tool({.argv = {VELTRANE_MAKE_DEPLOYMENT, made.string(), password.string(),
+                                         profileTemplate.string(), profile.string(), file.string()},
+                                .error = folder.path() / "error"});
     const auto status = tool.waitFor(std::chrono::seconds(30)).value_or(-2);
     const auto written =
         std::filesystem::exists(made)
             ? std::optional(plist::parseDictionary(testing::readText(made)).value())
             : std::nullopt;
-    return {status, testing::readText(folder.path() / "error"), written};
+    const auto profileWritten =
+        std::filesystem::exists(profile) ? std::optional(testing::readText(profile)) : std::nullopt;
+    return {status, testing::readText(folder.path() / "error"), written, profileWritten};
+}
+
+// The team that the full profile's code requirement for Full Disk Access names.
+std::string teamOfProfile(const std::string& profile) {
+    const auto parsed = plist::parseDictionary(profile);
+    const auto& content = *parsed->at("PayloadContent").as<plist::Array>();
+    const auto& services =
+        *content.front().as<plist::Dictionary>()->at("Services").as<plist::Dictionary>();
+    const auto& access = *services.at("SystemPolicyAllFiles").as<plist::Array>();
+    const auto requirement =
+        plist::valueOf<std::string>(*access.front().as<plist::Dictionary>(), "CodeRequirement")
+            .value();
+    const std::string before = "identifier \"com.dorvik.veltrane\" and anchor apple generic and "
+                               "certificate leaf[subject.OU] = \"";
+    EXPECT_TRUE(requirement.starts_with(before) && requirement.ends_with("\"")) << requirement;
+    return requirement.substr(before.size(), requirement.size() - before.size() - 1);
 }
 
 Made makeDeployment(const testing::TemporaryFolder& folder, const plist::Dictionary& given) {
     return makeDeployment(folder, plist::writeXml(given));
 }
 
+// The bundle's Deployment.plist and full profile name the deployment's team, or the default one.
 TEST(DeploymentProblems, TheBuildWritesAFittingFileWithThePassPhraseAndRefusesOneThatDoesNot) {
     const testing::TemporaryFolder folder;
     auto expected = fittingDeployment();
     expected.insert_or_assign("ArchivePassword", std::string("pass-phrase"));
+    expected.insert_or_assign("TeamIdentifier", std::string("K3TW9R7Q2D"));
     const auto fitting = makeDeployment(folder, fittingDeployment());
     EXPECT_EQ(fitting.status, 0) << fitting.error;
     EXPECT_EQ(fitting.deployment, expected);
+    ASSERT_TRUE(fitting.profile);
+    EXPECT_EQ(teamOfProfile(*fitting.profile), "K3TW9R7Q2D");
+
+    auto another = fittingDeployment();
+    another.insert_or_assign("TeamIdentifier", std::string("ABCDE12345"));
+    const auto anotherTeam = makeDeployment(folder, another);
+    EXPECT_EQ(anotherTeam.status, 0) << anotherTeam.error;
+    EXPECT_EQ(plist::valueOf<std::string>(anotherTeam.deployment.value(), "TeamIdentifier"),
+              "ABCDE12345");
+    ASSERT_TRUE(anotherTeam.profile);
+    EXPECT_EQ(teamOfProfile(*anotherTeam.profile), "ABCDE12345");
 
     auto unfit = fittingDeployment();
     unfit.insert_or_assign("FallbackServiceURL", std::string("http://backup.example.com"));
@@ -130,6 +177,7 @@ TEST(DeploymentProblems, TheBuildWritesAFittingFileWithThePassPhraseAndRefusesOn
                                  ": FallbackServiceURL must be an https:// address ending in /\n");
     EXPECT_EQ(refused.deployment, std::nullopt)
         << "nothing of an earlier build stays in the bundle";
+    EXPECT_EQ(refused.profile, std::nullopt);
 }
 
 // The service key is a secret: a file that does not fit is refused naming the key and what is
@@ -236,6 +284,7 @@ public:
             "-DCMAKE_MAKE_PROGRAM=" VELTRANE_CMAKE_MAKE_PROGRAM,
             "-DDEPLOYMENT_MODULE=" VELTRANE_RESOURCES_SOURCE "/archives/Deployment.cmake",
             "-DTOOL=" VELTRANE_MAKE_DEPLOYMENT,
+            "-DPROFILE_TEMPLATE=" + profileTemplate.string(),
             "-DPASSWORD_FILE=" + (folder_.path() / "archive-password").string()};
         if (deployment) {
             configure.push_back("-DVELTRANE_DEPLOYMENT=" + deployment->string());
@@ -285,6 +334,7 @@ TEST(DeploymentProblems, TheBundleHoldsTheItemsOfTheLastConfiguresFileReadAtEach
     testing::writeFile(production, plist::writeXml(fittingDeployment()));
     const auto withPassPhrase = [](plist::Dictionary items) {
         items.insert_or_assign("ArchivePassword", std::string("pass-phrase"));
+        items.try_emplace("TeamIdentifier", std::string("K3TW9R7Q2D"));
         return items;
     };
 
@@ -311,10 +361,12 @@ TEST(DeploymentProblems, TheBundleHoldsTheItemsOfTheLastConfiguresFileReadAtEach
     ASSERT_TRUE(built) << said;
     EXPECT_EQ(build.made(), withPassPhrase(lab)) << "the changed file is read again";
 
-    testing::writeFile(production, plist::writeXml(plist::Dictionary{{"ServiceAppKey", ""}}));
+    testing::writeFile(production, plist::writeXml(plist::Dictionary{
+                                       {"ServiceAppKey", ""}, {"TeamIdentifier", "K3TW9R7Q2"}}));
     std::tie(built, said) = build.build();
     EXPECT_FALSE(built);
     EXPECT_NE(said.find(production.string() + ": " + unfitKey), std::string::npos) << said;
+    EXPECT_NE(said.find(production.string() + ": " + unfitTeam), std::string::npos) << said;
     EXPECT_EQ(build.made(), std::nullopt);
 }
 
