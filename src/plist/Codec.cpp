@@ -3,7 +3,7 @@
 namespace veltrane::plist {
 
 Expected<Value> parse(std::string_view data, ValueText valueText) {
-    return data.starts_with("bplist00") ? parseBinary(data) : parseXml(data, valueText);
+    return data.starts_with("bplist00") ? parseBinary(data, valueText) : parseXml(data, valueText);
 }
 
 Expected<Dictionary> parseDictionary(std::string_view data, ValueText valueText) {

@@ -15,12 +15,12 @@ namespace veltrane::plist {
 // keys unique, containers nested at most 512 deep.
 //
 // A message quotes the text it went wrong on, unless `valueText` withholds what a value holds: a
-// file of secrets is read so, and its messages name the element, the key path and the line only.
+// file of secrets is read so, and its messages name what is wrong, where (the root's own item and
+// the line) and no text of a value, nor a key inside one.
 enum class ValueText { quoted, withheld };
 Expected<Value> parse(std::string_view data, ValueText valueText = ValueText::quoted);
 Expected<Value> parseXml(std::string_view data, ValueText valueText = ValueText::quoted);
-// Quotes no value's text: only keys.
-Expected<Value> parseBinary(std::string_view data);
+Expected<Value> parseBinary(std::string_view data, ValueText valueText = ValueText::quoted);
 // The same for a property list whose root must be a dictionary.
 Expected<Dictionary> parseDictionary(std::string_view data,
                                      ValueText valueText = ValueText::quoted);

@@ -12,7 +12,6 @@ namespace veltrane::plist {
 
 namespace {
 
-using detail::childPath;
 using detail::quoted;
 
 // Text arrives as written: no entity expansion (done here by the platform's rules) and no
@@ -264,7 +263,8 @@ private:
         Array array;
         array.reserve(elements->size());
         for (pugi::xml_node item : *elements) {
-            auto value = readValue(item, childPath(path, array.size()), depth + 1);
+            auto value =
+                readValue(item, detail::shownChildPath(path, array.size(), valueText_), depth + 1);
             if (!value) {
                 return value;
             }
@@ -293,12 +293,13 @@ private:
                 return key.error();
             }
             if (i + 1 == elements->size() || std::strcmp((*elements)[i + 1].name(), "key") == 0) {
-                return failure(keyElement, path, "<key> " + quoted(*key) + " has no value");
+                return failure(keyElement, path, "<key>" + shownKey(path, *key) + " has no value");
             }
             if (dictionary.contains(*key)) {
-                return failure(keyElement, path, "duplicate <key> " + quoted(*key));
+                return failure(keyElement, path, "duplicate <key>" + shownKey(path, *key));
             }
-            auto value = readValue((*elements)[i + 1], childPath(path, *key), depth + 1);
+            auto value = readValue((*elements)[i + 1],
+                                   detail::shownChildPath(path, *key, valueText_), depth + 1);
             if (!value) {
                 return value;
             }
@@ -310,6 +311,12 @@ private:
     // A value's text as a message shows it, followed by a blank; nothing when it is withheld.
     std::string shown(std::string_view text) const {
         return valueText_ == ValueText::quoted ? quoted(text) + " " : "";
+    }
+
+    // A key of the dictionary at `path` as a message shows it, after a blank; nothing where it is
+    // part of a value that is withheld.
+    std::string shownKey(std::string_view path, std::string_view key) const {
+        return detail::namesKeysIn(path, valueText_) ? " " + quoted(key) : "";
     }
 
     // What the reading of a value's text said; without the text when it is withheld.

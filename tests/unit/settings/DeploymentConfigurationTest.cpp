@@ -219,6 +219,17 @@ TEST(DeploymentProblems, TheBuildShowsNoValueOfTheFileAndKeysAsPlainText) {
          notAPropertyList + "<string> holds an unterminated reference (at ServiceAppKey, line 6)"},
         {"text between the items", withItem("\tSECRET-KEY-1"),
          notAPropertyList + "text inside <dict> (line 5)"},
+        {"a key inside a value",
+         withItem("\t<key>ServiceAppKey</key><dict><key>SECRET-KEY-1</key><integer>x</integer>"
+                  "</dict>"),
+         notAPropertyList + "<integer> is not a decimal integer (at ServiceAppKey, line 6)"},
+        {"a key inside a value, twice",
+         withItem("\t<key>ServiceAppKey</key><dict><key>SECRET-KEY-1</key><true/>"
+                  "<key>SECRET-KEY-1</key><true/></dict>"),
+         notAPropertyList + "duplicate <key> (at ServiceAppKey, line 6)"},
+        {"a key without its value inside a value",
+         withItem("\t<key>ServiceAppKey</key><array><dict><key>SECRET-KEY-1</key></dict></array>"),
+         notAPropertyList + "<key> has no value (at ServiceAppKey, line 6)"},
         {"a key with a control character",
          withItem("\t<key>\x1b[2JColour</key><string>SECRET-KEY-1</string>"),
          ": \uFFFD[2JColour is not a deployment key"},
