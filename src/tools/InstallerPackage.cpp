@@ -4,6 +4,7 @@
 #include "agent/LaunchAgentTexts.hpp"
 #include "platform/PrintedText.hpp"
 #include "platform/WorkFolder.hpp"
+#include "settings/DeploymentConfiguration.hpp"
 #include "support/Utf8.hpp"
 #include "tools/SettingsExport.hpp"
 #include "tools/ToolPaths.hpp"
@@ -85,7 +86,9 @@ PackageBuilder::buildSettingsPackage(const settings::AppSettings& settings,
 
 std::optional<PackageError> PackageBuilder::buildLaunchAgentPackage(std::string_view output) const {
     return build(PackageKind::LaunchAgent,
-                 agent::standardLaunchAgentPlistXML(agent::appExecutablePath(mac_)), output, "");
+                 agent::standardLaunchAgentPlistXML(agent::appExecutablePath(mac_),
+                                                    settings::signingTeam(mac_)),
+                 output, "");
 }
 
 std::optional<PackageError>
@@ -94,7 +97,8 @@ PackageBuilder::buildHeadlessLaunchAgentPackage(int hour, int minute,
     char runAt[32];
     std::snprintf(runAt, sizeof runAt, " (run at %d:%02d)", hour, minute);
     return build(PackageKind::HeadlessLaunchAgent,
-                 agent::headlessLaunchAgentPlistXML(agent::appExecutablePath(mac_), hour, minute),
+                 agent::headlessLaunchAgentPlistXML(agent::appExecutablePath(mac_),
+                                                    settings::signingTeam(mac_), hour, minute),
                  output, runAt);
 }
 
