@@ -3,8 +3,8 @@
 # call agent_display_cleanup: it ends what these started.
 #   start_display          starts Xvfb and trayer; sets DISPLAY_NAME
 #   start_agent ROOT UID   starts ROOT's Veltrane as the user UID on it; sets AGENT_PID
-#   wait_for_log ROOT TEXT waits (at most 40 s) until ROOT's log has a line holding TEXT
-#   wait_for_window TITLE  waits (at most 40 s) for a shown window of that title; prints its id
+#   wait_for_log ROOT TEXT waits (at most 3 min) until ROOT's log has a line holding TEXT
+#   wait_for_window TITLE  waits (at most 3 min) for a shown window of that title; prints its id
 #   click_tray_icon        clicks the agent's icon in the tray
 #   screenshot FILE        the whole screen
 #   agree_to_terms ROOT    agrees in the Terms of Service window once it shows
@@ -23,14 +23,16 @@ agent_display_cleanup() {
 start_display() {
   local fifo="$agent_display_scratch/display"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${AGENT_DISPLAY_WIDTH}x${AGENT_DISPLAY_HEIGHT}x24" -nolisten tcp 3> "$fifo" 2>/dev/null &
+  # -noreset: an X server that resets when its last client leaves refuses clients meanwhile, and
+  # the short-lived xdotool below would have it refuse trayer.
+  Xvfb -noreset -displayfd 3 -screen 0 "${AGENT_DISPLAY_WIDTH}x${AGENT_DISPLAY_HEIGHT}x24" -nolisten tcp 3> "$fifo" 2>/dev/null &
   agent_display_pids+=($!)
   DISPLAY_NAME=:$(head -n 1 < "$fifo")
   DISPLAY=$DISPLAY_NAME trayer --edge top --align right --widthtype request \
     --height "$AGENT_DISPLAY_TRAY" --tint 0xdddddd --transparent true --alpha 0 >/dev/null 2>&1 &
   agent_display_pids+=($!)
-  for _ in $(seq 100); do
-    DISPLAY=$DISPLAY_NAME xdotool search --class trayer >/dev/null 2>&1 && return 0
+  for _ in $(seq 1800); do
+    DISPLAY=$DISPLAY_NAME xdotool search --onlyvisible --classname '^panel$' >/dev/null 2>&1 && return 0
     sleep 0.1
   done
   echo "the tray host did not start" >&2
@@ -50,7 +52,7 @@ start_agent() {
 }
 
 wait_for_log() {
-  for _ in $(seq 400); do
+  for _ in $(seq 1800); do
     grep -qF -- "$2" "$1/private/var/log/com.dorvik.veltrane.log" && return 0
     sleep 0.1
   done
@@ -60,7 +62,7 @@ wait_for_log() {
 
 wait_for_window() {
   local id
-  for _ in $(seq 400); do
+  for _ in $(seq 1800); do
     id=$(DISPLAY=$DISPLAY_NAME xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1

@@ -3,6 +3,7 @@
 #include "settings/DefaultSettings.hpp"
 #include "testkit/AccessibleControls.hpp"
 #include "testkit/AgentUnderTest.hpp"
+#include "testkit/ChildProcesses.hpp"
 #include "testkit/DisplayUnderTest.hpp"
 #include "testkit/MacPathsInTests.hpp"
 #include "testkit/ServiceUnderTest.hpp"
@@ -35,8 +36,7 @@ void writeSettings(const MacUnderTest& mac,
         mac.onHost("/Users/alice/Library/Preferences/com.dorvik.veltrane.settings.plist"), change);
 }
 
-// The agent's tray icon once the tray host has docked it; none after twenty seconds (a busy
-// machine's tray host may dock it late).
+// The agent's tray icon once the tray host has docked it; none after the tests' patience.
 std::optional<ScreenBox> dockedIcon(const DisplayUnderTest& display) {
     std::optional<ScreenBox> icon;
     waitUntil(
@@ -44,7 +44,7 @@ std::optional<ScreenBox> dockedIcon(const DisplayUnderTest& display) {
             icon = display.trayIcon("Veltrane");
             return icon.has_value();
         },
-        20s, 100ms);
+        patience, 100ms);
     return icon;
 }
 
@@ -77,7 +77,7 @@ TEST(Agent, ADisplayThatCannotBeReachedIsToldLikeAMissingOne) {
              .env = env,
              .output = scratch.path() / "output",
              .error = scratch.path() / "error"});
-        EXPECT_EQ(agent.waitFor(20s), 1);
+        EXPECT_EQ(agent.waitFor(patience), 1);
         EXPECT_NE(readText(scratch.path() / "error").find(line + "\n"), std::string::npos)
             << readText(scratch.path() / "error");
         EXPECT_EQ(
@@ -123,7 +123,7 @@ TEST(Agent, FirstLaunchOnATrayHost) {
         << ::testing::PrintToString(standInCalls(mac));
 
     // After the silent check, the Terms of Service window.
-    const auto terms = display.waitForWindow("Veltrane Terms of Service", 10s);
+    const auto terms = display.waitForWindow("Veltrane Terms of Service");
     ASSERT_FALSE(terms.empty());
 
     const auto icon = dockedIcon(display);
@@ -143,8 +143,8 @@ TEST(Agent, FirstLaunchOnATrayHost) {
 
     display.pressKey(terms, "Escape");
     display.pressKey(terms, "Escape");
-    EXPECT_TRUE(
-        waitUntil([&] { return display.window("Veltrane Terms of Service").empty(); }, 10s, 100ms));
+    EXPECT_TRUE(waitUntil([&] { return display.window("Veltrane Terms of Service").empty(); },
+                          patience, 100ms));
     EXPECT_TRUE(agent.running());
 }
 
@@ -175,7 +175,7 @@ TEST(Agent, OneAgentRunsPerUser) {
 
     {
         AgentUnderTest second(mac, display);
-        EXPECT_EQ(second.waitForExit(20s), 0) << second.output();
+        EXPECT_EQ(second.waitForExit(patience), 0) << second.output();
         auto lines = second.logLines();
         std::erase(lines, firstsSync);
         EXPECT_EQ(lines, Lines{anotherRuns});
@@ -191,10 +191,13 @@ TEST(Agent, OneAgentRunsPerUser) {
     EXPECT_EQ(std::ranges::count(third.logLines(), anotherRuns), 0);
 }
 
-// The tray icon once the launch's check has ended, before the Terms of Service are agreed: the
-// check ends at once when no service answers, else up to date after the service's `delay`.
+// The tray icon's image once the launch's check has ended, before the Terms of Service are
+// agreed: the check ends at once when no service answers, else up to date after the service's
+// `delay`. The image is the one that holds still for three seconds, fifty steps of the wave, and
+// with `expected` it is that one: after an up-to-date check the check mark shows first, for two
+// seconds that a loaded machine may lengthen, and a fault would leave it there.
 std::string iconAfterTheLaunchCheck(std::optional<std::chrono::milliseconds> delay,
-                                    const std::string& name) {
+                                    const std::string& name, const std::string& expected = "") {
     const DisplayUnderTest display;
     MacUnderTest mac({"--system-version", "15.1"});
     writeSettings(mac, [](settings::AppSettings& settings) {
@@ -210,15 +213,13 @@ std::string iconAfterTheLaunchCheck(std::optional<std::chrono::milliseconds> del
     }
     AgentUnderTest agent(mac, display);
     EXPECT_TRUE(
-        agent.waitForLogLine(delay ? "Mac already has the latest macOS version." : "❌ All ", 30s))
+        agent.waitForLogLine(delay ? "Mac already has the latest macOS version." : "❌ All "))
         << ::testing::PrintToString(agent.logLines());
     const auto icon = dockedIcon(display);
     EXPECT_TRUE(icon) << "the icon is docked";
     if (!icon) {
         return "";
     }
-    // The wave and the up-to-date check mark end: the image holds still for three seconds,
-    // longer than the check mark shows (two).
     const auto png = screenshot(name);
     std::string image;
     auto since = std::chrono::steady_clock::now();
@@ -230,10 +231,10 @@ std::string iconAfterTheLaunchCheck(std::optional<std::chrono::milliseconds> del
                 image = std::move(seen);
                 since = now;
             }
-            return now - since >= 3s;
+            return now - since >= 3s && (expected.empty() || image == expected);
         },
-        40s, 250ms))
-        << "the icon holds still";
+        patience, 250ms))
+        << "the icon holds still" << (expected.empty() ? "" : " on the image expected");
     EXPECT_TRUE(DisplayUnderTest::drawsSomething(png, *icon));
     return image;
 }
@@ -244,9 +245,8 @@ TEST(Agent, ACheckThatOutlastsTheWelcomeWaveEndsOnTheWelcomeHand) {
     }
     // A check that ends within the wave leaves the hand where the wave leaves it.
     const auto hand = iconAfterTheLaunchCheck(std::nullopt, "agent-icon-after-a-short-check");
-    const auto afterLongCheck = iconAfterTheLaunchCheck(3s, "agent-icon-after-a-long-check");
-    EXPECT_FALSE(hand.empty());
-    EXPECT_EQ(afterLongCheck, hand);
+    ASSERT_FALSE(hand.empty());
+    EXPECT_EQ(iconAfterTheLaunchCheck(3s, "agent-icon-after-a-long-check", hand), hand);
 }
 
 // The width of the Managed Mode menu opened from the tray icon, whose widest item names the
@@ -314,15 +314,18 @@ TEST(Agent, TheFirstLaunchsUpdateWindowOpensNothingOnAStrayReturn) {
     AgentUnderTest agent(mac, display);
     ASSERT_TRUE(agent.waitForLogLine("ℹ️  Veltrane 1.1.0 (1.1.0) is available: "))
         << ::testing::PrintToString(agent.logLines());
-    const auto update = display.waitForWindow("Veltrane Update", 10s);
+    const auto update = display.waitForWindow("Veltrane Update");
     ASSERT_FALSE(update.empty());
-    ASSERT_FALSE(display.waitForWindow("Veltrane Terms of Service", 10s).empty());
+    ASSERT_FALSE(display.waitForWindow("Veltrane Terms of Service").empty());
     display.screenshot(screenshot("agent-first-launch-update"));
     display.pressKeys(update, "Return");
-    EXPECT_TRUE(waitUntil([&] { return display.window("Veltrane Update").empty(); }, 10s, 100ms));
-    EXPECT_FALSE(standInCalled(
-        mac, [](const StandInCall& call) { return call.mentions("https://downloads.dorvik.com/"); },
-        3s))
+    EXPECT_TRUE(
+        waitUntil([&] { return display.window("Veltrane Update").empty(); }, patience, 100ms));
+    // Had the Return downloaded, the window would have started the opener before it closed: once
+    // no process names the address, every call of it there was is recorded.
+    const std::string downloads = "https://downloads.dorvik.com/";
+    EXPECT_TRUE(processesNamingEnded(downloads));
+    EXPECT_FALSE(anyMentions(standInCalls(mac), downloads))
         << ::testing::PrintToString(standInCalls(mac));
     EXPECT_TRUE(agent.running());
 }

@@ -182,17 +182,20 @@ TEST_F(CheckForUpdates, ACheckThatNoServiceAnsweredFailsWithStatusOne) {
     }
 }
 
-// The Mac's ToolTimeLimit caps the tools of the check: a hung softwareupdate is stopped within
-// seconds, and the check records the failed listing and ends.
+// The Mac's ToolTimeLimit caps softwareupdate, which hangs: it is stopped within seconds, and the
+// check records the failed listing and ends. The check's other tools keep their limits.
 TEST_F(CheckForUpdates, AHungSoftwareupdateIsStoppedAtTheMacsToolTimeLimit) {
-    // As --tool-time-limit 1 makes it, beside the service already running.
+    // As --tool-time-limit 1 --time-limited-tool /usr/sbin/softwareupdate make it, beside the
+    // service already running.
     const auto machine = mac.onHost("/private/var/db/simulated-machine.plist");
     auto facts = readText(machine);
-    facts.insert(facts.find("<dict>") + 6, "<key>ToolTimeLimit</key><string>1</string>");
+    facts.insert(facts.find("<dict>") + 6, "<key>ToolTimeLimit</key><string>1</string>"
+                                           "<key>TimeLimitedTool</key>"
+                                           "<string>/usr/sbin/softwareupdate</string>");
     writeFile(machine, facts);
     deploy();
     service.reply("primary", updateInfoReply("15.2", releasedDaysAgo(8))); // 3 days past
-    writeFile(mac.onHost("/private/var/db/stand-ins/softwareupdate/--list.sleep"), "30");
+    writeFile(mac.onHost("/private/var/db/stand-ins/softwareupdate/--list.sleep"), "600");
     const auto run = mac.run({"--check-for-updates"}, RunAs::Root);
     EXPECT_EQ(run.exitStatus, 0) << run.standardError;
     EXPECT_TRUE(has(run.logLines, "⏱️  Time limit ended softwareupdate --list: "

@@ -201,7 +201,7 @@ TEST_F(ClearNudge, StopsNudgeAndUnloadsItsLaunchAgentForTheConsoleUser) {
 }
 
 // A killall that cannot start, or that hangs and is stopped at its limit (the Mac's cap makes it
-// 1 s), fails the command; the LaunchAgent is still unloaded.
+// 1 s, for killall alone), fails the command; the LaunchAgent is still unloaded.
 TEST_F(ClearNudge, AKillallThatCannotStartOrHangsFailsTheCommand) {
     struct Case {
         std::string name;
@@ -217,9 +217,9 @@ TEST_F(ClearNudge, AKillallThatCannotStartOrHangsFailsTheCommand) {
          "❌ CLI clearNudge: cannot start /usr/bin/killall: No such file or directory",
          false},
         {"hangs",
-         {"--tool-time-limit", "1"},
+         {"--tool-time-limit", "1", "--time-limited-tool", "/usr/bin/killall"},
          [](const MacUnderTest& mac) {
-             writeFile(mac.onHost(standIns + "/killall/-u.sleep"), "30");
+             writeFile(mac.onHost(standIns + "/killall/-u.sleep"), "600");
          },
          "❌ CLI clearNudge: /usr/bin/killall did not end within 1 s and was stopped",
          true},
@@ -306,9 +306,9 @@ TEST_F(ClearNudge, HandsLaunchctlACopyOnlyRootCanReachAndRemovesItHoweverLaunchc
         {"root's LaunchAgent in her folder", {}, true, "", 0},
         {"launchctl fails", {}, false, "status 5", 1},
         {"launchctl hangs and is stopped at its limit",
-         {"--tool-time-limit", "1"},
+         {"--tool-time-limit", "1", "--time-limited-tool", "/bin/launchctl"},
          false,
-         "sleep 30",
+         "sleep 600",
          1},
     };
     for (const auto& c : cases) {

@@ -104,15 +104,19 @@ TEST_F(HostileService, AHugeReplyIsNotReadToItsEndNorLoggedWhole) {
     }
 }
 
-// The command's background process holds its standard error for a minute; the run does not wait
-// for it, and Nudge is handed the Mac.
+// The command's background process holds its output until the test lets it go, after the run: the
+// run does not wait for it, and Nudge is handed the Mac.
 TEST_F(HostileService, ACommandsEndEndsTheWaitForItsOutput) {
-    deploy(mac, [](settings::AppSettings& settings) {
-        settings.Main_Settings.front().customPastDueCommand = "sleep 60 & echo started";
+    const auto held = mac.root() / "held";
+    writeFile(held, "");
+    deploy(mac, [&](settings::AppSettings& settings) {
+        settings.Main_Settings.front().customPastDueCommand =
+            "(while [ -e '" + held.string() + "' ]; do sleep 0.1; done) & echo started";
     });
     service.reply("primary", updateInfoReply("15.2", releasedDaysAgo(30)));
     offer(mac, "15.2");
-    const auto run = mac.run({"--check-for-updates"}, RunAs::User, std::chrono::seconds(30));
+    const auto run = mac.run({"--check-for-updates"}, RunAs::User);
+    std::filesystem::remove(held);
     EXPECT_EQ(run.exitStatus, 0) << run.standardError;
     EXPECT_EQ(run.standardOutput, "🔍 Running update check...\nstarted\n✅ Update check complete.\n");
     EXPECT_TRUE(has(run.logLines, "✅ customPastDueCommand completed successfully (exit 0)"));

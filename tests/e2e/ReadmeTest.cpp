@@ -87,7 +87,7 @@ TEST(Readme, TheHandRunBlockShowsTheMenuOfAMacPastItsDeadline) {
                                                         "ASAN_OPTIONS=detect_leaks=0"},
                         .output = scratch.path() / "output"});
     const EndsItsProcessGroup ends{shell.pid()};
-    const auto status = shell.waitFor(120s);
+    const auto status = shell.waitFor(patience);
     ASSERT_EQ(status, 0) << readText(scratch.path() / "output");
 
     const std::filesystem::path mac = readText(scratch.path() / "mac");

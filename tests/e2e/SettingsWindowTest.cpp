@@ -5,6 +5,7 @@
 #include "testkit/AccessibleControls.hpp"
 #include "testkit/AgentUnderTest.hpp"
 #include "testkit/DisplayUnderTest.hpp"
+#include "testkit/HeldStandIn.hpp"
 #include "testkit/SettingsFiles.hpp"
 #include "testkit/StandInCalls.hpp"
 #include "testkit/WaitUntil.hpp"
@@ -67,7 +68,7 @@ public:
         if (auto failed = controls_.choose(*menu, "Settings…"); !failed.empty()) {
             return failed;
         }
-        window_ = display_.waitForWindow("Veltrane Settings", 10s);
+        window_ = display_.waitForWindow("Veltrane Settings");
         if (window_.empty()) {
             return "no Settings window";
         }
@@ -108,7 +109,7 @@ public:
     // of that name; false when no such panel came.
     bool choose(const std::string& title, const std::filesystem::path& path,
                 const std::string& field = "File name:") {
-        const auto panel = display_.waitForWindow(title, 10s);
+        const auto panel = display_.waitForWindow(title);
         if (panel.empty() || !controls_.focus("text", field).empty()) {
             return false;
         }
@@ -118,11 +119,11 @@ public:
     }
     // Dismisses the alert of that title with its button; false when none came or it stays.
     bool dismissAlert(const std::string& title) {
-        if (display_.waitForWindow(title, 10s).empty() ||
+        if (display_.waitForWindow(title).empty() ||
             !controls_.press("push button", "OK").empty()) {
             return false;
         }
-        return waitUntil([&] { return display_.window(title).empty(); }, 5s, 100ms);
+        return waitUntil([&] { return display_.window(title).empty(); }, patience, 100ms);
     }
 
     AgentUnderTest agent;
@@ -163,7 +164,7 @@ TEST_F(SettingsWindow, SavesFromTheMenuAndHandsTheAgentToLaunchdAndBack) {
         ASSERT_EQ(window.press(launchAgentSwitch), "");
         ASSERT_EQ(window.press(saveButton), "");
         // Switched on, the LaunchAgent installed: the agent leaves its place to launchd's.
-        EXPECT_EQ(window.agent.waitForExit(10s), 0) << window.agent.output();
+        EXPECT_EQ(window.agent.waitForExit(patience), 0) << window.agent.output();
         EXPECT_NE(window.agent.output().find("✅ Settings saved to plist at " + userSettings),
                   std::string::npos)
             << window.agent.output();
@@ -249,19 +250,32 @@ TEST_F(SettingsWindow, ExportsOneOfEachKind) {
     EXPECT_TRUE(window.agent.running());
 }
 
-// A package export runs pkgbuild off the window's thread: while it hangs, the window draws what
-// it is asked to and the tray icon's menu opens; the export ends with an alert once the Mac's
-// short time limit for tools has passed.
-TEST_F(SettingsWindow, AHangingPkgbuildLeavesTheWindowAndTheMenuLiveAndEndsWithATimeOutAlert) {
-    mac.remake({"--tool-time-limit", "15"});
-    writeFile(mac.onHost("/private/var/db/stand-ins/pkgbuild/default.sleep"), "60");
+// Starts the export of the standard package to alice's desktop; what went wrong, or "" once
+// pkgbuild runs.
+std::string exportTheStandardPackage(SettingsFromTheMenu& window, const MacUnderTest& mac) {
+    if (auto failed = window.open(); !failed.empty()) {
+        return failed + "\n" + window.agent.output() +
+               ::testing::PrintToString(window.agent.logLines());
+    }
+    if (auto failed = window.press(exportStandardPkg); !failed.empty()) {
+        return failed;
+    }
+    if (!window.choose("Generate Launch Agent Package", mac.onHost(desktop + "/Agent.pkg"))) {
+        return "no save panel took the package's place";
+    }
+    return standInCalled(mac,
+                         [](const StandInCall& call) { return call.tool == "/usr/bin/pkgbuild"; })
+               ? ""
+               : "pkgbuild did not start";
+}
+
+// A package export runs pkgbuild off the window's thread: while pkgbuild hangs (the test holds it),
+// the window draws what it is asked to and the tray icon's menu opens, and the export waits for
+// it; let go, it ends with its alert.
+TEST_F(SettingsWindow, AHangingPkgbuildLeavesTheWindowAndTheMenuLive) {
+    HeldStandIn pkgbuild(mac.root(), "pkgbuild");
     SettingsFromTheMenu window(*display, mac);
-    ASSERT_EQ(window.open(), "") << window.agent.output()
-                                 << ::testing::PrintToString(window.agent.logLines());
-    ASSERT_EQ(window.press(exportStandardPkg), "");
-    ASSERT_TRUE(window.choose("Generate Launch Agent Package", mac.onHost(desktop + "/Agent.pkg")));
-    ASSERT_TRUE(standInCalled(
-        mac, [](const StandInCall& call) { return call.tool == "/usr/bin/pkgbuild"; }));
+    ASSERT_EQ(exportTheStandardPackage(window, mac), "");
 
     EXPECT_EQ(window.enabled(exportStandardPkg), false) << "while pkgbuild runs";
     const ScreenBox belowTheTray{0, DisplayUnderTest::trayHeight, DisplayUnderTest::width,
@@ -276,16 +290,34 @@ TEST_F(SettingsWindow, AHangingPkgbuildLeavesTheWindowAndTheMenuLiveAndEndsWithA
             display->screenshot(main);
             return DisplayUnderTest::signature(main, belowTheTray) != extrasDrawn;
         },
-        10s, 250ms))
+        patience, 250ms))
         << "the window draws the section asked for";
     EXPECT_TRUE(window.openMenu());
     display->screenshot(screenshot("settings-menu-while-pkgbuild-hangs"));
     display->pressKeys("", "Escape");
-    EXPECT_TRUE(display->window("Export Failed").empty()) << "not before the time limit";
+    EXPECT_TRUE(display->window("Export Successful").empty()) << "not while pkgbuild is held";
+    EXPECT_TRUE(display->window("Export Failed").empty()) << "not while pkgbuild is held";
 
-    EXPECT_FALSE(display->waitForWindow("Export Failed", 30s).empty());
+    pkgbuild.release();
+    EXPECT_TRUE(window.dismissAlert("Export Successful"));
+    EXPECT_TRUE(std::filesystem::exists(mac.onHost(desktop + "/Agent.pkg")));
+    ASSERT_EQ(window.select("Extras"), "");
+    EXPECT_EQ(window.enabled(exportStandardPkg), true);
+    EXPECT_TRUE(window.agent.running());
+}
+
+// A pkgbuild that hangs past its limit, here the Mac's short one for pkgbuild alone, is stopped:
+// the export ends with an alert that says so, leaves no package and can be started again.
+TEST_F(SettingsWindow, APkgbuildStoppedAtItsTimeLimitEndsTheExportWithAnAlert) {
+    mac.remake({"--tool-time-limit", "2", "--time-limited-tool", "/usr/bin/pkgbuild"});
+    // Never let go: only the limit ends it.
+    const HeldStandIn pkgbuild(mac.root(), "pkgbuild");
+    SettingsFromTheMenu window(*display, mac);
+    ASSERT_EQ(exportTheStandardPackage(window, mac), "");
+
+    EXPECT_FALSE(display->waitForWindow("Export Failed").empty());
     EXPECT_TRUE(window.controls().shown(
-        "label", "/usr/bin/pkgbuild did not end within 15 s and was stopped"));
+        "label", "/usr/bin/pkgbuild did not end within 2 s and was stopped"));
     display->screenshot(screenshot("settings-pkgbuild-time-out-alert"));
     EXPECT_TRUE(window.dismissAlert("Export Failed"));
     EXPECT_FALSE(std::filesystem::exists(mac.onHost(desktop + "/Agent.pkg")));

@@ -69,7 +69,7 @@ std::string resultLine(const MacUnderTest& mac, std::size_t logStart) {
             last = lines.back();
             return true;
         },
-        10s, 50ms);
+        patience, 50ms);
     return last;
 }
 
@@ -104,7 +104,7 @@ TEST(UpdateVeltrane, ExitsAtOnceAndTheDetachedCheckLogsWhatItFound) {
         }
         const auto logStart =
             readText(mac.onHost("/private/var/log/com.dorvik.veltrane.log")).size();
-        const auto result = mac.run({"--update-veltrane"}, RunAs::User, 10s);
+        const auto result = mac.run({"--update-veltrane"}, RunAs::User);
         EXPECT_EQ(result.exitStatus, 0);
         EXPECT_EQ(result.standardOutput, "");
         ASSERT_FALSE(result.logLines.empty());
@@ -180,7 +180,7 @@ TEST(UpdateVeltrane, AHostileFeedIsAFailedCheckToldInOneLine) {
                                      : c.line;
         const auto log = mac.onHost("/private/var/log/com.dorvik.veltrane.log");
         const auto logStart = readText(log).size();
-        const auto result = mac.run({"--update-veltrane"}, RunAs::User, 10s);
+        const auto result = mac.run({"--update-veltrane"}, RunAs::User);
         EXPECT_EQ(result.exitStatus, 0);
         EXPECT_EQ(resultLine(mac, logStart), line);
         EXPECT_EQ(splitLines(readText(log).substr(logStart)),

@@ -59,7 +59,7 @@ public:
                 return std::exchange(last, drawn) == drawn && drawn != unlike &&
                        DisplayUnderTest::drawsSomething(picture, whole);
             },
-            20s, 250ms);
+            patience, 250ms);
         require(settled, name + " did not settle");
         std::cout << picture.string() << '\n';
         return last;
@@ -67,7 +67,7 @@ public:
     // The same of the window of that title, once shown.
     std::string takeWindow(const std::string& name, const std::string& title,
                            const std::string& unlike = "") const {
-        const auto window = display.waitForWindow(title, 20s);
+        const auto window = display.waitForWindow(title);
         require(!window.empty(), "no window " + title);
         const auto box = display.geometry(window);
         require(box.has_value(), "no place of " + title);
@@ -85,7 +85,7 @@ public:
             }
             return shown.has_value();
         };
-        require(waitUntil(agreed, 45s, 100ms), "the tray icon's menu did not open");
+        require(waitUntil(agreed, patience, 100ms), "the tray icon's menu did not open");
         return *shown;
     }
 
@@ -106,7 +106,7 @@ void makePictures(const std::filesystem::path& folder) {
     require(controls.press("check box", "I have read and agree to the Terms of Service"));
     require(controls.press("push button", "Agree"));
     require(agent.waitForLogLine("✅ Terms of Service agreed"), "the terms were not agreed");
-    require(agent.waitForLogLine("📊 Updated update status", 40s), "the launch's check did not end");
+    require(agent.waitForLogLine("📊 Updated update status"), "the launch's check did not end");
 
     const auto menu = pictures.menu();
     pictures.take("menu", {DisplayUnderTest::width - 420, 0, 420, 170});

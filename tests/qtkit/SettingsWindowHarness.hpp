@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plist/Codec.hpp"
+#include "qtkit/QtPatience.hpp"
 #include "qtkit/WindowThreads.hpp"
 #include "settings/DefaultSettings.hpp"
 #include "settings/SettingsCoding.hpp"
@@ -79,7 +80,7 @@ public:
         writeSettings(mac.onHost(path), settings);
         auto loaded = settings::AppSettingsLoader(platform).decodeSettingsPlist(path);
         controller_.presentSettings(std::get<settings::LoadedSettings>(std::move(loaded)));
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window(), qtPatience));
     }
     void openDefaults(const std::string& path = userSettings) {
         open(settings::defaultSettings(plist::Date{800'000'000}), path);
@@ -134,14 +135,14 @@ public:
         return nullptr;
     }
     // The same once it is shown, which a tool's run may take a while to get to on a busy
-    // machine; null after thirty seconds.
+    // machine; null after the tests' patience.
     template <class Dialog> Dialog* dialogOnceShown(const char* name = nullptr) const {
         Dialog* shown = nullptr;
         const auto isShown = [&] {
             shown = openDialog<Dialog>(name);
             return shown != nullptr;
         };
-        return QTest::qWaitFor(isShown, 30'000) ? shown : nullptr;
+        return QTest::qWaitFor(isShown, qtPatience) ? shown : nullptr;
     }
     // Presses the dialog's button that carries the text.
     void press(QWidget* dialog, const QString& text) {

@@ -3,6 +3,7 @@
 #include "agent/DetachedThreads.hpp"
 #include "agent/OffMainThread.hpp"
 #include "agent/ui/QtAgentLoop.hpp"
+#include "qtkit/QtPatience.hpp"
 
 #include <QObject>
 #include <QTest>
@@ -18,7 +19,7 @@ public:
     bool busy() const { return background_.busy(); }
     // Runs the event loop until no job runs, and what they posted back has run.
     void finish() {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !background_.busy(); }, 10000))
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !background_.busy(); }, qtPatience))
             << "a job still ran";
         QCoreApplication::processEvents();
     }

@@ -33,6 +33,10 @@ std::optional<ShownMenu::Item> menuItem(const std::string& line) {
     return item;
 }
 
+// How long the script waits for a control to be shown, in its seconds.
+const std::string waitingTime =
+    std::to_string(std::chrono::duration_cast<std::chrono::seconds>(patience).count());
+
 } // namespace
 
 const ShownMenu::Item* ShownMenu::item(const std::string& name) const {
@@ -56,11 +60,11 @@ std::string AccessibleControls::run(const std::string& verb,
 }
 
 std::string AccessibleControls::press(const std::string& role, const std::string& name) const {
-    return run("press", {role, name});
+    return run("press", {role, name, waitingTime});
 }
 
 std::string AccessibleControls::click(const std::string& role, const std::string& name) const {
-    const auto middle = run("extents", {role, name});
+    const auto middle = run("extents", {role, name, waitingTime});
     std::istringstream numbers(middle);
     int x = 0;
     int y = 0;
@@ -72,12 +76,12 @@ std::string AccessibleControls::click(const std::string& role, const std::string
 }
 
 std::string AccessibleControls::focus(const std::string& role, const std::string& name) const {
-    return run("focus", {role, name});
+    return run("focus", {role, name, waitingTime});
 }
 
 std::optional<bool> AccessibleControls::enabled(const std::string& role,
                                                 const std::string& name) const {
-    const auto answer = run("enabled", {role, name});
+    const auto answer = run("enabled", {role, name, waitingTime});
     if (answer != "yes" && answer != "no") {
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "testkit/DisplayUnderTest.hpp"
+#include "testkit/WaitUntil.hpp"
 
 #include <chrono>
 #include <optional>
@@ -26,7 +27,7 @@ struct ShownMenu {
 
 // The controls of the applications on a display, found as assistive technology finds them: by
 // their role ("push button", "check box", "list item", "text", "label") and accessible name,
-// among those shown. Each waits up to ten seconds for the control to be shown.
+// among those shown. Each waits for the control to be shown, at most the tests' patience.
 class AccessibleControls {
 public:
     explicit AccessibleControls(const DisplayUnderTest& display) : display_(display) {}
@@ -46,12 +47,11 @@ public:
     // the time (a loaded machine takes its time), clicked again every ten seconds while none
     // shows but never while one does; none when none shows.
     std::optional<ShownMenu> openMenu(const ScreenBox& at,
-                                      std::chrono::seconds within = std::chrono::seconds(10)) const;
+                                      std::chrono::seconds within = patience) const;
     // The menu of the application's tray icon (its windows are of that class), once the icon is
     // docked and a click on it opens the menu; none after the limit.
-    std::optional<ShownMenu>
-    openTrayMenu(const std::string& windowClass,
-                 std::chrono::seconds limit = std::chrono::seconds(45)) const;
+    std::optional<ShownMenu> openTrayMenu(const std::string& windowClass,
+                                          std::chrono::seconds limit = patience) const;
     // Clicks the menu's item of that name, as a person chooses it; what went wrong, or "".
     std::string choose(const ShownMenu& menu, const std::string& name) const;
 

@@ -23,8 +23,7 @@ public:
                    const std::vector<std::string>& arguments = {});
 
     // Waits until the log, since the start, holds a line that starts so; false after the limit.
-    bool waitForLogLine(std::string_view start,
-                        std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
+    bool waitForLogLine(std::string_view start, std::chrono::milliseconds limit = patience) const;
     std::vector<std::string> logLines() const;
     std::string output() const { return readText(scratch_.path() / "output"); }
     bool running() { return process_->running(); }

@@ -63,8 +63,9 @@ ChildProcess::ChildProcess(const Start& start) {
     }
 }
 
+// What is left at a test's end is not waited for long: its verdict is in.
 ChildProcess::~ChildProcess() {
-    stop();
+    stop(std::chrono::seconds(5));
 }
 
 bool ChildProcess::running() {

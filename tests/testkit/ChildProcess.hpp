@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testkit/WaitUntil.hpp"
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -31,7 +33,7 @@ public:
     // still runs.
     std::optional<int> waitFor(std::chrono::milliseconds limit);
     // Sends SIGTERM and waits, at most the limit, then kills; the exit status, -1 for a signal.
-    int stop(std::chrono::milliseconds limit = std::chrono::seconds(5));
+    int stop(std::chrono::milliseconds limit = patience);
     // Sends SIGKILL, as a crash would end it, so that nothing of its own runs, and waits for the
     // end; the exit status, -1 when the signal ended it.
     int kill();

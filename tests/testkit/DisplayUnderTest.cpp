@@ -68,9 +68,12 @@ DisplayUnderTest::DisplayUnderTest() {
     }
     const auto xvfb = shellOutput("command -v Xvfb");
     server_ = std::make_unique<ChildProcess>(ChildProcess::Start{
+        // -noreset: an X server resets when its last client leaves, refusing the clients that
+        // connect meanwhile. The tray host, connecting while one of the test's looks (xdotool)
+        // ended, was refused and never came, and no icon was ever docked.
         .argv = {xvfb.substr(0, xvfb.find('\n')), "-displayfd", std::to_string(pipe[1]), "-screen",
                  "0", std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten",
-                 "tcp"},
+                 "tcp", "-noreset"},
         .keepOpen = pipe[1]});
     ::close(pipe[1]);
     const auto number = readDisplayNumber(pipe[0]);
@@ -79,15 +82,23 @@ DisplayUnderTest::DisplayUnderTest() {
         throw std::runtime_error("Xvfb did not start");
     }
     name_ = ":" + number;
+    const auto trayErrors = session_.path() / "tray-errors";
     tray_ = std::make_unique<ChildProcess>(ChildProcess::Start{
         .argv = {"/bin/sh", "-c",
                  "DISPLAY=" + name_ +
                      " exec trayer --edge top --align right --widthtype request --height " +
-                     std::to_string(trayHeight) +
-                     " --tint 0xdddddd --transparent true --alpha 0"}});
-    // The tray host is ready once its window is shown.
-    waitUntil([this] { return !run("search --class trayer").empty(); }, std::chrono::seconds(20),
-              std::chrono::milliseconds(50));
+                     std::to_string(trayHeight) + " --tint 0xdddddd --transparent true --alpha 0"},
+        .error = trayErrors});
+    // The tray host is ready once its panel is shown.
+    if (!waitUntil(
+            [this] {
+                return !tray_->running() ||
+                       !run("search --onlyvisible --classname '^panel$'").empty();
+            },
+            patience, std::chrono::milliseconds(50)) ||
+        !tray_->running()) {
+        throw std::runtime_error("the tray host did not start: " + readText(trayErrors));
+    }
     startAccessibilitySession();
 }
 
@@ -103,8 +114,8 @@ void DisplayUnderTest::startAccessibilitySession() {
                                      bus_.path().string()},
                             .output = address,
                             .error = session_.path() / "errors"});
-    waitUntil([&] { return readText(address).find('\n') != std::string::npos; },
-              std::chrono::seconds(20), std::chrono::milliseconds(50));
+    waitUntil([&] { return readText(address).find('\n') != std::string::npos; }, patience,
+              std::chrono::milliseconds(50));
     const auto printed = readText(address);
     busAddress_ = printed.substr(0, printed.find('\n'));
     if (busAddress_.empty()) {

@@ -2,6 +2,7 @@
 
 #include "testkit/ChildProcess.hpp"
 #include "testkit/TemporaryFolder.hpp"
+#include "testkit/WaitUntil.hpp"
 
 #include <chrono>
 #include <filesystem>
@@ -62,7 +63,7 @@ public:
     std::string window(const std::string& title) const;
     // The same once it is shown, or "" after the limit.
     std::string waitForWindow(const std::string& title,
-                              std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
+                              std::chrono::milliseconds limit = patience) const;
     // The window's place on the screen; none when it has none.
     std::optional<ScreenBox> geometry(const std::string& window) const;
     void screenshot(const std::filesystem::path& png) const;
@@ -81,7 +82,7 @@ private:
     std::unique_ptr<ChildProcess> server_;
     std::unique_ptr<ChildProcess> tray_;
     TemporaryFolder bus_;     // the session bus's socket only
-    TemporaryFolder session_; // what the session prints
+    TemporaryFolder session_; // what the session and the tray host print
     std::unique_ptr<ChildProcess> accessibility_;
     std::string busAddress_;
 };

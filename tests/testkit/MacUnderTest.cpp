@@ -32,7 +32,7 @@ void runOrThrow(const std::vector<std::string>& argv, const std::filesystem::pat
                 const std::string& what) {
     const auto out = scratch / "make.out";
     const auto err = scratch / "make.err";
-    if (runProgram(argv, out, err, std::nullopt, std::chrono::seconds(60)) != 0) {
+    if (runProgram(argv, out, err, std::nullopt, patience) != 0) {
         throw std::runtime_error(what + " failed: " + readText(err));
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "testkit/TemporaryFolder.hpp"
+#include "testkit/WaitUntil.hpp"
 
 #include <chrono>
 #include <optional>
@@ -54,7 +55,7 @@ public:
     // Runs Veltrane with the arguments; as the user, privileges are dropped when the tests run as
     // root. A run that outlives the limit is killed.
     RunResult run(const std::vector<std::string>& arguments, RunAs as = RunAs::User,
-                  std::chrono::seconds limit = std::chrono::seconds(60)) const;
+                  std::chrono::seconds limit = patience) const;
 
     std::optional<std::string> file(std::string_view macPath) const;
 

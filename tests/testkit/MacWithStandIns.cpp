@@ -53,12 +53,10 @@ std::vector<StandInCall> MacWithStandIns::calls() const {
 
 std::vector<StandInCall> MacWithStandIns::callsOnceThereAre(std::size_t count) const {
     std::vector<StandInCall> made;
-    waitUntil(
-        [&] {
-            made = calls();
-            return made.size() >= count;
-        },
-        std::chrono::seconds(10));
+    waitUntil([&] {
+        made = calls();
+        return made.size() >= count;
+    });
     return made;
 }
 

@@ -39,10 +39,10 @@ public:
     // The calls of the stand-ins so far, in order.
     std::vector<StandInCall> calls() const;
     // The same once there are at least `count` (tools started without waiting take a moment),
-    // or after ten seconds.
+    // or after the tests' patience.
     std::vector<StandInCall> callsOnceThereAre(std::size_t count) const;
-    // The same once every tool this process started has ended, or after ten seconds: all the
-    // calls there will be, so that a test can see that none was made.
+    // The same once every tool this process started has ended, or after the tests' patience: all
+    // the calls there will be, so that a test can see that none was made.
     std::vector<StandInCall> callsOnceToolsEnded() const;
 
     // The simulated user's runtime state; none while there is no such file.

@@ -2,6 +2,7 @@
 
 #include "agent/DetachedThreads.hpp"
 #include "agent/OffMainThread.hpp"
+#include "testkit/WaitUntil.hpp"
 
 #include <chrono>
 #include <condition_variable>
@@ -33,9 +34,9 @@ public:
     }
 
     // Runs what the jobs post back until no job runs and nothing is left; false when jobs still
-    // ran after a minute (the uninstaller runs a dozen tools, slow on a busy machine).
+    // ran after the tests' patience.
     bool settle() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto deadline = std::chrono::steady_clock::now() + patience;
         for (;;) {
             // A job posts before it counts as ended: once none runs, all it posted is here.
             const bool ended = !background_.busy();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "testkit/MacUnderTest.hpp"
+#include "testkit/WaitUntil.hpp"
 
 #include <chrono>
 #include <functional>
@@ -36,9 +37,9 @@ std::vector<StandInCall> standInCalls(const MacUnderTest& mac);
 // Whether a call that matches is recorded within `limit` (a tool started without waiting takes a
 // moment).
 bool standInCalled(const MacUnderTest& mac, const std::function<bool(const StandInCall&)>& matches,
-                   std::chrono::milliseconds limit = std::chrono::seconds(10));
+                   std::chrono::milliseconds limit = patience);
 bool standInCalled(const MacUnderTest& mac, const StandInCall& call,
-                   std::chrono::milliseconds limit = std::chrono::seconds(10));
+                   std::chrono::milliseconds limit = patience);
 
 // Whether one of the calls mentions the text.
 bool anyMentions(const std::vector<StandInCall>& calls, std::string_view text);

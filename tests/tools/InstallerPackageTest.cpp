@@ -8,6 +8,7 @@
 #include "settings/DefaultSettings.hpp"
 #include "settings/DeploymentConfiguration.hpp"
 #include "settings/SettingsCoding.hpp"
+#include "testkit/HeldStandIn.hpp"
 #include "testkit/MacWithStandIns.hpp"
 #include "testkit/ShortTimeLimits.hpp"
 #include "tools/ExportActions.hpp"
@@ -275,28 +276,45 @@ TEST_F(InstallerPackageTest, TheActionsReportAFailureAndDoNothingWhenCancelled) 
     EXPECT_TRUE(prompts.panels.empty()) << "without settings there is nothing to package";
 }
 
+// A press returns while pkgbuild runs: here while the test holds it, so that a press that waited
+// for it would have returned only once it had ended. One that hangs past its limit, lowered to half
+// a second, is stopped, and the export fails with what it made removed.
 TEST_F(InstallerPackageTest, APkgbuildThatHangsIsStoppedAndTheExportFailsWithoutBlocking) {
-    mac.delay("pkgbuild", "default", std::chrono::seconds(30));
-    testing::ShortTimeLimits limits(platform.processes, std::chrono::milliseconds(500));
-    const auto hanging = limits.on(platform);
-    const auto limited = host.context(hanging);
+    testing::ShortTimeLimits limits(platform.processes, testing::patience);
+    const auto limited = host.context(limits.on(platform));
     ExportActions exports(limited, prompts);
-    prompts.choices = {desktop + "/Veltrane LaunchAgent.pkg"};
-    auto running = std::make_shared<int>();
-    const std::weak_ptr<const void> inProgress = running;
-
-    const auto pressed = std::chrono::steady_clock::now();
-    exports.generateLaunchAgentPKG(std::move(running));
-    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(400));
-    EXPECT_FALSE(inProgress.expired()) << "in progress while pkgbuild runs";
+    const auto package = desktop + "/Veltrane LaunchAgent.pkg";
+    // The press, and what tells whether its export is still in progress.
+    const auto press = [&] {
+        prompts.choices = {package};
+        auto running = std::make_shared<int>();
+        const std::weak_ptr<const void> inProgress = running;
+        exports.generateLaunchAgentPKG(std::move(running));
+        return inProgress;
+    };
+    {
+        const testing::HeldStandIn pkgbuild(mac.root(), "pkgbuild");
+        const auto inProgress = press();
+        EXPECT_TRUE(host.loop.busy()) << "pkgbuild still runs";
+        EXPECT_FALSE(inProgress.expired()) << "in progress while pkgbuild runs";
+    }
     host.settle();
+    EXPECT_TRUE(std::filesystem::exists(mac.onHost(package)));
+    std::filesystem::remove(mac.onHost(package));
+    host.out.str("");
 
+    limits.lower(std::chrono::milliseconds(500));
+    // Never let go: only the limit ends it.
+    const testing::HeldStandIn pkgbuild(mac.root(), "pkgbuild");
+    const auto inProgress = press();
+    host.settle();
     const std::string message = "/usr/bin/pkgbuild did not end within 500 ms and was stopped";
-    EXPECT_EQ(prompts.alerts(), std::vector{exportFailureAlert(message)});
+    ASSERT_FALSE(prompts.alerts().empty());
+    EXPECT_EQ(prompts.alerts().back(), exportFailureAlert(message));
     EXPECT_EQ(host.out.str(), "❌ Failed to generate launch agent pkg: " + message + "\n");
     EXPECT_TRUE(inProgress.expired());
     EXPECT_TRUE(workFolders(mac).empty());
-    EXPECT_FALSE(std::filesystem::exists(mac.onHost(desktop + "/Veltrane LaunchAgent.pkg")));
+    EXPECT_FALSE(std::filesystem::exists(mac.onHost(package)));
 }
 
 } // namespace

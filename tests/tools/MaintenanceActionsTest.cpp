@@ -5,6 +5,7 @@
 #include "plist/DateConversion.hpp"
 #include "settings/DefaultSettings.hpp"
 #include "settings/SettingsCoding.hpp"
+#include "testkit/HeldStandIn.hpp"
 #include "testkit/MacWithStandIns.hpp"
 #include "testkit/ShortTimeLimits.hpp"
 
@@ -59,33 +60,44 @@ TEST_F(MaintenanceActionsTest, ClearNudgeStopsNudgeUnloadsItsAgentWhenThereAndAl
                                         "✅ Nudge cleared via Clear Nudge button"}));
 }
 
+// The press returns while killall runs: here while the test holds it, so that a press that waited
+// for it would have returned only once it had ended.
 TEST_F(MaintenanceActionsTest, ClearNudgeShowsWhatCouldNotRunAndNeverBlocks) {
+    {
+        const testing::HeldStandIn killall(mac.root(), "killall");
+        actions.clearNudge();
+        EXPECT_TRUE(host.loop.busy()) << "killall still runs";
+        EXPECT_TRUE(prompts.alerts().empty()) << "while killall is held";
+    }
+    host.settle();
+    ASSERT_EQ(prompts.alerts().size(), 1U);
+
     const struct {
         const char* name;
         std::function<void()> prepare;
+        std::chrono::milliseconds limit; // of the tools it runs
         std::string failure;
     } cases[] = {
-        {"killall hangs", [&] { mac.delay("killall", "Nudge", std::chrono::seconds(30)); },
-         "/usr/bin/killall did not end within 2 s and was stopped"},
+        {"killall hangs", [&] { mac.delay("killall", "Nudge", std::chrono::seconds(600)); },
+         std::chrono::seconds(2), "/usr/bin/killall did not end within 2 s and was stopped"},
         {"launchctl is missing",
          [&] {
              std::filesystem::remove(mac.onHost("/private/var/db/stand-ins/killall/Nudge.sleep"));
              testing::writeFile(mac.onHost(nudgeAgent), "Nudge's agent");
              std::filesystem::remove(mac.onHost("/bin/launchctl"));
          },
-         "cannot start /bin/launchctl: No such file or directory"},
+         testing::patience, "cannot start /bin/launchctl: No such file or directory"},
     };
-    testing::ShortTimeLimits limits(platform.processes, std::chrono::seconds(2));
+    testing::ShortTimeLimits limits(platform.processes, testing::patience);
     auto hanging = host.context(limits.on(platform));
     MaintenanceActions maintenance(hanging, prompts);
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         row.prepare();
+        limits.lower(row.limit);
         mac.log.clear();
         const auto alerts = prompts.alerts().size();
-        const auto pressed = std::chrono::steady_clock::now();
         maintenance.clearNudge();
-        EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(250));
         host.settle();
         ASSERT_EQ(prompts.alerts().size(), alerts + 1);
         EXPECT_EQ(prompts.alerts().back(),

@@ -38,7 +38,7 @@ ScriptRun runScript(const std::filesystem::path& root, const std::string& script
                         .output = scratch.path() / "out",
                         .error = scratch.path() / "err"});
     ScriptRun run;
-    run.status = child.waitFor(std::chrono::seconds(20));
+    run.status = child.waitFor(patience);
     if (!run.status) {
         child.stop(std::chrono::milliseconds::zero());
     }

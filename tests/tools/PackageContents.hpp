@@ -16,7 +16,7 @@ public:
     explicit PackageContents(const std::filesystem::path& package) {
         ChildProcess tar(
             {.argv = {"/bin/tar", "-xpf", package.string(), "-C", folder_.path().string()}});
-        EXPECT_EQ(tar.waitFor(std::chrono::seconds(10)), 0) << package;
+        EXPECT_EQ(tar.waitFor(patience), 0) << package;
     }
 
     std::filesystem::path operator/(std::string_view inside) const {

@@ -3,6 +3,7 @@
 #include "BundleArchives.hpp"
 #include "FakePrompts.hpp"
 #include "ToolHost.hpp"
+#include "testkit/HeldStandIn.hpp"
 #include "testkit/TemporaryFolder.hpp"
 #include "tools/Sha256.hpp"
 #include "tools/UninstallerSteps.hpp"
@@ -772,19 +773,21 @@ TEST(Uninstaller, AMissingArchiveIsToldAtOnceAndCreatesNothing) {
 }
 
 // Quitting during the administrator prompt must not wait for it: the run is a job of the
-// process's one background, which the agent's end does not wait for.
+// process's one background, which the agent's end does not wait for. The click returns while the
+// test holds the prompt (osascript), so a click that waited for it would not have returned yet.
 TEST(Uninstaller, ARunIsAJobOfTheProcesssBackgroundAndTheClickReturnsAtOnce) {
     MacWithStandIns mac;
-    mac.delay("osascript", "-e", std::chrono::seconds(2));
     testing::ToolHost host;
     testing::FakePrompts prompts;
     const auto platform = mac.platform();
     const auto context = host.context(platform);
     Uninstaller uninstaller(context, prompts);
-    const auto clicked = std::chrono::steady_clock::now();
-    uninstaller.launchVeltraneUninstaller();
-    EXPECT_LT(std::chrono::steady_clock::now() - clicked, std::chrono::seconds(1));
-    EXPECT_TRUE(host.loop.busy());
+    {
+        const testing::HeldStandIn osascript(mac.root(), "osascript");
+        uninstaller.launchVeltraneUninstaller();
+        EXPECT_TRUE(host.loop.busy()) << "the prompt is still up";
+        EXPECT_FALSE(mac.logged("✅ Veltrane Uninstaller script completed successfully"));
+    }
     host.settle();
     EXPECT_TRUE(mac.logged("✅ Veltrane Uninstaller script completed successfully"));
 }

@@ -363,9 +363,12 @@ RootedProcessRunner::~RootedProcessRunner() {
 }
 
 ProcessRequest RootedProcessRunner::capped(const ProcessRequest& request) {
-    std::call_once(longestRunRead_, [this] { longestRun_ = toolTimeLimit(paths_); });
+    std::call_once(longestRunRead_, [this] {
+        longestRun_ = toolTimeLimit(paths_);
+        cappedTool_ = readPlistString(machinePlist(paths_), "TimeLimitedTool");
+    });
     auto result = request;
-    if (result.timeLimit && longestRun_) {
+    if (result.timeLimit && longestRun_ && (!cappedTool_ || *cappedTool_ == result.executable)) {
         result.timeLimit = std::min(*result.timeLimit, *longestRun_);
     }
     return result;

@@ -20,7 +20,8 @@ class Children;
 // bundle's folder, by its path relative to it. Standard input is /dev/null. Every child
 // gets the same small environment, never this process's own: PATH of the Mac's tool folders and
 // HOME of the process's user, both under the root, and LANG. A Mac whose machine facts hold
-// `ToolTimeLimit` (seconds) runs no child with a time limit longer than that. A captured stream is
+// `ToolTimeLimit` (seconds) runs no child with a time limit longer than that; with
+// `TimeLimitedTool` (a Mac path), that tool alone, the others keeping theirs. A captured stream is
 // read to its end while the child runs; only its first keptOutputBytes are kept.
 class RootedProcessRunner final : public ProcessRunner {
 public:
@@ -45,6 +46,7 @@ private:
     // Read at the first run: most commands start no child, and start faster without the read.
     std::once_flag longestRunRead_;
     std::optional<std::chrono::milliseconds> longestRun_;
+    std::optional<std::string> cappedTool_;
 };
 
 } // namespace veltrane::platform::simulated

@@ -6,6 +6,7 @@
 #include "agent/ui/TermsOfServiceWindow.hpp"
 #include "plist/DateConversion.hpp"
 #include "qt/agent/UiMac.hpp"
+#include "qtkit/QtPatience.hpp"
 #include "settings/DefaultSettings.hpp"
 #include "settings/SettingsCoding.hpp"
 #include "testkit/MacWithStandIns.hpp"
@@ -98,21 +99,21 @@ TEST(QtAgentWindows, TheFirstLaunchsUpdateStaysInFrontAndTheTermsFollowWhenItClo
     auto& update = *windows.selfUpdate();
     auto& terms = *windows.termsOfService();
     EXPECT_TRUE(terms.isVisible());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&update));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&update, testing::qtPatience));
     QApplication::processEvents(); // the activations queued after the update's
     EXPECT_EQ(QApplication::activeWindow(), &update);
 
     QTest::mouseClick(&update.closeButton(), Qt::LeftButton); // Later
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&terms));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&terms, testing::qtPatience));
     EXPECT_EQ(QApplication::activeWindow(), &terms);
 
     // Without a result window the terms come to the front at once; a later close of one started
     // from the menu does not bring them back.
     terms.close();
     windows.showTermsOfServiceAfterSelfUpdateResult();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&terms));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&terms, testing::qtPatience));
     windows.showSelfUpdateResult({Outcome::upToDate, "1.0.0", std::nullopt, {}}, CheckStart::asked);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&update));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&update, testing::qtPatience));
     terms.close();
     QTest::mouseClick(&update.closeButton(), Qt::LeftButton);
     QApplication::processEvents(); // what the close queued

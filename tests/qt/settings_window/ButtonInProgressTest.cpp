@@ -1,5 +1,7 @@
 #include "settings_window/view/ButtonInProgress.hpp"
 
+#include "qtkit/QtPatience.hpp"
+
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -32,7 +34,7 @@ TEST(ButtonInProgress, HoldsEveryButtonOfTheRunningActionUntilItsTokenGoes) {
         if (releasedOffTheMainThread) {
             std::thread([token = std::move(token)]() mutable { token.reset(); }).join();
             EXPECT_FALSE(rebuilt->isEnabled()) << "reached through the main loop only";
-            EXPECT_TRUE(QTest::qWaitFor([&] { return rebuilt->isEnabled(); }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return rebuilt->isEnabled(); }, testing::qtPatience));
         } else {
             token.reset();
             EXPECT_TRUE(rebuilt->isEnabled());

@@ -1,5 +1,7 @@
 #include "settings_window/view/Dialogs.hpp"
 
+#include "qtkit/QtPatience.hpp"
+
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -59,7 +61,7 @@ TEST(Dialogs, AnAlertTooLongForTheScreenScrollsItsTextWithItsButtonOnScreen) {
         dialogs::showAlert(nullptr, AlertStyle::Critical, "Export Failed", c.text);
         QPointer<QMessageBox> box = shownAlert();
         ASSERT_NE(box, nullptr) << c.name;
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(box)) << c.name;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box, testing::qtPatience)) << c.name;
         EXPECT_EQ(box->informativeText(), c.text) << c.name;
         const auto screen = box->screen()->availableGeometry();
         EXPECT_TRUE(screen.contains(box->frameGeometry())) << c.name;

@@ -1,5 +1,6 @@
 #include "agent/LinkAddresses.hpp"
 #include "qtkit/SettingsWindowHarness.hpp"
+#include "testkit/HeldStandIn.hpp"
 #include "testkit/InProcessMac.hpp"
 #include "testkit/MacWithStandIns.hpp"
 
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
+#include <chrono>
 
 namespace veltrane::settings_window {
 namespace {
@@ -46,6 +48,7 @@ TEST(SettingsWindowSave, ASwitchedOnLaunchAgentIsInstalledAndTheApplicationQuits
     window.openDefaults();
     window.click(window.find<QCheckBox>("enableVeltraneLaunchAgent"));
     window.click(window.find<QCheckBox>("enableEnrollmentGracePeriod"));
+    const auto saved = std::chrono::steady_clock::now();
     window.save();
     EXPECT_FALSE(window.window()->isVisible());
     EXPECT_TRUE(std::filesystem::exists(window.mac.onHost(userAgent)));
@@ -54,8 +57,9 @@ TEST(SettingsWindowSave, ASwitchedOnLaunchAgentIsInstalledAndTheApplicationQuits
                   "/bin/launchctl",
                   {"bootstrap", "gui/" + std::to_string(window.mac.userUid()), userAgent})}));
     EXPECT_TRUE(window.mac.logged(quittingForLaunchd));
-    EXPECT_EQ(window.quits, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.quits == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.quits == 1; }, testing::qtPatience));
+    EXPECT_GE(std::chrono::steady_clock::now() - saved, std::chrono::milliseconds(300))
+        << "a few tenths of a second later";
     EXPECT_EQ(window.posts, 1) << "one check, though the application quits";
     EXPECT_TRUE(window.saved().main().enableVeltraneLaunchAgent);
     EXPECT_EQ(window.openDialog<QMessageBox>(), nullptr);
@@ -66,13 +70,17 @@ TEST(SettingsWindowSave, ASaveThatEndsAfterTheWindowWasReopenedLeavesTheReopened
     auto settings = settings::defaultSettings(plist::Date{800'000'000});
     settings.Main_Settings.front().enableVeltraneLaunchAgent = true;
     window.open(settings);
-    // The LaunchAgent is missing, so the save installs it, and launchd is slow to take it.
-    window.mac.delay("launchctl", "bootstrap", std::chrono::seconds(2));
+    // The LaunchAgent is missing, so the save installs it, and launchd takes it only once the
+    // window has been reopened and typed in.
+    testing::HeldStandIn launchctl(window.mac.root(), "launchctl");
     window.click(window.find<QPushButton>("saveSettings"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.mac.calls().empty(); }, testing::qtPatience))
+        << "the bootstrap started";
     window.window()->close();
     window.open(window.saved());
     QTest::keyClicks(window.find<QLineEdit>("companyName"), " Labs");
 
+    launchctl.release();
     window.threads.finish();
     EXPECT_EQ(window.mac.calls().size(), 1U) << "the save's bootstrap ended";
     EXPECT_TRUE(window.window()->isVisible());

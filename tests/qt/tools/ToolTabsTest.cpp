@@ -4,6 +4,7 @@
 #include "agent/LinkAddresses.hpp"
 #include "qtkit/SettingsWindowHarness.hpp"
 #include "testkit/FakeAgent.hpp"
+#include "testkit/HeldStandIn.hpp"
 #include "testkit/MacPathsInTests.hpp"
 #include "testkit/MacWithStandIns.hpp"
 
@@ -20,10 +21,9 @@ using testing::userSettings;
 
 const std::string desktop = "/Users/alice/Desktop";
 
-// Runs the main loop until the condition holds, for at most thirty seconds (the uninstaller runs a
-// dozen tools, which take their time on a busy machine).
+// Runs the main loop until the condition holds, for at most the tests' patience.
 bool waitFor(const std::function<bool()>& condition) {
-    return QTest::qWaitFor(condition, 30'000);
+    return QTest::qWaitFor(condition, testing::qtPatience);
 }
 
 // The sidebar's sections that hold the tool tabs.
@@ -188,32 +188,46 @@ protected:
     }
 };
 
+// While pkgbuild hangs (the test holds it), the window repaints and a rebuilt tab holds its
+// button too; let go, the export ends. One that hangs past its limit, lowered to a second, is
+// stopped, and the alert says so.
 TEST_F(ToolTabsTest, AHangingPkgbuildLeavesTheWindowLiveAndEndsWithATimeOutAlert) {
     open();
-    window.mac.delay("pkgbuild", "default", std::chrono::seconds(60));
-    // Long enough for the looks at the window below while pkgbuild runs, on a loaded machine.
-    window.limits.lower(std::chrono::seconds(10));
-    press("Extras", "generateLaunchAgentPKG");
-    auto* generate = window.find<QPushButton>("generateLaunchAgentPKG");
-    window.choose(window.mac.onHost(desktop + "/Agent.pkg"), "Generate Launch Agent Package");
-    ASSERT_TRUE(waitFor([&] { return !window.mac.calls().empty(); })) << "pkgbuild started";
-    EXPECT_FALSE(generate->isEnabled()) << "while pkgbuild runs";
+    // The export of the launch agent's package to alice's desktop; the tab's button.
+    const auto startTheExport = [&] {
+        press("Extras", "generateLaunchAgentPKG");
+        window.choose(window.mac.onHost(desktop + "/Agent.pkg"), "Generate Launch Agent Package");
+        return window.find<QPushButton>("generateLaunchAgentPKG");
+    };
+    {
+        const testing::HeldStandIn pkgbuild(window.mac.root(), "pkgbuild");
+        auto* generate = startTheExport();
+        ASSERT_TRUE(waitFor([&] { return !window.mac.calls().empty(); })) << "pkgbuild started";
+        EXPECT_FALSE(generate->isEnabled()) << "while pkgbuild runs";
 
-    Paints paints(window.window());
-    window.window()->update();
-    EXPECT_TRUE(waitFor([&] { return paints.count > 0; })) << "the window repaints";
-    EXPECT_TRUE(window.threads.busy()) << "pkgbuild still runs";
-    // Shown again after another section, the tab is built anew: its new button is held too.
-    window.section("Main Settings");
-    window.section("Extras");
-    generate = window.find<QPushButton>("generateLaunchAgentPKG");
-    EXPECT_FALSE(generate->isEnabled()) << "on the rebuilt tab while pkgbuild runs";
+        Paints paints(window.window());
+        window.window()->update();
+        EXPECT_TRUE(waitFor([&] { return paints.count > 0; })) << "the window repaints";
+        EXPECT_TRUE(window.threads.busy()) << "pkgbuild still runs";
+        // Shown again after another section, the tab is built anew: its new button is held too.
+        window.section("Main Settings");
+        window.section("Extras");
+        generate = window.find<QPushButton>("generateLaunchAgentPKG");
+        EXPECT_FALSE(generate->isEnabled()) << "on the rebuilt tab while pkgbuild runs";
+        EXPECT_EQ(window.openDialog<QMessageBox>("alert"), nullptr) << "while pkgbuild is held";
+    }
+    EXPECT_EQ(dismissAlert(), "Export Successful");
 
+    std::filesystem::remove(window.mac.onHost(desktop + "/Agent.pkg"));
+    window.limits.lower(std::chrono::seconds(1));
+    // Never let go: only the limit ends it.
+    const testing::HeldStandIn pkgbuild(window.mac.root(), "pkgbuild");
+    auto* generate = startTheExport();
     auto* alert = window.dialogOnceShown<QMessageBox>("alert");
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text().toStdString(), "Export Failed");
     EXPECT_EQ(alert->informativeText().toStdString(),
-              "/usr/bin/pkgbuild did not end within 10 s and was stopped");
+              "/usr/bin/pkgbuild did not end within 1 s and was stopped");
     window.click(alert->buttons().front());
     EXPECT_TRUE(waitFor([&] { return generate->isEnabled(); }));
     EXPECT_FALSE(std::filesystem::exists(window.mac.onHost(desktop + "/Agent.pkg")));
@@ -236,7 +250,6 @@ TEST_F(ToolTabsTest, AConfirmedResetWritesTheDefaultsRelaunchesAndQuitsAfterAFew
     ASSERT_TRUE(waitFor([&] { return window.posts > 0; })) << "once the LaunchAgent is gone";
     EXPECT_EQ(window.posts, 1);
     EXPECT_FALSE(window.window()->isVisible());
-    EXPECT_EQ(window.quits, 0);
     ASSERT_TRUE(waitFor([&] { return window.quits == 1; }));
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(300));
 }

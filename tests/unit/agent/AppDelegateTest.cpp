@@ -314,19 +314,21 @@ TEST(AppDelegate, ARunAskedForDuringTheHoldStartsWhenItEndsWithNothingRemoved) {
 }
 
 // While a check runs the status menu is detached: a hung tool would leave the person without a
-// menu and refuse every later check. On a Mac whose ToolTimeLimit is 1 s, the launch's check hangs
-// on the softwareupdate --list that verifies an update past its deadline.
+// menu and refuse every later check. On a Mac whose ToolTimeLimit is 1 s for softwareupdate alone
+// (the check's other tools keep their limits on a busy machine), the launch's check hangs on the
+// softwareupdate --list that verifies an update past its deadline.
 TEST(AppDelegate, ACheckWithAHungToolEndsAtItsLimitGivesTheMenuBackAndLetsTheNextOneStart) {
     AgentOn<testing::MacWithStandIns> agent(
         testing::RunAs::User,
-        std::vector<std::string>{"--system-version", "15.1", "--tool-time-limit", "1"});
+        std::vector<std::string>{"--system-version", "15.1", "--tool-time-limit", "1",
+                                 "--time-limited-tool", "/usr/sbin/softwareupdate"});
     agent.writeSettings([](settings::AppSettings& s) {
         s.Main_Settings.front().termsOfServiceAgreed = true;
         s.Main_Settings.front().enableEnrollmentGracePeriod = false;
     });
     const std::chrono::sys_days released{std::chrono::year{2026} / 6 / 1};
     testing::serviceNames(agent.mac.http, "15.2", released);
-    agent.mac.delay("softwareupdate", "--list", 30s);
+    agent.mac.delay("softwareupdate", "--list", 600s);
     agent.launch();
     agent.loop.advance();
     ASSERT_EQ(agent.background.jobs.size(), 1U);

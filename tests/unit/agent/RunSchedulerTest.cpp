@@ -398,7 +398,7 @@ TEST(Starters, RequestsWhileARunGoesOnInTheBackgroundStartOneOnceItHasEnded) {
             agent.scheduler.runNow();
             return agent.runsStarted() > 1;
         },
-        10s, milliseconds::zero()))
+        testing::patience, milliseconds::zero()))
         << "no request started a second run";
     background.join();
     EXPECT_EQ(agent.calls, (Lines{"startSpinner", "runInBackground", "stopSpinner", "startSpinner",

@@ -4,6 +4,7 @@
 #include "testkit/MacWithStandIns.hpp"
 #include "testkit/SettingsFiles.hpp"
 #include "testkit/UpdateInfoReplies.hpp"
+#include "testkit/WaitUntil.hpp"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -15,9 +16,15 @@ namespace {
 
 using namespace std::chrono;
 
-// A check that outlasts the command line's limit ends the process, and the tool it waits for
-// ends with it: a hung softwareupdate, whose own limit is minutes away, is left behind by no run.
-TEST(CheckForUpdatesTimeLimit, EndsTheProcessWithTheToolsTheCheckWaitsFor) {
+// How a run of the command with the time limit given ended on a Mac whose softwareupdate --list
+// hangs, and the tool its check called last.
+struct LimitedRun {
+    int status = -1; // the exit status; -1: it did not exit
+    std::string lastTool;
+    bool toolsEnded = false; // no tool of the Mac's runs after it
+};
+
+LimitedRun runWithin(seconds limit) {
     testing::MacWithStandIns mac(testing::RunAs::User, {"--system-version", "15.6"});
     auto settings = settings::defaultSettings(plist::Date{0});
     settings.Main_Settings.front().enableEnrollmentGracePeriod = false;
@@ -34,19 +41,35 @@ TEST(CheckForUpdatesTimeLimit, EndsTheProcessWithTheToolsTheCheckWaitsFor) {
     if (command == 0) {
         std::ostringstream out;
         std::ostringstream err;
-        // Long enough for the check to reach softwareupdate on a loaded machine, where the
-        // tools before it take seconds.
-        ::_exit(checkForUpdates({platform, out, err}, seconds(30)) == 0 ? 0 : 1);
+        ::_exit(checkForUpdates({platform, out, err}, limit) == 0 ? 0 : 1);
     }
-    ASSERT_GT(command, 0);
+    LimitedRun run;
     int status = 0;
-    ASSERT_EQ(::waitpid(command, &status, 0), command);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2);
+    if (command > 0 && ::waitpid(command, &status, 0) == command && WIFEXITED(status)) {
+        run.status = WEXITSTATUS(status);
+    }
     const auto calls = mac.calls();
-    ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.back().tool, "/usr/sbin/softwareupdate");
-    EXPECT_TRUE(testing::processesNamingEnded(mac.root().string()));
+    run.lastTool = calls.empty() ? "" : calls.back().tool;
+    run.toolsEnded = testing::processesNamingEnded(mac.root().string());
+    return run;
+}
+
+// A check that outlasts the command line's limit ends the process, and the tool it waits for
+// ends with it: a hung softwareupdate, whose own limit is minutes away, is left behind by no run.
+// What the verdict rests on is a run whose limit ended while the check waited for softwareupdate;
+// a limit that ends before the check gets there, as on a loaded machine the tools before it can
+// take seconds, is tried again twice as long.
+TEST(CheckForUpdatesTimeLimit, EndsTheProcessWithTheToolsTheCheckWaitsFor) {
+    for (seconds limit{2};; limit *= 2) {
+        SCOPED_TRACE(limit.count());
+        const auto run = runWithin(limit);
+        EXPECT_EQ(run.status, 2) << "softwareupdate hangs: every check outlasts its limit";
+        EXPECT_TRUE(run.toolsEnded);
+        if (run.lastTool == "/usr/sbin/softwareupdate" || run.status != 2 || !run.toolsEnded) {
+            break;
+        }
+        ASSERT_LT(limit, testing::patience) << "the check never reached softwareupdate";
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "settings/RuntimeState.hpp"
 #include "testkit/MacPathsInTests.hpp"
 #include "testkit/MacWithStandIns.hpp"
+#include "testkit/WaitUntil.hpp"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -134,7 +135,7 @@ TEST(RunProcessCapturingOutput, IsTheStandardOutputAsText) {
         mac.answer("softwareupdate", "--list-full-installers", standardOutput, "an error\n",
                    status);
         EXPECT_EQ(runProcessCapturingOutput(mac.platform(), softwareupdate,
-                                            {"--list-full-installers"}, std::chrono::seconds(30))
+                                            {"--list-full-installers"}, testing::patience)
                       .text,
                   result);
         EXPECT_EQ(mac.calls(),
@@ -149,7 +150,7 @@ TEST(RunProcessForExitStatus, IsHowTheProgramEnded) {
         MacWithStandIns mac;
         mac.answer("softwareupdate", "--fetch-full-installer", "fetching\n", "", status);
         EXPECT_EQ(runProcessForExitStatus(mac.platform(), softwareupdate,
-                                          {"--fetch-full-installer"}, std::chrono::seconds(30)),
+                                          {"--fetch-full-installer"}, testing::patience),
                   status);
         EXPECT_EQ(mac.calls(),
                   std::vector{callByThisProcess(softwareupdate, {"--fetch-full-installer"})});
@@ -162,11 +163,11 @@ TEST(ProcessRunners, AProgramThatCannotStartIsAFailedRunWithoutOutput) {
     std::filesystem::remove(mac.onHost(softwareupdate));
     const auto platform = mac.platform();
     EXPECT_EQ(runProcessCapturingOutput(platform, softwareupdate, {"--list-full-installers"},
-                                        std::chrono::seconds(30))
+                                        testing::patience)
                   .text,
               "");
     EXPECT_EQ(runProcessForExitStatus(platform, softwareupdate, {"--fetch-full-installer"},
-                                      std::chrono::seconds(30)),
+                                      testing::patience),
               1);
     EXPECT_TRUE(mac.log.entries().empty());
 }

@@ -33,14 +33,17 @@ std::string stopped(const std::string& tool) {
     return tool + " did not end within 1 s and was stopped";
 }
 
-// One check on a Mac running 15.6 whose ToolTimeLimit lets no tool run longer than 1 s, and whose
-// stand-in `tool` (a Mac path) hangs on calls whose first argument is `key` (none: the case makes
-// it hang). The minor engine's service names 15.7, released so that the fake clock's day is
-// `count` days from the deadline; the Major Mode engine enforces 26 a week ahead.
+// One check on a Mac running 15.6 whose ToolTimeLimit lets `tool` (a Mac path) run no longer than
+// 1 s, and whose stand-in of it hangs on calls whose first argument is `key` (none: the case makes
+// it hang). The check's other tools keep their limits, so that a busy machine stops none of them.
+// The minor engine's service names 15.7, released so that the fake clock's day is `count` days from
+// the deadline; the Major Mode engine enforces 26 a week ahead.
 struct HungCheck {
-    HungCheck(const std::string& tool, const std::string& key, std::int64_t count) {
+    HungCheck(const std::string& tool, const std::string& key, std::int64_t count)
+        : mac{testing::RunAs::User,
+              {"--system-version", "15.6", "--tool-time-limit", "1", "--time-limited-tool", tool}} {
         if (!key.empty()) {
-            mac.delay(std::filesystem::path(tool).filename().string(), key, seconds(30));
+            mac.delay(std::filesystem::path(tool).filename().string(), key, seconds(600));
         }
         const auto sinceRelease = count + 5;
         testing::serviceNames(mac.http, "15.7", sys_days{year{2026} / 7 / 2} - days{sinceRelease});
@@ -56,8 +59,7 @@ struct HungCheck {
         return testing::holdsInOrder(mac.log.entries(), lines);
     }
 
-    testing::MacWithStandIns mac{testing::RunAs::User,
-                                 {"--system-version", "15.6", "--tool-time-limit", "1"}};
+    testing::MacWithStandIns mac;
     platform::Platform platform = mac.platform();
     settings::AppSettings settings = settings::defaultSettings(plist::Date{0});
     std::ostringstream output;
@@ -209,7 +211,7 @@ TEST(HungTools, EachIsStoppedAtItsLimitAndItsStepGoesOnAsForAToolThatCannotRun) 
         const auto limitEnded =
             (c.major ? majorTag : minorTag)
                 .line("⏱️  ", "Time limit ended " + c.label + ": " + stopped(c.tool));
-        EXPECT_TRUE(testing::waitUntil([&] { return check.mac.logged(limitEnded); }, seconds(10)))
+        EXPECT_TRUE(testing::waitUntil([&] { return check.mac.logged(limitEnded); }))
             << limitEnded << "\nin " << ::testing::PrintToString(check.mac.log.entries());
         const auto entries = check.mac.log.entries();
         EXPECT_EQ(std::ranges::count_if(entries,
@@ -218,7 +220,7 @@ TEST(HungTools, EachIsStoppedAtItsLimitAndItsStepGoesOnAsForAToolThatCannotRun) 
                                                    std::string::npos;
                                         }),
                   0);
-        // The hung tool waits 30 s: what runs no more was stopped.
+        // The hung tool waits 600 s: what runs no more was stopped.
         EXPECT_TRUE(testing::childProcessesEnded());
     }
 }

@@ -128,15 +128,12 @@ TEST(ShowEnrollmentNotification, TellsTheDaysLeftUnlessNotificationsAreOff) {
 // which the Mac's ToolTimeLimit shortens here.
 TEST(OpenPath, AnOpenerThatHangsIsStoppedAtItsLimitAndLogged) {
     MacWithStandIns mac{testing::RunAs::User, {"--tool-time-limit", "1"}};
-    mac.delay("open", "default", std::chrono::seconds(30));
+    mac.delay("open", "default", std::chrono::seconds(600));
     openPath(mac.platform(), "https://example.com/docs");
-    EXPECT_TRUE(testing::waitUntil(
-        [&] {
-            return mac.logged("⏱️  Time limit ended open: /usr/bin/open did not end within 1 s "
-                              "and was stopped");
-        },
-        std::chrono::seconds(10)))
-        << ::testing::PrintToString(mac.log.entries());
+    EXPECT_TRUE(testing::waitUntil([&] {
+        return mac.logged("⏱️  Time limit ended open: /usr/bin/open did not end within 1 s "
+                          "and was stopped");
+    })) << ::testing::PrintToString(mac.log.entries());
     EXPECT_TRUE(testing::childProcessesEnded());
 }
 

@@ -2,6 +2,7 @@
 
 #include "testkit/MacUnderTest.hpp"
 #include "testkit/ServiceUnderTest.hpp"
+#include "testkit/WaitUntil.hpp"
 
 #include <future>
 #include <gtest/gtest.h>
@@ -17,9 +18,9 @@ const std::string appKey = "simulated-app-key";
 
 class CurlHttpClientTest : public ::testing::Test {
 protected:
-    // The outcome of one GET, waited for.
+    // The outcome of one GET, waited for; `idle` is far beyond what a loaded machine takes.
     HttpOutcome get(CurlHttpClient& client, std::string url,
-                    std::chrono::milliseconds idle = 20'000ms) {
+                    std::chrono::milliseconds idle = testing::patience) {
         std::promise<HttpOutcome> outcome;
         auto task = client.get({std::move(url), {{"AppKey", appKey}}, idle},
                                [&](HttpOutcome answer) { outcome.set_value(std::move(answer)); });
@@ -42,7 +43,8 @@ TEST_F(CurlHttpClientTest, RepliesComeOverVerifiedHttps) {
 }
 
 TEST_F(CurlHttpClientTest, FailuresAreSortedForTheCaller) {
-    service.reply("slow", "[]", 200, 3000ms);
+    // Its reply comes long after the second without progress that the client waits at most.
+    service.reply("slow", "[]", 200, testing::patience);
     CurlHttpClient untrusting(mac.onHost("/etc/ssl/none.pem"));
     const struct {
         const char* name;
@@ -51,11 +53,12 @@ TEST_F(CurlHttpClientTest, FailuresAreSortedForTheCaller) {
         std::chrono::milliseconds idle;
         TransportFailure failure;
     } cases[] = {
-        {"a certificate the Mac does not trust", untrusting, service.baseURL("primary"), 20'000ms,
+        {"a certificate the Mac does not trust", untrusting, service.baseURL("primary"),
+         testing::patience, TransportFailure::Other},
+        {"nobody listening", trusting, "https://127.0.0.1:1/", testing::patience,
          TransportFailure::Other},
-        {"nobody listening", trusting, "https://127.0.0.1:1/", 20'000ms, TransportFailure::Other},
         {"plain HTTP, which would bare the key", trusting,
-         "http://127.0.0.1:" + std::to_string(service.port()) + "/primary/", 20'000ms,
+         "http://127.0.0.1:" + std::to_string(service.port()) + "/primary/", testing::patience,
          TransportFailure::Other},
         {"no progress within the idle time", trusting, service.baseURL("slow") + "items/15.1",
          1000ms, TransportFailure::TimedOut},
@@ -141,11 +144,12 @@ TEST_F(CurlHttpClientTest, ABodyOverTheLimitIsNotReadFurther) {
 }
 
 TEST_F(CurlHttpClientTest, ACancelledRequestNeverCompletes) {
-    service.reply("slow", "[]", 200, 1000ms);
+    // A reply so late that only the cancelling ends the transfer.
+    service.reply("slow", "[]", 200, testing::patience);
     std::atomic<bool> completed = false;
     {
         CurlHttpClient client(mac.onHost("/etc/ssl/cert.pem"));
-        auto task = client.get({service.baseURL("slow") + "items/15.1", {}, 20'000ms},
+        auto task = client.get({service.baseURL("slow") + "items/15.1", {}, testing::patience},
                                [&](HttpOutcome) { completed = true; });
         task->cancel();
     } // the client waits for its transfers

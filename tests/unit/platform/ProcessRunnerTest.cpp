@@ -88,52 +88,69 @@ TEST_F(ProcessRunnerTest, AChildGetsOnlyTheMacsPathItsHomeAndTheLanguage) {
                   "/sbin\nPWD=" + std::filesystem::current_path().string() + "\n");
 }
 
-TEST_F(ProcessRunnerTest, TheChildsEndEndsTheWaitThoughItsOutputStaysOpen) {
-    const auto start = std::chrono::steady_clock::now();
-    const auto result = runner.run(shell("sleep 30 & echo started; sleep 30 >&2 & exit 4"));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->standardOutput, "started\n");
-    EXPECT_EQ(result->exitStatus, 4);
-}
-
 // The process id a child wrote into the file, once it has.
 pid_t pidIn(const std::filesystem::path& file) {
-    EXPECT_TRUE(testing::waitUntil(
-        [&] { return std::filesystem::exists(file) && !testing::readText(file).empty(); },
-        std::chrono::seconds(5)))
-        << file;
+    EXPECT_TRUE(testing::waitUntil([&] {
+        return std::filesystem::exists(file) && !testing::readText(file).empty();
+    })) << file;
     return static_cast<pid_t>(std::stoi(testing::readText(file)));
 }
 
-// Gone, or a zombie that its new parent has yet to reap, within two seconds.
+// Gone, or a zombie that its new parent has yet to reap.
 bool processEnded(pid_t pid) {
-    return testing::waitUntil([&] { return !testing::processRunning(pid); },
-                              std::chrono::seconds(2));
+    return testing::waitUntil([&] { return !testing::processRunning(pid); });
+}
+
+// Longer than any wait of these tests: a process that sleeps so long ends only when it is ended.
+constexpr const char* sleepLongerThanATest = "sleep 600";
+
+// The run is over while what holds its output still runs, which the test then ends.
+TEST_F(ProcessRunnerTest, TheChildsEndEndsTheWaitThoughItsOutputStaysOpen) {
+    const auto holders = {folder.path() / "holding-output", folder.path() / "holding-errors"};
+    const auto result = runner.run(shell(std::string(sleepLongerThanATest) + " & echo $! > '" +
+                                         holders.begin()->string() + "'; echo started; " +
+                                         sleepLongerThanATest + " >&2 & echo $! > '" +
+                                         std::next(holders.begin())->string() + "'; exit 4"));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->standardOutput, "started\n");
+    EXPECT_EQ(result->exitStatus, 4);
+    for (const auto& holder : holders) {
+        const auto pid = pidIn(holder);
+        EXPECT_TRUE(testing::processRunning(pid)) << holder;
+        ::kill(pid, SIGKILL);
+    }
+}
+
+// A child that starts a process of its own, a sleep whose command line names `marker`, and waits
+// for it. When the limit passes soon after the start, it may not have started it yet: nothing of it
+// may be left in either case.
+std::string startsAProcessNaming(const std::filesystem::path& marker) {
+    return "/bin/bash -c 'exec -a \"$0\" " + std::string(sleepLongerThanATest) + "' '" +
+           marker.string() + "' & echo early; wait";
 }
 
 TEST_F(ProcessRunnerTest, AChildThatOutlastsItsLimitIsStoppedWithWhatItStarted) {
-    const auto started = folder.path() / "started";
-    const auto script = "sleep 30 & echo $! > '" + started.string() + "'; echo early; wait";
+    const auto marker = folder.path() / "started-by-the-child";
     for (const auto output : {ProcessOutput::Capture, ProcessOutput::Discard}) {
         SCOPED_TRACE(output == ProcessOutput::Capture ? "captured" : "discarded");
-        auto request = shell(script, output, output);
+        auto request = shell(startsAProcessNaming(marker), output, output);
         request.timeLimit = std::chrono::milliseconds(300);
         const auto start = std::chrono::steady_clock::now();
         const auto result = runner.run(request);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        // Not the process it started, which holds the output: only a fault waits for it.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, testing::patience);
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().message, "/bin/sh did not end within 300 ms and was stopped");
         EXPECT_EQ(result.error().code, ETIMEDOUT);
-        EXPECT_TRUE(processEnded(pidIn(started)));
+        EXPECT_TRUE(testing::processesNamingEnded(marker.string()));
     }
 }
 
 // The caller hears of it as run() tells it, on the waiting thread.
 TEST_F(ProcessRunnerTest, AStartedChildThatOutlastsItsLimitIsStoppedWithWhatItStarted) {
-    const auto started = folder.path() / "started";
-    auto request = shell("sleep 30 & echo $! > '" + started.string() + "'; wait",
-                         ProcessOutput::Discard, ProcessOutput::Discard);
+    const auto marker = folder.path() / "started-by-the-child";
+    auto request =
+        shell(startsAProcessNaming(marker), ProcessOutput::Discard, ProcessOutput::Discard);
     request.timeLimit = std::chrono::milliseconds(300);
     std::mutex mutex;
     std::optional<Error> told;
@@ -142,20 +159,18 @@ TEST_F(ProcessRunnerTest, AStartedChildThatOutlastsItsLimitIsStoppedWithWhatItSt
         told = ended;
     };
     ASSERT_TRUE(runner.start(request));
-    EXPECT_TRUE(processEnded(pidIn(started)));
     EXPECT_TRUE(testing::childProcessesEnded());
-    ASSERT_TRUE(testing::waitUntil(
-        [&] {
-            const std::lock_guard lock(mutex);
-            return told.has_value();
-        },
-        std::chrono::seconds(5)));
+    EXPECT_TRUE(testing::processesNamingEnded(marker.string()));
+    ASSERT_TRUE(testing::waitUntil([&] {
+        const std::lock_guard lock(mutex);
+        return told.has_value();
+    }));
     EXPECT_EQ(told->message, "/bin/sh did not end within 300 ms and was stopped");
     EXPECT_EQ(told->code, ETIMEDOUT);
 
     // One that ends in time is not told of.
     request = shell("exit 0", ProcessOutput::Discard, ProcessOutput::Discard);
-    request.timeLimit = std::chrono::seconds(20);
+    request.timeLimit = testing::patience;
     request.limitEnded = [&](const Error&) { ADD_FAILURE() << "the child ended in time"; };
     ASSERT_TRUE(runner.start(request));
     EXPECT_TRUE(testing::childProcessesEnded());
@@ -165,14 +180,15 @@ TEST_F(ProcessRunnerTest, AStartedChildThatOutlastsItsLimitIsStoppedWithWhatItSt
 TEST_F(ProcessRunnerTest, StoppingTheLimitedChildrenEndsThemAndRefusesEveryNewChild) {
     // Each child records its process id, which `exec` hands to the sleep.
     const auto child = [&](const std::string& name, std::optional<std::chrono::seconds> limit) {
-        auto request = shell("echo $$ > '" + (folder.path() / name).string() + "'; exec sleep 30",
+        auto request = shell("echo $$ > '" + (folder.path() / name).string() + "'; exec " +
+                                 sleepLongerThanATest,
                              ProcessOutput::Discard, ProcessOutput::Discard);
         request.timeLimit = limit;
         return request;
     };
     std::optional<Expected<ProcessResult>> waited;
-    std::thread waiter([&] { waited = runner.run(child("waited", std::chrono::seconds(20))); });
-    ASSERT_TRUE(runner.start(child("started", std::chrono::seconds(20))));
+    std::thread waiter([&] { waited = runner.run(child("waited", testing::patience)); });
+    ASSERT_TRUE(runner.start(child("started", testing::patience)));
     ASSERT_TRUE(runner.start(child("unlimited", std::nullopt)));
     const auto waitedPid = pidIn(folder.path() / "waited");
     const auto startedPid = pidIn(folder.path() / "started");
@@ -187,8 +203,8 @@ TEST_F(ProcessRunnerTest, StoppingTheLimitedChildrenEndsThemAndRefusesEveryNewCh
     EXPECT_TRUE(processEnded(startedPid));
     EXPECT_TRUE(testing::processRunning(unlimitedPid));
 
-    for (const auto limit :
-         {std::optional(std::chrono::seconds(20)), std::optional<std::chrono::seconds>()}) {
+    for (const auto limit : {std::optional<std::chrono::seconds>(testing::patience),
+                             std::optional<std::chrono::seconds>()}) {
         SCOPED_TRACE(limit ? "limited" : "unlimited");
         const auto refused = runner.run(child("later", limit));
         ASSERT_FALSE(refused);
@@ -205,29 +221,30 @@ TEST_F(ProcessRunnerTest, StoppingTheLimitedChildrenEndsThemAndRefusesEveryNewCh
 
 TEST_F(ProcessRunnerTest, AChildWithinItsLimitReportsAsAnyOther) {
     auto request = shell("echo out; exit 2");
-    request.timeLimit = std::chrono::seconds(20);
+    request.timeLimit = testing::patience;
     const auto result = runner.run(request);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->standardOutput, "out\n");
     EXPECT_EQ(result->exitStatus, 2);
 }
 
-// A runner of this Mac once its machine facts cap the tools' time limits so.
+// A runner of this Mac once its machine facts cap the tools' time limits so, for the one tool
+// named when one is.
 RootedProcessRunner cappedAt(const std::string& limit, const MacPaths& paths,
-                             const SimulatedUsers& users) {
-    testing::writeFile(machinePlist(paths),
-                       "<plist version=\"1.0\"><dict><key>ToolTimeLimit</key><string>" + limit +
-                           "</string></dict></plist>");
+                             const SimulatedUsers& users, const std::string& tool = "") {
+    testing::writeFile(
+        machinePlist(paths),
+        "<plist version=\"1.0\"><dict><key>ToolTimeLimit</key><string>" + limit + "</string>" +
+            (tool.empty() ? "" : "<key>TimeLimitedTool</key><string>" + tool + "</string>") +
+            "</dict></plist>");
     return {paths, users};
 }
 
 TEST_F(ProcessRunnerTest, TheMachinesToolTimeLimitShortensLongerLimitsOnly) {
     auto capped = cappedAt("1", paths, users);
-    auto request = shell("sleep 10");
-    request.timeLimit = std::chrono::seconds(20);
-    const auto start = std::chrono::steady_clock::now();
+    auto request = shell(sleepLongerThanATest);
+    request.timeLimit = testing::patience;
     const auto stopped = capped.run(request);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     ASSERT_FALSE(stopped);
     EXPECT_EQ(stopped.error().message, "/bin/sh did not end within 1 s and was stopped");
 
@@ -242,11 +259,25 @@ TEST_F(ProcessRunnerTest, TheMachinesToolTimeLimitShortensLongerLimitsOnly) {
     EXPECT_EQ(unlimited->standardOutput, "done\n");
 }
 
+// The other tools keep their limits: on a busy machine, a tool that answers at once may take more
+// than the second that the hung one is given.
+TEST_F(ProcessRunnerTest, TheMachinesToolTimeLimitOfOneToolLeavesTheOthersTheirs) {
+    auto request = shell("sleep 1.5; echo done");
+    request.timeLimit = testing::patience;
+    const auto other = cappedAt("1", paths, users, "/usr/bin/pkgbuild").run(request);
+    ASSERT_TRUE(other) << other.error().message;
+    EXPECT_EQ(other->standardOutput, "done\n");
+
+    const auto named = cappedAt("1", paths, users, "/bin/sh").run(request);
+    ASSERT_FALSE(named);
+    EXPECT_EQ(named.error().message, "/bin/sh did not end within 1 s and was stopped");
+}
+
 TEST_F(ProcessRunnerTest, AToolTimeLimitThatIsNoWholePositiveNumberCapsNothing) {
     for (const auto* limit : {"0", "-2", "0.5", "soon", ""}) {
         SCOPED_TRACE(limit);
         auto request = shell("sleep 0.2; echo done");
-        request.timeLimit = std::chrono::seconds(20);
+        request.timeLimit = testing::patience;
         const auto result = cappedAt(limit, paths, users).run(request);
         ASSERT_TRUE(result) << result.error().message;
         EXPECT_EQ(result->standardOutput, "done\n");

@@ -113,7 +113,7 @@ Made makeDeployment(const testing::TemporaryFolder& folder, const std::string& g
     testing::ChildProcess tool({.argv = {VELTRANE_MAKE_DEPLOYMENT, made.string(), password.string(),
                                          profileTemplate.string(), profile.string(), file.string()},
                                 .error = folder.path() / "error"});
-    const auto status = tool.waitFor(std::chrono::seconds(30)).value_or(-2);
+    const auto status = tool.waitFor(testing::patience).value_or(-2);
     const auto written =
         std::filesystem::exists(made)
             ? std::optional(plist::parseDictionary(testing::readText(made)).value())

@@ -3,6 +3,7 @@
 #include "platform/Files.hpp"
 #include "plist/Codec.hpp"
 #include "testkit/InProcessMac.hpp"
+#include "testkit/WaitUntil.hpp"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -243,7 +244,9 @@ TEST(RuntimeState, TheHomeComesFromTheUserDatabaseElseUsers) {
 
 // Writers in separate processes and on threads of this one, as the command line and the agent's
 // runs write, each counting up its own key: a lost update would leave some count short.
-// Meanwhile every read of the file must find a whole property list.
+// Meanwhile every read of the file must find a whole property list. An update that found the file
+// locked for longer than the store waits wrote nothing and is made again: the other writers keep
+// the lock almost all the time, for seconds on a busy machine, and the store waits only 10 s.
 TEST(RuntimeState, ConcurrentWritersLoseNoUpdateAndReadersSeeWholeFiles) {
     constexpr int processes = 4;
     constexpr int threads = 2;
@@ -252,17 +255,22 @@ TEST(RuntimeState, ConcurrentWritersLoseNoUpdateAndReadersSeeWholeFiles) {
     alice.putAlice(Dictionary{{"com.example.unknown", "kept"}});
     const auto countUp = [&alice](int writer) {
         const auto key = "writer" + std::to_string(writer);
-        bool ok = true;
-        for (std::int64_t round = 0; ok && round < rounds; ++round) {
-            ok = alice.store
-                     .update("alice",
-                             [&](Dictionary& state) {
-                                 const auto count = plist::valueOf<std::int64_t>(state, key);
-                                 state.insert_or_assign(key, count.value_or(0) + 1);
-                             })
-                     .hasValue();
+        const auto countOne = [&](Dictionary& state) {
+            const auto count = plist::valueOf<std::int64_t>(state, key);
+            state.insert_or_assign(key, count.value_or(0) + 1);
+        };
+        for (std::int64_t round = 0; round < rounds; ++round) {
+            const auto start = std::chrono::steady_clock::now();
+            auto updated = alice.store.update("alice", countOne);
+            while (!updated && updated.error().code == EWOULDBLOCK &&
+                   std::chrono::steady_clock::now() - start < testing::patience) {
+                updated = alice.store.update("alice", countOne);
+            }
+            if (!updated) {
+                return false;
+            }
         }
-        return ok;
+        return true;
     };
 
     // The processes first: a process that runs threads cannot fork safely.

@@ -2,6 +2,7 @@
 #include "testkit/MacUnderTest.hpp"
 #include "testkit/ServiceUnderTest.hpp"
 #include "testkit/TemporaryFolder.hpp"
+#include "testkit/WaitUntil.hpp"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -131,14 +132,15 @@ TEST(SimulatedServiceDelay, HoldsTheReplyBackButNeverItsOwnStop) {
     MacUnderTest mac;
     std::optional<ServiceUnderTest> service(std::in_place, mac.root());
     const auto appKey = plist::valueOf<std::string>(deployment(mac), "ServiceAppKey").value();
-    service->reply("primary", "[]", 200, 30'500ms);
+    // A stop that waited for the reply would outlast the patience of the test.
+    service->reply("primary", "[]", 200, 2 * patience);
     TrustingClient client(mac, *service);
     client.set_read_timeout(300ms);
     EXPECT_EQ(client.Get("/primary/items/15.1", {{"AppKey", appKey}}).error(),
               httplib::Error::Read);
     const auto stopping = std::chrono::steady_clock::now();
     service.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - stopping, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, patience);
 }
 
 } // namespace
