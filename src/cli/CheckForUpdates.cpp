@@ -98,8 +98,8 @@ int checkForUpdates(const CommandContext& context, std::chrono::seconds timeLimi
     case CheckEnd::outlasted:
         break;
     }
-    // The tools the check waits for end with it, not after it.
-    context.mac.processes.stopLimitedChildren();
+    // The check's tools and dialogs end with it, not after it.
+    context.mac.processes.stopChildren();
     const auto seconds = std::to_string(timeLimit.count());
     log.write("⚠️  CLI checkForUpdates: timed out waiting for engine after " + seconds + " s");
     context.err << "⚠️  Update check timed out after " << seconds << " seconds.\n";
