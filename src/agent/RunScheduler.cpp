@@ -184,6 +184,16 @@ void RunScheduler::hold(bool held) {
     startPending();
 }
 
+void RunScheduler::end() {
+    if (*running_) {
+        mac_.log.write("⏹️  The agent ends — the running update check ends with it");
+    }
+    if (std::exchange(pending_, Pending::none) != Pending::none) {
+        mac_.log.write("⏹️  The agent ends — the pending update check is dropped; the next "
+                       "agent's launch-time check takes its place");
+    }
+}
+
 void RunScheduler::pend(Pending request) {
     pending_ = std::max(pending_, request);
     mac_.log.write("⏸️  Scheduled work is held — the update check starts once it goes on");

@@ -48,6 +48,9 @@ public:
     // letting go starts it. The post-save run's hold-backs are tested when it starts, so that the
     // hold reads and writes no state.
     void hold(bool held);
+    // The agent ends with its children: the check that runs is told to end with it, and the one
+    // pending is dropped, for the next agent's launch-time check to take their place.
+    void end();
 
     // Anchors the schedule at today's run time of the loaded settings when asked and there is
     // one, else at now. Whether the anchor was written.

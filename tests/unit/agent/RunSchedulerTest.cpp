@@ -524,6 +524,35 @@ TEST(Hold, AMenuCheckThatWaitedForTheHoldAnchorsTheDayAsItStarts) {
     }
 }
 
+// A reset asks for a check 0.3 s before the agent ends: what runs and what waits then is not lost
+// without a word.
+TEST(Starters, TheAgentsEndTellsOfTheCheckThatRunsAndDropsTheOneThatWaits) {
+    const std::string running = "⏹️  The agent ends — the running update check ends with it";
+    const std::string dropped =
+        "⏹️  The agent ends — the pending update check is dropped; the "
+        "next agent's launch-time check takes its place";
+    const struct {
+        const char* name;
+        std::vector<Starter> requests;
+        Lines told;
+    } cases[] = {
+        {"nothing asked for", {}, {}},
+        {"a check running", {starters[2]}, {running}},
+        {"a check running, another waiting", {starters[2], menuCheck}, {running, dropped}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Agent agent;
+        for (const auto& request : c.requests) {
+            request.start(agent.scheduler);
+        }
+        agent.mac.log.clear();
+        agent.scheduler.end();
+        EXPECT_EQ(agent.mac.log.entries(), c.told);
+        agent.jobs.clear();
+    }
+}
+
 TEST(Starters, ACheckThatThrowsIsLoggedAndTheAgentStartsTheNextOne) {
     Agent agent;
     // The engine's first line.
