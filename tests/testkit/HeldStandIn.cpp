@@ -2,12 +2,10 @@
 
 #include "testkit/ChildProcesses.hpp"
 #include "testkit/TemporaryFolder.hpp"
-#include "testkit/WaitUntil.hpp"
 
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,18 +52,7 @@ HeldStandIn::~HeldStandIn() {
 }
 
 std::vector<pid_t> HeldStandIn::calls(std::size_t count, std::chrono::milliseconds limit) const {
-    std::vector<pid_t> pids;
-    waitUntil(
-        [&] {
-            pids.clear();
-            std::istringstream lines(readText(answers_ / "held.pids"));
-            for (std::string line; std::getline(lines, line);) {
-                pids.push_back(static_cast<pid_t>(std::stoi(line)));
-            }
-            return pids.size() >= count;
-        },
-        limit, std::chrono::milliseconds(50));
-    return pids;
+    return processIdsIn(answers_ / "held.pids", count, limit);
 }
 
 std::vector<pid_t> HeldStandIn::waiting() const {
