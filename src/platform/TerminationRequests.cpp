@@ -38,7 +38,11 @@ TerminationRequests::TerminationRequests(std::function<void(int signal)> request
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < signals_.size(); ++i) {
-        ::sigaction(signals_[i], &action, &previous_[i]);
+        // One this process was started to ignore (nohup's SIGHUP) stays ignored.
+        ::sigaction(signals_[i], nullptr, &previous_[i]);
+        if (previous_[i].sa_handler != SIG_IGN) {
+            ::sigaction(signals_[i], &action, nullptr);
+        }
     }
     // A zero byte is the destructor's: no request came.
     waiter_ = std::thread([fd = read_.get(), requested = std::move(requested)] {

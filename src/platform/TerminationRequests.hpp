@@ -11,8 +11,8 @@ namespace veltrane::platform {
 
 // While it lives, a request to end this process (SIGTERM, as launchd's bootout and kill send it,
 // SIGINT or SIGHUP) does not end it at once: `requested` runs, once, on a thread of its own, with
-// the signal, so that the process ends its work first. Once it is gone, those signals act as they
-// did before. One at a time per process.
+// the signal, so that the process ends its work first; one the process was started to ignore
+// stays ignored. Once it is gone, those signals act as they did before. One at a time per process.
 class TerminationRequests {
 public:
     explicit TerminationRequests(std::function<void(int signal)> requested);
