@@ -4,7 +4,7 @@
 
 namespace veltrane::agent {
 
-void relaunchApp(const platform::Platform& mac) {
+bool relaunchApp(const platform::Platform& mac) {
     // The paths reach the shell as positional parameters, so that none of their characters is
     // read as shell syntax. The opener is named as the process runner would start it, since the
     // shell cannot put the Mac's root in front of a path itself. No time limit, and handed over
@@ -19,10 +19,11 @@ void relaunchApp(const platform::Platform& mac) {
     const auto started = mac.processes.start(script);
     if (!started) {
         mac.log.write("❌ Failed to start relaunch script: " + started.error().message);
-        return;
+        return false;
     }
     mac.log.write("✅ Relaunch script started — will reopen in 3s");
     handOverAgentLock(mac);
+    return true;
 }
 
 } // namespace veltrane::agent

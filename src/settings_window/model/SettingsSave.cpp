@@ -42,13 +42,14 @@ HandOver handOverLaunchAgent(const platform::Platform& mac, bool enabled, bool w
                                       mac.http,  log,       mac.clock};
     const agent::UserLaunchAgent launchAgent(recorded);
     // Switched off, the application ends once the next one is on its way, whoever started it:
-    // the relaunch starts before the bootout, which ends an agent that launchd started.
+    // the relaunch starts before the bootout, which ends an agent that launchd started. Without
+    // a relaunch on its way, it stays.
     const bool switchedOff = wasEnabled && !enabled && !agent::systemLaunchAgentExists(recorded);
-    if (switchedOff) {
-        agent::relaunchApp(recorded);
+    const bool relaunched = switchedOff && agent::relaunchApp(recorded);
+    if (relaunched) {
         mac.log.write("🔄 Veltrane LaunchAgent disabling — app will be relaunched in 3s");
     }
-    HandOver handOver{.quit = switchedOff, .installFailure = std::nullopt};
+    HandOver handOver{.quit = relaunched, .installFailure = std::nullopt};
     const bool followsSwitch = agent::syncVeltraneLaunchAgent(recorded, launchAgent, enabled);
     if (!followsSwitch) {
         return handOver;

@@ -36,9 +36,9 @@ struct SaveHandlers {
 // switch off the main thread, then closes the window and, when that switch changed, hands the
 // application over to launchd (switched on: quits, but only once the LaunchAgent is really
 // installed) or to a new instance (switched off: starts the relaunch, before the LaunchAgent's
-// bootout, and quits, whoever started it). The save is in progress until the window closes. A
-// failed write leaves the file, the window, the LaunchAgent and the agent as they were and says
-// why. Does nothing in Managed Mode or before the window was presented.
+// bootout, and quits once it is on its way, whoever started it). The save is in progress until the
+// window closes. A failed write leaves the file, the window, the LaunchAgent and the agent as they
+// were and says why. Does nothing in Managed Mode or before the window was presented.
 void saveSettings(const SettingsWindowModel& model, const platform::Platform& mac,
                   const SaveHandlers& handlers, InProgress running = {});
 

@@ -39,6 +39,12 @@ TEST(SaveLaunchAgent, TheSwitchInstallsOrRemovesTheAgentAndHandsTheApplicationOv
         {"switched off: removed, then relaunched", true, false, false,
          [](testing::MacWithStandIns& mac) { testing::writeFile(mac.onHost(userAgent), "agent"); },
          false, Launchctl::Bootout, Afterwards::Relaunches, ""},
+        {"switched off but no relaunch on its way: removed, keeps running", true, false, false,
+         [](testing::MacWithStandIns& mac) {
+             testing::writeFile(mac.onHost(userAgent), "agent");
+             std::filesystem::remove(mac.onHost("/bin/sh"));
+         },
+         false, Launchctl::Bootout, Afterwards::KeepsRunning, ""},
         {"kept on: installed when missing", true, true, false, nullptr, true, Launchctl::Bootstrap,
          Afterwards::KeepsRunning, ""},
         {"a system agent forces the user agent out", false, true, true,
