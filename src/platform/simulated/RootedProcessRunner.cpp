@@ -249,11 +249,28 @@ Termination terminationOf(int status) {
     return {WEXITSTATUS(status), 0};
 }
 
+// Reaps the child. A child is forgotten before it is reaped: until then neither its process id nor
+// its group's can go to another process, so that stopping the children reaches none of those.
 Termination waitFor(pid_t pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return terminationOf(status);
+}
+
+// Waits for the child's end, leaving it to be reaped.
+void awaitEnd(pid_t pid) {
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 &&
+           errno == EINTR) {
+    }
+}
+
+// Whether the child has ended, leaving it to be reaped.
+bool hasEnded(pid_t pid) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid;
 }
 
 // How often a child whose pipes stay open is looked at, and how long its pipes are still read
@@ -267,9 +284,9 @@ int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
     return static_cast<int>(std::max<std::int64_t>(left.count(), 0));
 }
 
-// Reaps the started child, stopping it and what it started first should it outlast `limit`;
-// whether it did.
-bool reapWithin(pid_t pid, std::chrono::milliseconds limit) {
+// Waits for the started child's end, stopping it and what it started first should it outlast
+// `limit`; whether it did. Leaves it to be reaped.
+bool awaitEndWithin(pid_t pid, std::chrono::milliseconds limit) {
     bool outlasted = false;
     const FileDescriptor handle(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     if (handle.get() >= 0) {
@@ -283,14 +300,14 @@ bool reapWithin(pid_t pid, std::chrono::milliseconds limit) {
             outlasted = true;
         }
     }
-    waitFor(pid);
+    awaitEnd(pid);
     return outlasted;
 }
 
-// How a wait for a child ended: with its termination when it was reaped, or with none when it had
-// not ended by the time limit (it still runs then) or was reaped elsewhere.
+// How a wait for a child ended: whether the child had ended (it is not reaped), and whether it had
+// not by the time limit (it still runs then).
 struct Waited {
-    std::optional<Termination> ended;
+    bool ended = false;
     bool outlasted = false;
 };
 
@@ -352,9 +369,8 @@ Waited drain(pid_t pid, FileDescriptor& out, FileDescriptor& err, ProcessResult&
             }
         }
         if (!ended) {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                ended = terminationOf(status);
+            if (hasEnded(pid)) {
+                ended = true;
                 deadline = std::chrono::steady_clock::now() + afterExitDeadline;
             } else if (limit && std::chrono::steady_clock::now() >= *limit) {
                 waited.outlasted = true;
@@ -482,12 +498,15 @@ Expected<ProcessResult> RootedProcessRunner::run(const ProcessRequest& asked) {
     const auto waited = drain(*pid, out.read, err.read, result, limit);
     if (waited.outlasted) {
         ::kill(-*pid, SIGKILL);
-        waitFor(*pid);
+        awaitEnd(*pid);
         children_->forget(*pid);
+        waitFor(*pid);
         return outlastedLimit(request);
     }
-    const auto ended = waited.ended ? *waited.ended : waitFor(*pid);
-    if (!request.outlivesThisProcess && children_->forget(*pid)) {
+    awaitEnd(*pid);
+    const bool stopped = !request.outlivesThisProcess && children_->forget(*pid);
+    const auto ended = waitFor(*pid);
+    if (stopped) {
         return Error{request.executable + " was stopped: this process is ending", "", ECANCELED};
     }
     result.exitStatus = ended.exitStatus;
@@ -524,11 +543,12 @@ Expected<Done> RootedProcessRunner::start(const ProcessRequest& asked) {
         started.set_value(Done{});
         bool outlasted = false;
         if (request.timeLimit) {
-            outlasted = reapWithin(*pid, *request.timeLimit);
+            outlasted = awaitEndWithin(*pid, *request.timeLimit);
         } else {
-            waitFor(*pid);
+            awaitEnd(*pid);
         }
         children->forget(*pid);
+        waitFor(*pid);
         if (outlasted) {
             children->tell(request, outlastedLimit(request));
         }
