@@ -21,6 +21,8 @@ AppDelegate::AppDelegate(const platform::Platform& mac, AgentPorts ports,
       launchAgent_(mac), selfUpdater_(offMainThread_, ports.windows, std::move(selfUpdateCheck)) {}
 
 void AppDelegate::applicationDidFinishLaunching() {
+    // Its end cuts everything short: nothing it started is left to read a dialog's answer.
+    mac_.processes.tieStartedChildrenToThisProcess();
     rebuildStatusMenu();
     loadSettingsAndSchedule();
     if (!scheduler_.state().readLastScheduledRun() && scheduler_.writeLastScheduledRun(true)) {
@@ -39,6 +41,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     notifications_.observe(triggerRunOnceAfterSettingsSave,
                            [this] { scheduler_.handleRunOnceAfterSettingsSave(); });
     notifications_.observe(termsOfServiceAgreed, [this] { handleTermsOfServiceAgreed(); });
+}
+
+void AppDelegate::applicationWillTerminate() {
+    scheduler_.end();
+    mac_.processes.stopChildren();
 }
 
 void AppDelegate::loadSettingsAndSchedule() {

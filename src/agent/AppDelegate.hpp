@@ -48,7 +48,13 @@ public:
     AppDelegate& operator=(const AppDelegate&) = delete;
 
     // Once, with the status item in place: everything the agent does at launch, in its order.
+    // What the agent starts from then on without waiting ends with it too.
     void applicationDidFinishLaunching();
+    // Once, as the agent ends, whatever ends it (Quit, a hand-over to launchd or to the agent it
+    // relaunches, a request to end the process): its children end before it does, the dialogs
+    // and tools of a running check among them, but the relaunch and Nudge, which were handed over
+    // to the system; a check that runs or waits is said to go with it.
+    void applicationWillTerminate();
     void perform(MenuAction action);
     // The user-initiated check of the application's own updates.
     void checkForNewAppVersion() { selfUpdater_.checkForNewAppVersion(); }

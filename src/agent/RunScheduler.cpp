@@ -103,7 +103,7 @@ void RunScheduler::runEngine(bool scheduled) {
 
 void RunScheduler::runNow() {
     if (held_) {
-        pend(Pending::check);
+        pend(Pending::menuCheck);
         return;
     }
     runEngine(false);
@@ -150,7 +150,7 @@ void RunScheduler::loadAndStart(std::string_view failureLine, bool pendsWhileRun
 void RunScheduler::startRun(const settings::AppSettings& settings, bool pendsWhileRunning) {
     if (running_->exchange(true)) {
         if (pendsWhileRunning) {
-            pending_ = Pending::check;
+            pending_ = std::max(pending_, Pending::check);
             mac_.log.write(
                 "⏳ An update check is already running — another one follows when it ends");
         } else {
@@ -184,6 +184,16 @@ void RunScheduler::hold(bool held) {
     startPending();
 }
 
+void RunScheduler::end() {
+    if (*running_) {
+        mac_.log.write("⏹️  The agent ends — the running update check ends with it");
+    }
+    if (std::exchange(pending_, Pending::none) != Pending::none) {
+        mac_.log.write("⏹️  The agent ends — the pending update check is dropped; the next "
+                       "agent's launch-time check takes its place");
+    }
+}
+
 void RunScheduler::pend(Pending request) {
     pending_ = std::max(pending_, request);
     mac_.log.write("⏸️  Scheduled work is held — the update check starts once it goes on");
@@ -193,11 +203,19 @@ void RunScheduler::startPending() {
     if (held_ || *running_ || pending_ == Pending::none) {
         return;
     }
-    if (std::exchange(pending_, Pending::none) == Pending::postSaveRun) {
+    switch (std::exchange(pending_, Pending::none)) {
+    case Pending::postSaveRun:
         startPostSaveRun();
         return;
+    case Pending::menuCheck:
+        runEngine(false);
+        return;
+    case Pending::check:
+        loadAndStart("❌ Failed to load settings for the pending update check", true);
+        return;
+    case Pending::none:
+        return;
     }
-    loadAndStart("❌ Failed to load settings for the pending update check", true);
 }
 
 } // namespace veltrane::agent

@@ -30,7 +30,8 @@ struct RunHooks {
 // An automatic starter that finds a check running starts none (the daily rule then tries again at
 // its next tick, as its anchor stays); the menu's check and the post-save run become one pending
 // check, started when the running one ends. While the agent's scheduled work is held, they become
-// that pending check too, whether a check runs or not, and it starts once the hold is let go.
+// that pending check too, whether a check runs or not, and it starts once the hold is let go; the
+// menu's check then anchors the schedule as it starts, as it does when asked for unheld.
 class RunScheduler {
 public:
     RunScheduler(const platform::Platform& mac, RunHooks hooks, std::ostream& standardOutput);
@@ -47,6 +48,9 @@ public:
     // letting go starts it. The post-save run's hold-backs are tested when it starts, so that the
     // hold reads and writes no state.
     void hold(bool held);
+    // The agent ends with its children: the check that runs is told to end with it, and the one
+    // pending is dropped, for the next agent's launch-time check to take their place.
+    void end();
 
     // Anchors the schedule at today's run time of the loaded settings when asked and there is
     // one, else at now. Whether the anchor was written.
@@ -72,9 +76,11 @@ private:
     void loadAndStart(std::string_view failureLine, bool pendsWhileRunning);
     void startRun(const settings::AppSettings& settings, bool pendsWhileRunning);
     void startPostSaveRun();
-    // What was asked for while a check ran or the work was held; the menu's check outranks a
-    // post-save run whose hold-backs are still to be tested.
-    enum class Pending { none, postSaveRun, check };
+    // What was asked for while a check ran or the work was held, each outranking those before it:
+    // a post-save run whose hold-backs are still to be tested, a check past its hold-backs (a
+    // post-save run, or a menu check that anchored the schedule when asked for), and a menu check
+    // asked for during the hold, which anchors the schedule when it starts.
+    enum class Pending { none, postSaveRun, check, menuCheck };
     void pend(Pending request);
     void startPending();
 

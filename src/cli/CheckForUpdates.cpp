@@ -4,6 +4,7 @@
 #include "cli/ConsoleUser.hpp"
 #include "engine/UpdateCheck.hpp"
 #include "platform/CaughtException.hpp"
+#include "platform/TerminationRequests.hpp"
 #include "settings/SettingsLoader.hpp"
 
 #include <chrono>
@@ -35,20 +36,32 @@ engine::MinorRunEnd runCheck(const CommandContext& context, const settings::AppS
                                   context.out);
 }
 
-enum class CheckEnd { completed, unanswered, failed, outlasted };
+enum class CheckEnd { completed, unanswered, failed, outlasted, endRequested };
+struct CheckOutcome {
+    CheckEnd end = CheckEnd::completed;
+    int signal = 0; // for endRequested: the signal that asked the process to end
+};
 
-// Runs the check on a thread of its own and waits for it; one that outlasts the time limit is left
-// running. What the check throws is logged and ends it as failed: nothing it throws ends the
-// process. A thread that finished in time is joined, so that none is still ending (and tearing
-// down what it used) while the process ends.
-[[nodiscard]] CheckEnd runCheckWithin(const CommandContext& context, settings::AppSettings settings,
-                                      std::chrono::seconds timeLimit) {
+// Runs the check on a thread of its own and waits for it, at most the time limit and only until
+// the process is asked to end (SIGTERM, SIGINT, SIGHUP): a check cut short so is left running,
+// and its tools and dialogs end now. What the check throws is logged and ends it as failed:
+// nothing it throws ends the process. A thread that finished in time is joined, so that none is
+// still ending (and tearing down what it used) while the process ends.
+[[nodiscard]] CheckOutcome runCheckWithin(const CommandContext& context,
+                                          settings::AppSettings settings,
+                                          std::chrono::seconds timeLimit) {
     struct Completion {
         std::mutex mutex;
         std::condition_variable done;
         std::optional<CheckEnd> end;
+        int signal = 0;
     };
     auto completion = std::make_shared<Completion>();
+    const platform::TerminationRequests endRequests([completion](int signal) {
+        const std::lock_guard lock(completion->mutex);
+        completion->signal = signal;
+        completion->done.notify_all();
+    });
     std::thread check([&context, settings = std::move(settings), completion] {
         auto end = CheckEnd::completed;
         try {
@@ -65,14 +78,30 @@ enum class CheckEnd { completed, unanswered, failed, outlasted };
         completion->done.notify_all();
     });
     std::unique_lock lock(completion->mutex);
-    if (!completion->done.wait_for(lock, timeLimit, [&] { return completion->end.has_value(); })) {
-        check.detach();
-        return CheckEnd::outlasted;
+    const bool ended = completion->done.wait_for(
+        lock, timeLimit, [&] { return completion->end.has_value() || completion->signal != 0; });
+    if (ended && completion->end) {
+        const auto end = *completion->end;
+        lock.unlock();
+        check.join();
+        return {end};
     }
-    const auto end = *completion->end;
-    lock.unlock();
-    check.join();
-    return end;
+    check.detach();
+    // The check's tools and dialogs end with it, not after it.
+    context.mac.processes.stopChildren();
+    return ended ? CheckOutcome{CheckEnd::endRequested, completion->signal}
+                 : CheckOutcome{CheckEnd::outlasted};
+}
+
+// Ends the process once what it printed is out, by the signal that asked it to end, else with
+// status 2: the check still runs on its thread, over objects that ending normally would destroy.
+[[noreturn]] void endLeavingTheCheck(const CommandContext& context, std::optional<int> signal) {
+    context.err.flush();
+    context.out.flush();
+    if (signal) {
+        platform::endBySignal(*signal);
+    }
+    std::_Exit(2);
 }
 
 } // namespace
@@ -92,7 +121,8 @@ int checkForUpdates(const CommandContext& context, std::chrono::seconds timeLimi
     }
     context.out << "🔍 Running update check..." << std::endl;
     // The limit covers the grace gate too: its writes wait for a lock in the user's folder.
-    switch (runCheckWithin(context, loaded->settings, timeLimit)) {
+    const auto outcome = runCheckWithin(context, loaded->settings, timeLimit);
+    switch (outcome.end) {
     case CheckEnd::completed:
         return 0;
     case CheckEnd::unanswered:
@@ -103,18 +133,15 @@ int checkForUpdates(const CommandContext& context, std::chrono::seconds timeLimi
     case CheckEnd::failed:
         context.err << "❌ Update check failed: see the log.\n";
         return 1;
+    case CheckEnd::endRequested:
+        endLeavingTheCheck(context, outcome.signal);
     case CheckEnd::outlasted:
         break;
     }
-    // The tools the check waits for end with it, not after it.
-    context.mac.processes.stopLimitedChildren();
     const auto seconds = std::to_string(timeLimit.count());
     log.write("⚠️  CLI checkForUpdates: timed out waiting for engine after " + seconds + " s");
     context.err << "⚠️  Update check timed out after " << seconds << " seconds.\n";
-    context.err.flush();
-    context.out.flush();
-    // The check still runs on its thread, over objects that ending normally would destroy.
-    std::_Exit(2);
+    endLeavingTheCheck(context, std::nullopt);
 }
 
 } // namespace veltrane::cli

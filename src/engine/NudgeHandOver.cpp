@@ -79,8 +79,12 @@ Expected<Done> writeNudgeJSON(const platform::Platform& mac, const settings::App
 
 platform::ProcessRequest nudgeStart(const platform::Platform& mac) {
     const settings::ResourcePaths paths(mac);
-    return {paths.resolveNudgeExecutablePath(), nudgeArguments(fileURLText(paths.nudgeJSONPath())),
-            platform::ProcessOutput::Discard, platform::ProcessOutput::Discard};
+    platform::ProcessRequest request{
+        paths.resolveNudgeExecutablePath(), nudgeArguments(fileURLText(paths.nudgeJSONPath())),
+        platform::ProcessOutput::Discard, platform::ProcessOutput::Discard};
+    // The Mac is handed over to Nudge, which enforces on its own.
+    request.outlivesThisProcess = true;
+    return request;
 }
 
 void writeNudgeJSONAndLaunch(const platform::Platform& mac, const settings::AppSettings& settings,

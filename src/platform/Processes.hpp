@@ -37,7 +37,7 @@ struct ProcessRequest {
     ProcessOutput standardError = ProcessOutput::Capture;
     // How long the child may run. Once it has passed, the child and every process it started
     // are killed, and run() reports an Error of code ETIMEDOUT. None: no limit, for a child that
-    // waits for the person or is meant to outlive this process.
+    // waits for the person or is handed over to the system.
     std::optional<std::chrono::milliseconds> timeLimit = std::nullopt;
     // For start(): called on another thread once the time limit has ended the child, with the
     // Error run() reports then. Never called after the runner is destroyed, so what it uses need
@@ -48,6 +48,11 @@ struct ProcessRequest {
     // None: this process's own. A program of the held bundle always starts in the bundle's folder,
     // run by its path relative to it.
     const Folder* workingFolder = nullptr;
+    // Handed over to the system, to run on however this process ends (the relaunch that opens
+    // the next agent, Nudge): the child starts a session of its own, which stopChildren() leaves
+    // and no parent-death signal reaches. Every other child leads a process group of its own,
+    // which ends with it.
+    bool outlivesThisProcess = false;
 };
 
 // Whether run()'s Error says that the child outlasted its time limit and was stopped.
@@ -85,11 +90,17 @@ public:
     // and stopped as run() stops it once its time limit has passed. Captured output makes no
     // sense here and is discarded.
     virtual Expected<Done> start(const ProcessRequest& request) = 0;
-    // Stops every child with a time limit that has not ended yet, with what it started, and
-    // refuses every new child from then on, for a process that ends before the work it runs on
-    // another thread: none of that work's tools outlives it or starts after. Children without a
-    // limit that run already go on.
-    virtual void stopLimitedChildren() = 0;
+    // Stops every child that has not ended yet, with what it started, but those handed over to
+    // the system, and refuses every new child from then on: for a process that ends before the
+    // work it runs on another thread, so that none of that work's tools and dialogs outlives it
+    // or starts after. A child that run() waits for is told of as stopped.
+    virtual void stopChildren() = 0;
+    // For a process that every end cuts short (the agent, whose work is never done): from here
+    // on, a child started without waiting also ends should this process die before it could
+    // stop it, as one that run() waits for always does, where the system can send a child a
+    // signal at its parent's death. Without it, what a command started without waiting (a notice
+    // shown on the side, a launchctl load) runs on once the command has finished.
+    virtual void tieStartedChildrenToThisProcess() = 0;
 };
 
 // Starts the child for a caller whose outcome does not depend on it, where nothing is to be told

@@ -1,3 +1,4 @@
+#include "e2e/ReminderDue.hpp"
 #include "e2e/Screenshots.hpp"
 #include "plist/Codec.hpp"
 #include "settings/DefaultSettings.hpp"
@@ -189,6 +190,52 @@ TEST(Agent, OneAgentRunsPerUser) {
     EXPECT_TRUE(dockedIcon(display));
     EXPECT_TRUE(third.running());
     EXPECT_EQ(std::ranges::count(third.logLines(), anotherRuns), 0);
+}
+
+// The agent ends while its check's reminder waits for the person: the dialog goes with it, as the
+// person chose Quit, as launchd's bootout or a kill asks it to end (SIGTERM), and as a crash ends
+// it (SIGKILL), when nothing of the agent's own runs. The next agent, as launchd or the person
+// starts it, then shows its own reminder, and only that one is on the screen.
+TEST(Agent, AReminderWaitingForThePersonEndsWithTheAgentHoweverItEnds) {
+    if (!DisplayUnderTest::available()) {
+        GTEST_SKIP() << DisplayUnderTest::tools;
+    }
+    const DisplayUnderTest display;
+    const struct {
+        const char* name;
+        std::function<int(AgentUnderTest&)> end; // its exit status, -1 for a signal
+        int status;
+    } ways[] = {
+        {"Quit from the menu",
+         [&](AgentUnderTest& agent) {
+             const AccessibleControls controls(display);
+             const auto menu = controls.openTrayMenu("Veltrane");
+             EXPECT_TRUE(menu) << "the menu opens while the reminder waits";
+             EXPECT_EQ(menu ? controls.choose(*menu, "Quit") : "", "");
+             return agent.waitForExit(patience).value_or(-2);
+         },
+         0},
+        {"SIGTERM", [](AgentUnderTest& agent) { return agent.stop(); }, 0},
+        {"SIGKILL", [](AgentUnderTest& agent) { return agent.kill(); }, -1},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        MacUnderTest mac;
+        writeSettings(mac, ReminderDue::settings);
+        const ReminderDue due(mac);
+        {
+            AgentUnderTest agent(mac, display);
+            ASSERT_EQ(due.notifier.calls(1).size(), 1U)
+                << ::testing::PrintToString(agent.logLines());
+            EXPECT_EQ(way.end(agent), way.status) << agent.output();
+            EXPECT_TRUE(waitUntil([&] { return due.notifier.waiting().empty(); }, patience, 100ms))
+                << "the reminder outlived the agent";
+        }
+        AgentUnderTest next(mac, display);
+        const auto calls = due.notifier.calls(2);
+        ASSERT_EQ(calls.size(), 2U) << ::testing::PrintToString(next.logLines());
+        EXPECT_EQ(due.notifier.waiting(), std::vector{calls[1]});
+    }
 }
 
 // The tray icon's image once the launch's check has ended, before the Terms of Service are

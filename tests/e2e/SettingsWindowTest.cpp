@@ -1,9 +1,11 @@
+#include "e2e/ReminderDue.hpp"
 #include "e2e/Screenshots.hpp"
 #include "plist/Codec.hpp"
 #include "settings/DefaultSettings.hpp"
 #include "settings/SettingsCoding.hpp"
 #include "testkit/AccessibleControls.hpp"
 #include "testkit/AgentUnderTest.hpp"
+#include "testkit/ChildProcesses.hpp"
 #include "testkit/DisplayUnderTest.hpp"
 #include "testkit/HeldStandIn.hpp"
 #include "testkit/SettingsFiles.hpp"
@@ -23,6 +25,14 @@ const std::string userSettings =
     "/Users/alice/Library/Preferences/com.dorvik.veltrane.settings.plist";
 const std::string userAgent = "/Users/alice/Library/LaunchAgents/com.dorvik.veltrane.plist";
 const std::string desktop = "/Users/alice/Desktop";
+const std::string notifierOpened = "✅ warmLaunchNotifier: opened /Applications/Veltrane.app/"
+                                   "Contents/Resources/Veltrane Notifier.app";
+
+// What the command line of an agent of the Mac begins with.
+std::string agentExecutable(const MacUnderTest& mac) {
+    return mac.onHost("/Applications/Veltrane.app/Contents/MacOS/Veltrane").string() +
+           std::string(1, '\0');
+}
 
 // A control these tests reach: the sidebar's section that shows it, and its role and name as
 // assistive technology reads them.
@@ -39,6 +49,7 @@ const Control exportPkg{"Export Settings", "push button", "Export as .pkg…"};
 const Control exportFullProfile{"Extras", "push button", "Export Full Profile"};
 const Control exportStandardPkg{"Extras", "push button", "Export Standard .pkg"};
 const Control exportMdmScripts{"Extras", "push button", "Export MDM Scripts"};
+const Control resetButton{"Help", "push button", "Reset"};
 
 std::optional<settings::AppSettings> decodedSettings(const MacUnderTest& mac,
                                                      const std::string& path) {
@@ -180,21 +191,105 @@ TEST_F(SettingsWindow, SavesFromTheMenuAndHandsTheAgentToLaunchdAndBack) {
     EXPECT_TRUE(
         standInCalled(mac, {mac.userUid(), "/bin/launchctl", {"bootstrap", gui, userAgent}}));
 
+    // Started by the person, not by launchd, whose bootout would have ended it.
+    const AgentOpener opener(mac, *display);
     SettingsFromTheMenu window(*display, mac);
     ASSERT_EQ(window.open(), "") << window.agent.output()
                                  << ::testing::PrintToString(window.agent.logLines());
     ASSERT_EQ(window.press(launchAgentSwitch), "");
     ASSERT_EQ(window.press(saveButton), "");
-    // Switched off: the LaunchAgent goes, and a new instance is opened 3 s later.
+    // Switched off: the LaunchAgent goes, the agent ends, and a new one is opened 3 s later.
     EXPECT_TRUE(window.agent.waitForLogLine(
         "🔄 Veltrane LaunchAgent disabling — app will be relaunched in 3s"));
+    EXPECT_EQ(window.agent.waitForExit(patience), 0) << window.agent.output();
     EXPECT_TRUE(standInCalled(
         mac, {mac.userUid(), "/bin/launchctl", {"bootout", gui + "/com.dorvik.veltrane"}}));
     EXPECT_TRUE(
         standInCalled(mac, {mac.userUid(), "/usr/bin/open", {"/Applications/Veltrane.app"}}));
     EXPECT_FALSE(mac.file(userAgent));
     EXPECT_FALSE(decodedSettings(mac, userSettings).value().main().enableVeltraneLaunchAgent);
-    EXPECT_TRUE(window.agent.running());
+    // One agent afterwards, the one opened, with one icon, once it has launched.
+    const auto opened = opener.opened(1);
+    ASSERT_EQ(opened.size(), 1U);
+    const auto launched = [&] {
+        return std::ranges::count(window.agent.logLines(), notifierOpened) == 2;
+    };
+    EXPECT_TRUE(
+        waitUntil([&] { return launched() && display->trayIcon("Veltrane"); }, patience, 250ms))
+        << ::testing::PrintToString(window.agent.logLines());
+    EXPECT_EQ(processesNaming(agentExecutable(mac)), opened);
+    EXPECT_EQ(display->trayIcons("Veltrane").size(), 1U);
+    display->screenshot(screenshot("settings-one-agent-after-the-launch-agent-is-off"));
+}
+
+// The person saves or resets while the check's reminder waits for an answer: the dialog goes with
+// the agent that the save or reset ends, and the next agent (launchd's, or the one the reset
+// relaunches) shows the only one on the screen.
+class SettingsWhileTheReminderWaits : public SettingsWindow {
+protected:
+    void SetUp() override {
+        SettingsWindow::SetUp();
+        if (!IsSkipped()) {
+            writeDefaultSettings(mac.onHost(userSettings), ReminderDue::settings);
+        }
+    }
+
+    // Opens the Settings window while the reminder waits, does what the person does there, and
+    // checks that the agent ends with its reminder.
+    void endTheAgentFromTheWindow(const std::function<void(SettingsFromTheMenu&)>& act) {
+        SettingsFromTheMenu window(*display, mac);
+        ASSERT_EQ(due.notifier.calls(1).size(), 1U)
+            << ::testing::PrintToString(window.agent.logLines());
+        ASSERT_EQ(window.open(), "")
+            << window.agent.output() << ::testing::PrintToString(window.agent.logLines());
+        act(window);
+        EXPECT_EQ(window.agent.waitForExit(patience), 0) << window.agent.output();
+        EXPECT_TRUE(waitUntil([&] { return due.notifier.waiting().empty(); }, patience, 100ms))
+            << "the reminder outlived the agent";
+        EXPECT_TRUE(
+            holdsInOrder(window.agent.logLines(),
+                         {"⏹️  The agent ends — the running update check ends with it"}))
+            << ::testing::PrintToString(window.agent.logLines());
+        lines = window.agent.logLines();
+    }
+    // The next agent's check has reached its dialog: only that one waits.
+    void expectOnlyTheNextAgentsDialog() const {
+        const auto calls = due.notifier.calls(2);
+        ASSERT_EQ(calls.size(), 2U);
+        EXPECT_EQ(due.notifier.waiting(), std::vector{calls[1]});
+    }
+
+    ReminderDue due{mac};
+    std::vector<std::string> lines; // the ended agent's log
+};
+
+TEST_F(SettingsWhileTheReminderWaits, ASaveThatHandsTheAgentToLaunchdEndsTheReminder) {
+    endTheAgentFromTheWindow([](SettingsFromTheMenu& window) {
+        ASSERT_EQ(window.press(launchAgentSwitch), "");
+        ASSERT_EQ(window.press(saveButton), "");
+    });
+    EXPECT_TRUE(mac.file(userAgent));
+    // As launchd starts it from the LaunchAgent.
+    const AgentUnderTest next(mac, *display);
+    expectOnlyTheNextAgentsDialog();
+}
+
+// The reset's own check, asked for behind the one that waits, is dropped with a word: the
+// relaunched agent's launch-time check takes its place.
+TEST_F(SettingsWhileTheReminderWaits, AResetEndsTheReminderAndTheRelaunchedAgentShowsTheOnlyOne) {
+    const AgentOpener opener(mac, *display);
+    endTheAgentFromTheWindow([&](SettingsFromTheMenu& window) {
+        ASSERT_EQ(window.press(resetButton), "");
+        ASSERT_EQ(window.controls().pressIn("Reset Veltrane Settings?", "push button", "Reset"),
+                  "");
+    });
+    EXPECT_TRUE(
+        holdsInOrder(lines, {"🔄 Veltrane settings reset — relaunching in 3s",
+                             "⏹️  The agent ends — the pending update check is dropped; "
+                             "the next agent's launch-time check takes its place"}))
+        << ::testing::PrintToString(lines);
+    EXPECT_EQ(opener.opened(1).size(), 1U);
+    expectOnlyTheNextAgentsDialog();
 }
 
 TEST_F(SettingsWindow, ExportsOneOfEachKind) {

@@ -63,6 +63,11 @@ std::string AccessibleControls::press(const std::string& role, const std::string
     return run("press", {role, name, waitingTime});
 }
 
+std::string AccessibleControls::pressIn(const std::string& window, const std::string& role,
+                                        const std::string& name) const {
+    return run("press", {role, name, waitingTime, window});
+}
+
 std::string AccessibleControls::click(const std::string& role, const std::string& name) const {
     const auto middle = run("extents", {role, name, waitingTime});
     std::istringstream numbers(middle);

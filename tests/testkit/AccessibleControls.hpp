@@ -34,6 +34,9 @@ public:
 
     // Its press or toggle action; what went wrong, or "" once done.
     std::string press(const std::string& role, const std::string& name) const;
+    // The same in the window of that title only (a question shown above another window).
+    std::string pressIn(const std::string& window, const std::string& role,
+                        const std::string& name) const;
     // A click at its middle, as a person clicks; the same.
     std::string click(const std::string& role, const std::string& name) const;
     // Gives it the keyboard focus; the same.

@@ -3,6 +3,7 @@
 #include "testkit/ChildProcess.hpp"
 #include "testkit/DisplayUnderTest.hpp"
 #include "testkit/MacUnderTest.hpp"
+#include "testkit/WaitUntil.hpp"
 
 #include <chrono>
 #include <memory>
@@ -43,6 +44,25 @@ private:
     TemporaryFolder scratch_;
     std::size_t logStart_ = 0;
     std::unique_ptr<ChildProcess> process_;
+};
+
+// The simulated Mac's opener as the person's session runs it: opening the application bundle, as
+// the agent's relaunch does, starts the agent on the display as an AgentUnderTest starts it, as
+// the user the opener runs as. The agents it opened end with this object.
+class AgentOpener {
+public:
+    AgentOpener(const MacUnderTest& mac, const DisplayUnderTest& display);
+    ~AgentOpener();
+    AgentOpener(const AgentOpener&) = delete;
+    AgentOpener& operator=(const AgentOpener&) = delete;
+
+    // The process ids of the agents opened so far, once there are at least `count`; fewer after
+    // the limit.
+    std::vector<pid_t> opened(std::size_t count, std::chrono::milliseconds limit = patience) const;
+
+private:
+    TemporaryFolder scratch_;
+    std::filesystem::path answers_;
 };
 
 } // namespace veltrane::testing

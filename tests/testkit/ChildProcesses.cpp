@@ -69,12 +69,41 @@ bool childProcessesEnded(std::chrono::milliseconds limit) {
     return waitUntil([] { return !hasChildProcess(); }, limit, std::chrono::milliseconds(5));
 }
 
+std::vector<pid_t> processesNaming(std::string_view text) {
+    std::vector<pid_t> found;
+    anyProcess([&](const std::filesystem::path& process) {
+        const auto stat = statOf(process);
+        if (stat && stat->state != 'Z' &&
+            contentOf(process / "cmdline").find(text) != std::string::npos) {
+            found.push_back(static_cast<pid_t>(std::stoi(process.filename().string())));
+        }
+        return false;
+    });
+    return found;
+}
+
 bool processesNamingEnded(std::string_view text, std::chrono::milliseconds limit) {
     // The arguments are separated by NUL characters; a zombie's are empty.
     const auto naming = [text](const std::filesystem::path& process) {
         return contentOf(process / "cmdline").find(text) != std::string::npos;
     };
     return waitUntil([&] { return !anyProcess(naming); }, limit, std::chrono::milliseconds(20));
+}
+
+std::vector<pid_t> processIdsIn(const std::filesystem::path& file, std::size_t count,
+                                std::chrono::milliseconds limit) {
+    std::vector<pid_t> pids;
+    waitUntil(
+        [&] {
+            pids.clear();
+            std::istringstream lines(contentOf(file));
+            for (std::string line; std::getline(lines, line);) {
+                pids.push_back(static_cast<pid_t>(std::stoi(line)));
+            }
+            return pids.size() >= count;
+        },
+        limit, std::chrono::milliseconds(50));
+    return pids;
 }
 
 bool processRunning(pid_t pid) {

@@ -169,18 +169,24 @@ std::optional<ScreenBox> DisplayUnderTest::geometry(const std::string& window) c
 
 // The tray host's panel is the window that it docks the icons' windows into.
 std::optional<ScreenBox> DisplayUnderTest::trayIcon(const std::string& windowClass) const {
+    const auto icons = trayIcons(windowClass);
+    return icons.empty() ? std::nullopt : std::optional(icons.front());
+}
+
+std::vector<ScreenBox> DisplayUnderTest::trayIcons(const std::string& windowClass) const {
     const auto panels = run("search --onlyvisible --classname '^panel$'");
     const auto panel = geometry(panels.substr(0, panels.find('\n')));
     if (!panel) {
-        return std::nullopt;
+        return {};
     }
+    std::vector<ScreenBox> icons;
     std::istringstream windows(run("search --onlyvisible --class '^" + windowClass + "$'"));
     for (std::string id; std::getline(windows, id);) {
         if (const auto box = geometry(id); box && holds(*panel, *box)) {
-            return box;
+            icons.push_back(*box);
         }
     }
-    return std::nullopt;
+    return icons;
 }
 
 std::string DisplayUnderTest::waitForWindow(const std::string& title,

@@ -49,6 +49,8 @@ public:
     // The icon that the tray host has docked for the application whose windows are of that
     // class; none while there is none.
     std::optional<ScreenBox> trayIcon(const std::string& windowClass) const;
+    // Every such icon docked, one for each application of that class running.
+    std::vector<ScreenBox> trayIcons(const std::string& windowClass) const;
 
     void click(int x, int y) const;
     void click(const ScreenBox& box) const { click(box.middleX(), box.middleY()); }

@@ -23,7 +23,8 @@ public:
     Expected<Done> start(const platform::ProcessRequest& request) override {
         return runner_.start(capped(request));
     }
-    void stopLimitedChildren() override { runner_.stopLimitedChildren(); }
+    void stopChildren() override { runner_.stopChildren(); }
+    void tieStartedChildrenToThisProcess() override { runner_.tieStartedChildrenToThisProcess(); }
 
     // From now on, children run for at most `cap`.
     void lower(std::chrono::milliseconds cap) { cap_ = cap; }

@@ -4,8 +4,10 @@
 #include "agent/ui/FileIcon.hpp"
 #include "agent/ui/MacOSUpdaterApp.hpp"
 #include "agent/ui/SelfUpdateWindow.hpp"
+#include "platform/TerminationRequests.hpp"
 
 #include <QApplication>
+#include <QMetaObject>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -86,8 +88,14 @@ int runAgent(const platform::Platform& mac, int argc, char** argv,
     QApplication::setQuitOnLastWindowClosed(false);
     describeApplication(mac);
     MacOSUpdaterApp agent(mac, collaborators);
+    // launchd's bootout, a kill or a terminal's end: the agent ends as its Quit ends it.
+    const platform::TerminationRequests endRequests([](int) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    });
     agent.launch();
     const int status = QApplication::exec();
+    agent.terminate();
     if (agent.busy()) {
         // A check still runs on a thread of its own and uses what would be destroyed now.
         std::cout.flush();

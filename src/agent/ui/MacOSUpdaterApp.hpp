@@ -20,6 +20,8 @@ public:
 
     // The status item appears, then the launch sequence runs.
     void launch() { delegate_.applicationDidFinishLaunching(); }
+    // Once the event loop has ended, before the process does.
+    void terminate() { delegate_.applicationWillTerminate(); }
     // An update check, or the application's own, is still running.
     bool busy() const { return background_.busy(); }
 

@@ -13,10 +13,11 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <optional>
 #include <poll.h>
 #include <set>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -25,12 +26,12 @@
 namespace veltrane::platform::simulated {
 
 // Every start goes through here, so that none happens once the children are being stopped. The
-// children with a time limit not yet reaped are kept by process id; each leads a process group of
-// its own.
+// children not yet reaped are kept by process id, but those handed over to the system; each leads
+// a process group of its own.
 class Children {
 public:
-    // Spawns the child by `spawnIt`, unless the children are being stopped, and keeps it when it
-    // has a time limit.
+    // Spawns the child by `spawnIt`, unless the children are being stopped, and keeps it unless
+    // it is handed over to the system.
     template <class Spawn>
     Expected<pid_t> spawnUnlessStopping(const ProcessRequest& request, const Spawn& spawnIt) {
         const std::lock_guard lock(mutex_);
@@ -39,7 +40,7 @@ public:
                          ECANCELED};
         }
         auto pid = spawnIt();
-        if (pid && request.timeLimit) {
+        if (pid && !request.outlivesThisProcess) {
             running_.insert(*pid);
         }
         return pid;
@@ -94,27 +95,41 @@ Expected<Pipe> makePipe() {
     return Pipe{FileDescriptor(fds[0]), FileDescriptor(fds[1])};
 }
 
+// What the child does to its streams between fork and exec, made before the fork: the child
+// itself allocates nothing and calls only what is safe in a child of a process with threads.
 class SpawnActions {
 public:
     // The child changes into `folder` first, when there is one.
-    explicit SpawnActions(const Folder* folder) {
-        posix_spawn_file_actions_init(&actions_);
-        if (folder != nullptr) {
-            posix_spawn_file_actions_addfchdir_np(&actions_, folder->descriptor());
-        }
-    }
-    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
-    SpawnActions(const SpawnActions&) = delete;
-    SpawnActions& operator=(const SpawnActions&) = delete;
+    explicit SpawnActions(const Folder* folder)
+        : folder_(folder != nullptr ? folder->descriptor() : -1) {}
 
-    void nullTo(int fd, int flags) {
-        posix_spawn_file_actions_addopen(&actions_, fd, "/dev/null", flags, 0);
+    void nullTo(int fd, int flags) { steps_.push_back({-1, fd, flags}); }
+    void duplicate(int from, int to) { steps_.push_back({from, to, 0}); }
+    // In the child; false, with errno set, when a step failed.
+    bool apply() const noexcept {
+        if (folder_ >= 0 && ::fchdir(folder_) != 0) {
+            return false;
+        }
+        for (const auto& step : steps_) {
+            const int from = step.from >= 0 ? step.from : ::open("/dev/null", step.flags);
+            if (from < 0 || ::dup2(from, step.to) < 0) {
+                return false;
+            }
+            if (step.from < 0 && from != step.to) {
+                ::close(from);
+            }
+        }
+        return true;
     }
-    void duplicate(int from, int to) { posix_spawn_file_actions_adddup2(&actions_, from, to); }
-    const posix_spawn_file_actions_t* get() const { return &actions_; }
 
 private:
-    posix_spawn_file_actions_t actions_;
+    struct Step {
+        int from; // -1: /dev/null, opened with `flags`
+        int to;
+        int flags;
+    };
+    int folder_;
+    std::vector<Step> steps_;
 };
 
 std::string describeStartFailure(const ProcessRequest& request, int error) {
@@ -136,10 +151,62 @@ Program programOf(const MacPaths& paths, const ProcessRequest& request) {
     return {paths.onHost(request.executable), request.workingFolder};
 }
 
-// A child with a time limit leads a process group of its own, so that what it started goes with
-// it when the limit passes.
+// Everything the child needs between fork and exec.
+struct ChildStart {
+    const char* executable;
+    char* const* argv;
+    char* const* envp;
+    const SpawnActions& actions;
+    bool ownSession;     // handed over to the system: out of this process's group and session
+    bool endsWithParent; // gets the parent-death signal
+    pid_t parent;        // this process
+    sigset_t signalMask; // the forking thread's own
+    int failure;         // where errno goes when the child cannot become the tool
+};
+
+// The child's side of the fork. It leads a process group of its own, so that what it starts ends
+// with it, or a session when handed over. The parent-death signal comes when the forking thread
+// ends, which waits until the child has become the tool; should this process have died before the
+// signal was set, the child has another parent already and ends. This process's own signal
+// handlers go back to the defaults before the signals are unblocked, so that none runs here.
+[[noreturn]] void becomeTheTool(const ChildStart& start) noexcept {
+    if (start.ownSession) {
+        ::setsid();
+    } else {
+        ::setpgid(0, 0);
+    }
+    if (start.endsWithParent) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != start.parent) {
+            ::_exit(127);
+        }
+    }
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) == 0 &&
+            ((current.sa_flags & SA_SIGINFO) != 0 ||
+             (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN))) {
+            ::sigaction(signal, &defaults, nullptr);
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &start.signalMask, nullptr);
+    if (start.actions.apply()) {
+        ::execve(start.executable, start.argv, start.envp);
+    }
+    const int error = errno;
+    while (::write(start.failure, &error, sizeof error) < 0 && errno == EINTR) {
+    }
+    ::_exit(127);
+}
+
+// Starts the tool in a child, which gets the parent-death signal when `endsWithParent`: on Linux
+// it follows the calling thread, which must live as long as the child. Returns once the child has
+// become the tool, or with why it could not.
 Expected<pid_t> spawn(const std::filesystem::path& executable, const ProcessRequest& request,
-                      const SpawnActions& actions, const std::vector<std::string>& environment) {
+                      const SpawnActions& actions, const std::vector<std::string>& environment,
+                      bool endsWithParent) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(request.executable.c_str()));
     for (const auto& argument : request.arguments) {
@@ -151,17 +218,35 @@ Expected<pid_t> spawn(const std::filesystem::path& executable, const ProcessRequ
         envp.push_back(const_cast<char*>(variable.c_str()));
     }
     envp.push_back(nullptr);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    if (request.timeLimit) {
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attributes, 0);
+    auto failure = makePipe();
+    if (!failure) {
+        return failure.error();
     }
-    pid_t pid = 0;
-    const int error = ::posix_spawn(&pid, executable.c_str(), actions.get(), &attributes,
-                                    argv.data(), envp.data());
-    posix_spawnattr_destroy(&attributes);
-    if (error != 0) {
+    ChildStart start{executable.c_str(),          argv.data(),    envp.data(), actions,
+                     request.outlivesThisProcess, endsWithParent, ::getpid(),  {},
+                     failure->write.get()};
+    // No signal reaches the child before its dispositions are the defaults again.
+    sigset_t all;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &start.signalMask);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        becomeTheTool(start);
+    }
+    const int forkError = errno;
+    ::pthread_sigmask(SIG_SETMASK, &start.signalMask, nullptr);
+    if (pid < 0) {
+        return Error{describeStartFailure(request, forkError)};
+    }
+    failure->write.reset();
+    int error = 0;
+    ssize_t read = 0;
+    while ((read = ::read(failure->read.get(), &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    if (read == static_cast<ssize_t>(sizeof error)) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
         return Error{describeStartFailure(request, error)};
     }
     return pid;
@@ -170,9 +255,9 @@ Expected<pid_t> spawn(const std::filesystem::path& executable, const ProcessRequ
 // Spawns the child unless the children are being stopped.
 Expected<pid_t> spawnAdmitted(Children& children, const std::filesystem::path& executable,
                               const ProcessRequest& request, const SpawnActions& actions,
-                              const std::vector<std::string>& environment) {
+                              const std::vector<std::string>& environment, bool endsWithParent) {
     return children.spawnUnlessStopping(
-        request, [&] { return spawn(executable, request, actions, environment); });
+        request, [&] { return spawn(executable, request, actions, environment, endsWithParent); });
 }
 
 struct Termination {
@@ -187,11 +272,28 @@ Termination terminationOf(int status) {
     return {WEXITSTATUS(status), 0};
 }
 
+// Reaps the child. A child is forgotten before it is reaped: until then neither its process id nor
+// its group's can go to another process, so that stopping the children reaches none of those.
 Termination waitFor(pid_t pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return terminationOf(status);
+}
+
+// Waits for the child's end, leaving it to be reaped.
+void awaitEnd(pid_t pid) {
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 &&
+           errno == EINTR) {
+    }
+}
+
+// Whether the child has ended, leaving it to be reaped.
+bool hasEnded(pid_t pid) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid;
 }
 
 // How often a child whose pipes stay open is looked at, and how long its pipes are still read
@@ -205,9 +307,9 @@ int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
     return static_cast<int>(std::max<std::int64_t>(left.count(), 0));
 }
 
-// Reaps the started child, stopping it and what it started first should it outlast `limit`;
-// whether it did.
-bool reapWithin(pid_t pid, std::chrono::milliseconds limit) {
+// Waits for the started child's end, stopping it and what it started first should it outlast
+// `limit`; whether it did. Leaves it to be reaped.
+bool awaitEndWithin(pid_t pid, std::chrono::milliseconds limit) {
     bool outlasted = false;
     const FileDescriptor handle(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     if (handle.get() >= 0) {
@@ -221,14 +323,14 @@ bool reapWithin(pid_t pid, std::chrono::milliseconds limit) {
             outlasted = true;
         }
     }
-    waitFor(pid);
+    awaitEnd(pid);
     return outlasted;
 }
 
-// How a wait for a child ended: with its termination when it was reaped, or with none when it had
-// not ended by the time limit (it still runs then) or was reaped elsewhere.
+// How a wait for a child ended: whether the child had ended (it is not reaped), and whether it had
+// not by the time limit (it still runs then).
 struct Waited {
-    std::optional<Termination> ended;
+    bool ended = false;
     bool outlasted = false;
 };
 
@@ -290,9 +392,8 @@ Waited drain(pid_t pid, FileDescriptor& out, FileDescriptor& err, ProcessResult&
             }
         }
         if (!ended) {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                ended = terminationOf(status);
+            if (hasEnded(pid)) {
+                ended = true;
                 deadline = std::chrono::steady_clock::now() + afterExitDeadline;
             } else if (limit && std::chrono::steady_clock::now() >= *limit) {
                 waited.outlasted = true;
@@ -374,8 +475,12 @@ ProcessRequest RootedProcessRunner::capped(const ProcessRequest& request) {
     return result;
 }
 
-void RootedProcessRunner::stopLimitedChildren() {
+void RootedProcessRunner::stopChildren() {
     children_->stopAll();
+}
+
+void RootedProcessRunner::tieStartedChildrenToThisProcess() {
+    startedChildrenTied_ = true;
 }
 
 std::vector<std::string> RootedProcessRunner::environment() const {
@@ -404,7 +509,9 @@ Expected<ProcessResult> RootedProcessRunner::run(const ProcessRequest& asked) {
             return directed.error();
         }
     }
-    const auto pid = spawnAdmitted(*children_, program.path, request, actions, environment());
+    // This thread waits for the child: the parent-death signal follows it.
+    const auto pid = spawnAdmitted(*children_, program.path, request, actions, environment(),
+                                   !request.outlivesThisProcess);
     if (!pid) {
         return pid.error();
     }
@@ -418,12 +525,15 @@ Expected<ProcessResult> RootedProcessRunner::run(const ProcessRequest& asked) {
     const auto waited = drain(*pid, out.read, err.read, result, limit);
     if (waited.outlasted) {
         ::kill(-*pid, SIGKILL);
-        waitFor(*pid);
+        awaitEnd(*pid);
         children_->forget(*pid);
+        waitFor(*pid);
         return outlastedLimit(request);
     }
-    const auto ended = waited.ended ? *waited.ended : waitFor(*pid);
-    if (request.timeLimit && children_->forget(*pid)) {
+    awaitEnd(*pid);
+    const bool stopped = !request.outlivesThisProcess && children_->forget(*pid);
+    const auto ended = waitFor(*pid);
+    if (stopped) {
         return Error{request.executable + " was stopped: this process is ending", "", ECANCELED};
     }
     result.exitStatus = ended.exitStatus;
@@ -432,34 +542,46 @@ Expected<ProcessResult> RootedProcessRunner::run(const ProcessRequest& asked) {
 }
 
 Expected<Done> RootedProcessRunner::start(const ProcessRequest& asked) {
-    const auto request = capped(asked);
-    const auto program = programOf(paths_, request);
-    SpawnActions actions(program.folder);
-    actions.nullTo(STDIN_FILENO, O_RDONLY);
+    auto request = capped(asked);
+    auto program = programOf(paths_, request);
+    auto actions = std::make_unique<SpawnActions>(program.folder);
+    actions->nullTo(STDIN_FILENO, O_RDONLY);
     if (request.standardOutput != ProcessOutput::Inherit) {
-        actions.nullTo(STDOUT_FILENO, O_WRONLY);
+        actions->nullTo(STDOUT_FILENO, O_WRONLY);
     }
     if (request.standardError != ProcessOutput::Inherit) {
-        actions.nullTo(STDERR_FILENO, O_WRONLY);
+        actions->nullTo(STDERR_FILENO, O_WRONLY);
     }
-    const auto pid = spawnAdmitted(*children_, program.path, request, actions, environment());
-    if (!pid) {
-        return pid.error();
-    }
-    // A waiter per child: it reaps the child whenever it ends, or stops it at its limit and tells
-    // the caller. Should this process end first, the child is handed to the system's reaper.
-    std::thread([child = *pid, request, children = children_] {
-        if (!request.timeLimit) {
-            waitFor(child);
+    const bool endsWithParent = !request.outlivesThisProcess && startedChildrenTied_;
+    std::promise<Expected<Done>> started;
+    auto told = started.get_future();
+    // A waiter per child, which starts it, so that the parent-death signal follows a thread that
+    // lives as long as the child: it reaps the child whenever it ends, or stops it at its limit
+    // and tells the caller. Should this process end first, the child is handed to the system's
+    // reaper.
+    std::thread([executable = std::move(program.path), environment = environment(),
+                 actions = std::move(actions), request = std::move(request), children = children_,
+                 endsWithParent, started = std::move(started)]() mutable {
+        const auto pid =
+            spawnAdmitted(*children, executable, request, *actions, environment, endsWithParent);
+        if (!pid) {
+            started.set_value(pid.error());
             return;
         }
-        const bool outlasted = reapWithin(child, *request.timeLimit);
-        children->forget(child);
+        started.set_value(Done{});
+        bool outlasted = false;
+        if (request.timeLimit) {
+            outlasted = awaitEndWithin(*pid, *request.timeLimit);
+        } else {
+            awaitEnd(*pid);
+        }
+        children->forget(*pid);
+        waitFor(*pid);
         if (outlasted) {
             children->tell(request, outlastedLimit(request));
         }
     }).detach();
-    return Done{};
+    return told.get();
 }
 
 } // namespace veltrane::platform::simulated

@@ -4,6 +4,7 @@
 #include "platform/Processes.hpp"
 #include "platform/Users.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -22,7 +23,9 @@ class Children;
 // HOME of the process's user, both under the root, and LANG. A Mac whose machine facts hold
 // `ToolTimeLimit` (seconds) runs no child with a time limit longer than that; with
 // `TimeLimitedTool` (a Mac path), that tool alone, the others keeping theirs. A captured stream is
-// read to its end while the child runs; only its first keptOutputBytes are kept.
+// read to its end while the child runs; only its first keptOutputBytes are kept. A child that ends
+// with this process gets Linux's parent-death signal (SIGKILL), so that it ends however this
+// process dies; what it started in turn does not.
 class RootedProcessRunner final : public ProcessRunner {
 public:
     RootedProcessRunner(const MacPaths& paths, const Users& users);
@@ -31,7 +34,8 @@ public:
 
     Expected<ProcessResult> run(const ProcessRequest& request) override;
     Expected<Done> start(const ProcessRequest& request) override;
-    void stopLimitedChildren() override;
+    void stopChildren() override;
+    void tieStartedChildrenToThisProcess() override;
 
     std::vector<std::string> environment() const;
 
@@ -47,6 +51,7 @@ private:
     std::once_flag longestRunRead_;
     std::optional<std::chrono::milliseconds> longestRun_;
     std::optional<std::string> cappedTool_;
+    std::atomic<bool> startedChildrenTied_{false};
 };
 
 } // namespace veltrane::platform::simulated

@@ -27,7 +27,8 @@ void requestRunIfToggled(const platform::Platform& mac, const SaveHandlers& hand
 }
 
 struct HandOver {
-    bool quit = false;                         // the LaunchAgent is in place: launchd takes over
+    // The application ends: launchd takes over, or the agent it relaunched does.
+    bool quit = false;
     std::optional<std::string> installFailure; // switched on, but the LaunchAgent is missing
 };
 
@@ -40,24 +41,29 @@ HandOver handOverLaunchAgent(const platform::Platform& mac, bool enabled, bool w
     const platform::Platform recorded{mac.paths, mac.users, mac.machine, mac.processes,
                                       mac.http,  log,       mac.clock};
     const agent::UserLaunchAgent launchAgent(recorded);
+    // Switched off, the application ends once the next one is on its way, whoever started it:
+    // the relaunch starts before the bootout, which ends an agent that launchd started. Without
+    // a relaunch on its way, it stays.
+    const bool switchedOff = wasEnabled && !enabled && !agent::systemLaunchAgentExists(recorded);
+    const bool relaunched = switchedOff && agent::relaunchApp(recorded);
+    if (relaunched) {
+        mac.log.write("🔄 Veltrane LaunchAgent disabling — app will be relaunched in 3s");
+    }
+    HandOver handOver{.quit = relaunched, .installFailure = std::nullopt};
     const bool followsSwitch = agent::syncVeltraneLaunchAgent(recorded, launchAgent, enabled);
     if (!followsSwitch) {
-        return {};
+        return handOver;
     }
-    HandOver handOver;
-    if (enabled != wasEnabled) {
-        if (!enabled) {
-            agent::relaunchApp(recorded);
-            mac.log.write("🔄 Veltrane LaunchAgent disabling — app will be relaunched in 3s");
-            launchAgent.removeUserLaunchAgent();
-        } else {
-            launchAgent.installUserLaunchAgent();
-            // Quitting without the LaunchAgent in place would leave the Mac without the agent.
-            if (launchAgent.isInstalled()) {
-                mac.log.write("🔄 Veltrane LaunchAgent enabled — quitting for clean handoff to "
-                              "launchd");
-                handOver.quit = true;
-            }
+    if (switchedOff) {
+        launchAgent.removeUserLaunchAgent();
+    }
+    if (enabled && !wasEnabled) {
+        launchAgent.installUserLaunchAgent();
+        // Quitting without the LaunchAgent in place would leave the Mac without the agent.
+        if (launchAgent.isInstalled()) {
+            mac.log.write("🔄 Veltrane LaunchAgent enabled — quitting for clean handoff to "
+                          "launchd");
+            handOver.quit = true;
         }
     }
     // Forced out or not, the first synchronisation said already.

@@ -35,9 +35,10 @@ struct SaveHandlers {
 // each, queued, the grace period's first), keeps the per-user LaunchAgent in step with its
 // switch off the main thread, then closes the window and, when that switch changed, hands the
 // application over to launchd (switched on: quits, but only once the LaunchAgent is really
-// installed) or relaunches it (switched off). The save is in progress until the window closes. A
-// failed write leaves the file, the window, the LaunchAgent and the agent as they were and says
-// why. Does nothing in Managed Mode or before the window was presented.
+// installed) or to a new instance (switched off: starts the relaunch, before the LaunchAgent's
+// bootout, and quits once it is on its way, whoever started it). The save is in progress until the
+// window closes. A failed write leaves the file, the window, the LaunchAgent and the agent as they
+// were and says why. Does nothing in Managed Mode or before the window was presented.
 void saveSettings(const SettingsWindowModel& model, const platform::Platform& mac,
                   const SaveHandlers& handlers, InProgress running = {});
 

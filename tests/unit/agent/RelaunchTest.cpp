@@ -19,7 +19,7 @@ TEST(Relaunch, ReopensTheBundleWhateverItsPathHolds) {
     std::vector<StandInCall> expected;
     for (const auto& bundle : bundles) {
         const platform::MacPaths paths(mac.root(), bundle);
-        relaunchApp(testing::withBundle(mac.platform(), paths));
+        EXPECT_TRUE(relaunchApp(testing::withBundle(mac.platform(), paths)));
         expected.push_back(callByThisProcess("/usr/bin/open", {bundle}));
     }
     EXPECT_EQ(mac.log.entries(),
@@ -33,7 +33,7 @@ TEST(Relaunch, ReopensTheBundleWhateverItsPathHolds) {
 TEST(Relaunch, AShellThatCannotStartIsLogged) {
     testing::MacWithStandIns mac;
     std::filesystem::remove(mac.onHost("/bin/sh"));
-    relaunchApp(mac.platform());
+    EXPECT_FALSE(relaunchApp(mac.platform()));
     const auto entries = mac.log.entries();
     ASSERT_EQ(entries.size(), 1U);
     EXPECT_TRUE(entries.front().starts_with("❌ Failed to start relaunch script: "));

@@ -466,6 +466,93 @@ TEST(Hold, ACheckPendingBehindTheRunningOneStartsOnlyOnceTheHoldEnds) {
     EXPECT_EQ(agent.runsStarted(), 0U) << "the two requests were one pending check";
 }
 
+// A manual check at 09:00 with run time 10:00 gives no scheduled run that day, hold or no hold:
+// one that waited for the hold anchors the day when it starts, also behind a running check and a
+// post-save run asked for meanwhile. A post-save run that waited anchors nothing, as it does
+// unheld, and so leaves the day's scheduled run.
+TEST(Hold, AMenuCheckThatWaitedForTheHoldAnchorsTheDayAsItStarts) {
+    const struct {
+        const char* name;
+        bool held;
+        bool behindARunningCheck;
+        std::vector<Starter> requests;     // while held, when held
+        std::vector<Starter> afterTheHold; // while the running check goes on
+        std::optional<std::string> anchoredAt;
+    } cases[] = {
+        {"the menu's check, unheld", false, false, {menuCheck}, {}, "2026-07-02T09:00:00Z"},
+        {"the menu's check, held", true, false, {menuCheck}, {}, "2026-07-02T09:20:00Z"},
+        {"the menu's check and a post-save run, held",
+         true,
+         false,
+         {menuCheck, starters[2]},
+         {},
+         "2026-07-02T09:20:00Z"},
+        {"the menu's check, held behind a check, then a post-save run",
+         true,
+         true,
+         {menuCheck},
+         {starters[2]},
+         "2026-07-02T09:20:00Z"},
+        {"a post-save run, held", true, false, {starters[2]}, {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Agent agent;
+        agent.mac.clock.set(onJuly2At(9h));
+        if (c.behindARunningCheck) {
+            agent.scheduler.launchRunOnce();
+        }
+        agent.scheduler.hold(c.held);
+        for (const auto& request : c.requests) {
+            request.start(agent.scheduler);
+        }
+        agent.mac.clock.set(onJuly2At(9h, 20min));
+        agent.scheduler.hold(false);
+        for (const auto& request : c.afterTheHold) {
+            request.start(agent.scheduler);
+        }
+        if (c.behindARunningCheck) {
+            agent.finishRun();
+        }
+        ASSERT_EQ(agent.runsStarted(), 1U);
+        EXPECT_EQ(agent.lastScheduledRun(), c.anchoredAt);
+        agent.finishRun();
+
+        agent.mac.clock.set(onJuly2At(10h, 1min));
+        agent.scheduler.runScheduledIfDue(false);
+        EXPECT_EQ(agent.runsStarted(), c.anchoredAt ? 0U : 1U);
+    }
+}
+
+// A reset asks for a check 0.3 s before the agent ends: what runs and what waits then is not lost
+// without a word.
+TEST(Starters, TheAgentsEndTellsOfTheCheckThatRunsAndDropsTheOneThatWaits) {
+    const std::string running = "⏹️  The agent ends — the running update check ends with it";
+    const std::string dropped =
+        "⏹️  The agent ends — the pending update check is dropped; the "
+        "next agent's launch-time check takes its place";
+    const struct {
+        const char* name;
+        std::vector<Starter> requests;
+        Lines told;
+    } cases[] = {
+        {"nothing asked for", {}, {}},
+        {"a check running", {starters[2]}, {running}},
+        {"a check running, another waiting", {starters[2], menuCheck}, {running, dropped}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Agent agent;
+        for (const auto& request : c.requests) {
+            request.start(agent.scheduler);
+        }
+        agent.mac.log.clear();
+        agent.scheduler.end();
+        EXPECT_EQ(agent.mac.log.entries(), c.told);
+        agent.jobs.clear();
+    }
+}
+
 TEST(Starters, ACheckThatThrowsIsLoggedAndTheAgentStartsTheNextOne) {
     Agent agent;
     // The engine's first line.

@@ -3,9 +3,11 @@
 #include "testkit/ChildProcesses.hpp"
 #include "testkit/MacWithStandIns.hpp"
 #include "testkit/SettingsFiles.hpp"
+#include "testkit/StandInAwaitingAnswer.hpp"
 #include "testkit/UpdateInfoReplies.hpp"
 #include "testkit/WaitUntil.hpp"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -69,6 +71,69 @@ TEST(CheckForUpdatesTimeLimit, EndsTheProcessWithTheToolsTheCheckWaitsFor) {
             break;
         }
         ASSERT_LT(limit, testing::patience) << "the check never reached softwareupdate";
+    }
+}
+
+// A check that has reached its reminder, three days before the deadline, with the notifier held
+// as a dialog that waits for the person: the command in a process of its own.
+struct CheckAtItsReminder {
+    CheckAtItsReminder() {
+        auto settings = settings::defaultSettings(plist::Date{0});
+        settings.Main_Settings.front().enableEnrollmentGracePeriod = false;
+        testing::writeSettings(
+            mac.onHost("/Users/alice/Library/Preferences/com.dorvik.veltrane.settings.plist"),
+            settings);
+        testing::serviceNames(mac.http, "15.7", sys_days{year{2026} / 6 / 30});
+    }
+    // Starts the command with the limit; its process.
+    pid_t start(seconds limit) {
+        const pid_t command = ::fork();
+        if (command == 0) {
+            std::ostringstream out;
+            std::ostringstream err;
+            ::_exit(checkForUpdates({platform, out, err}, limit) == 0 ? 0 : 1);
+        }
+        return command;
+    }
+
+    testing::MacWithStandIns mac{testing::RunAs::User, {"--system-version", "15.6"}};
+    testing::StandInAwaitingAnswer notifier{mac.root(), "Veltrane Notifier"};
+    platform::Platform platform = mac.platform();
+};
+
+// However the command ends before the person answers, the dialog goes with it: at its limit, and
+// when asked to end (SIGTERM, as launchd's bootout sends it), after which it ends by that signal.
+// The limit's verdict rests on a run whose limit ended while the reminder waited; one that ended
+// before the check got there, as a loaded machine may make it, is tried again twice as long.
+TEST(CheckForUpdatesTimeLimit, TheReminderWaitingForThePersonEndsWithTheCommand) {
+    for (seconds limit{2};; limit *= 2) {
+        SCOPED_TRACE(limit.count());
+        CheckAtItsReminder check;
+        const auto command = check.start(limit);
+        ASSERT_GT(command, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(command, &status, 0), command);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        EXPECT_TRUE(testing::waitUntil([&] { return check.notifier.waiting().empty(); }))
+            << "the reminder outlived the command";
+        if (!check.notifier.calls().empty()) {
+            break;
+        }
+        ASSERT_LT(limit, testing::patience) << "the check never reached its reminder";
+    }
+    {
+        CheckAtItsReminder check;
+        const auto command = check.start(seconds(3600));
+        ASSERT_GT(command, 0);
+        ASSERT_EQ(check.notifier.calls(1).size(), 1U);
+        ::kill(command, SIGTERM);
+        int status = 0;
+        ASSERT_EQ(::waitpid(command, &status, 0), command);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), SIGTERM);
+        EXPECT_TRUE(testing::waitUntil([&] { return check.notifier.waiting().empty(); }))
+            << "the reminder outlived the command";
     }
 }
 

@@ -176,32 +176,49 @@ TEST_F(ProcessRunnerTest, AStartedChildThatOutlastsItsLimitIsStoppedWithWhatItSt
     EXPECT_TRUE(testing::childProcessesEnded());
 }
 
-// Work that goes on after the stop starts nothing, with a limit or without.
-TEST_F(ProcessRunnerTest, StoppingTheLimitedChildrenEndsThemAndRefusesEveryNewChild) {
-    // Each child records its process id, which `exec` hands to the sleep.
+// Every child ends with what it started, waited for or not, with a limit or without (a dialog
+// waiting for the person has none), but one handed over to the system, which has a session of its
+// own. Work that goes on after the stop starts nothing.
+TEST_F(ProcessRunnerTest, StoppingTheChildrenEndsAllButTheHandedOverAndRefusesEveryNewChild) {
+    // Each child records the process id of the sleep it started.
     const auto child = [&](const std::string& name, std::optional<std::chrono::seconds> limit) {
-        auto request = shell("echo $$ > '" + (folder.path() / name).string() + "'; exec " +
-                                 sleepLongerThanATest,
+        auto request = shell(std::string(sleepLongerThanATest) + " & echo $! > '" +
+                                 (folder.path() / name).string() + "'; wait",
                              ProcessOutput::Discard, ProcessOutput::Discard);
         request.timeLimit = limit;
         return request;
     };
     std::optional<Expected<ProcessResult>> waited;
+    std::optional<Expected<ProcessResult>> waitedUnlimited;
     std::thread waiter([&] { waited = runner.run(child("waited", testing::patience)); });
+    std::thread unlimitedWaiter(
+        [&] { waitedUnlimited = runner.run(child("waited-unlimited", std::nullopt)); });
     ASSERT_TRUE(runner.start(child("started", testing::patience)));
-    ASSERT_TRUE(runner.start(child("unlimited", std::nullopt)));
-    const auto waitedPid = pidIn(folder.path() / "waited");
-    const auto startedPid = pidIn(folder.path() / "started");
-    const auto unlimitedPid = pidIn(folder.path() / "unlimited");
+    ASSERT_TRUE(runner.start(child("started-unlimited", std::nullopt)));
+    auto handedOver = shell("echo $$ > '" + (folder.path() / "handed-over").string() + "'; exec " +
+                                sleepLongerThanATest,
+                            ProcessOutput::Discard, ProcessOutput::Discard);
+    handedOver.outlivesThisProcess = true;
+    ASSERT_TRUE(runner.start(handedOver));
+    std::vector<pid_t> ending;
+    for (const auto* name : {"waited", "waited-unlimited", "started", "started-unlimited"}) {
+        ending.push_back(pidIn(folder.path() / name));
+    }
+    const auto handedOverPid = pidIn(folder.path() / "handed-over");
 
-    runner.stopLimitedChildren();
+    runner.stopChildren();
     waiter.join();
-    ASSERT_TRUE(waited);
-    ASSERT_FALSE(*waited);
-    EXPECT_EQ(waited->error().message, "/bin/sh was stopped: this process is ending");
-    EXPECT_TRUE(processEnded(waitedPid));
-    EXPECT_TRUE(processEnded(startedPid));
-    EXPECT_TRUE(testing::processRunning(unlimitedPid));
+    unlimitedWaiter.join();
+    for (const auto& result : {waited, waitedUnlimited}) {
+        ASSERT_TRUE(result);
+        ASSERT_FALSE(*result);
+        EXPECT_EQ(result->error().message, "/bin/sh was stopped: this process is ending");
+    }
+    for (const auto pid : ending) {
+        EXPECT_TRUE(processEnded(pid)) << pid;
+    }
+    EXPECT_TRUE(testing::processRunning(handedOverPid));
+    EXPECT_EQ(::getsid(handedOverPid), handedOverPid);
 
     for (const auto limit : {std::optional<std::chrono::seconds>(testing::patience),
                              std::optional<std::chrono::seconds>()}) {
@@ -215,8 +232,54 @@ TEST_F(ProcessRunnerTest, StoppingTheLimitedChildrenEndsThemAndRefusesEveryNewCh
     }
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "later"));
 
-    ::kill(unlimitedPid, SIGKILL);
+    ::kill(handedOverPid, SIGKILL);
     EXPECT_TRUE(testing::childProcessesEnded());
+}
+
+// A process killed before it could stop its children (kill -9): the one it waited for ends, as
+// does one it started once its started children are tied to it; one it started otherwise, as a
+// command leaves a notice on the side, and one handed over to the system run on.
+TEST_F(ProcessRunnerTest, AChildEndsWhenItsProcessIsKilledFirst) {
+    for (const bool tied : {false, true}) {
+        SCOPED_TRACE(tied ? "started children tied" : "started children free");
+        const auto pidFile = [&](const std::string& name) {
+            return folder.path() / (name + (tied ? "-tied" : "-free"));
+        };
+        const auto child = [&](const std::string& name) {
+            return shell("echo $$ > '" + pidFile(name).string() + "'; exec sleep 30",
+                         ProcessOutput::Discard, ProcessOutput::Discard);
+        };
+        const pid_t owner = ::fork();
+        if (owner == 0) {
+            RootedProcessRunner own{paths, users};
+            if (tied) {
+                own.tieStartedChildrenToThisProcess();
+            }
+            auto handedOver = child("handed-over");
+            handedOver.outlivesThisProcess = true;
+            const bool started = own.start(child("started")) && own.start(handedOver);
+            ignoreResult(own.run(child("waited")));
+            ::_exit(started ? 0 : 1);
+        }
+        ASSERT_GT(owner, 0);
+        const auto waited = pidIn(pidFile("waited"));
+        const auto started = pidIn(pidFile("started"));
+        const auto handedOver = pidIn(pidFile("handed-over"));
+        ::kill(owner, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(owner, &status, 0), owner);
+
+        EXPECT_TRUE(processEnded(waited));
+        if (tied) {
+            EXPECT_TRUE(processEnded(started));
+        } else {
+            EXPECT_TRUE(testing::processRunning(started));
+        }
+        EXPECT_TRUE(testing::processRunning(handedOver));
+        for (const auto pid : {started, handedOver}) {
+            ::kill(pid, SIGKILL);
+        }
+    }
 }
 
 TEST_F(ProcessRunnerTest, AChildWithinItsLimitReportsAsAnyOther) {

@@ -39,6 +39,12 @@ TEST(SaveLaunchAgent, TheSwitchInstallsOrRemovesTheAgentAndHandsTheApplicationOv
         {"switched off: removed, then relaunched", true, false, false,
          [](testing::MacWithStandIns& mac) { testing::writeFile(mac.onHost(userAgent), "agent"); },
          false, Launchctl::Bootout, Afterwards::Relaunches, ""},
+        {"switched off but no relaunch on its way: removed, keeps running", true, false, false,
+         [](testing::MacWithStandIns& mac) {
+             testing::writeFile(mac.onHost(userAgent), "agent");
+             std::filesystem::remove(mac.onHost("/bin/sh"));
+         },
+         false, Launchctl::Bootout, Afterwards::KeepsRunning, ""},
         {"kept on: installed when missing", true, true, false, nullptr, true, Launchctl::Bootstrap,
          Afterwards::KeepsRunning, ""},
         {"a system agent forces the user agent out", false, true, true,
@@ -74,14 +80,25 @@ TEST(SaveLaunchAgent, TheSwitchInstallsOrRemovesTheAgentAndHandsTheApplicationOv
         EXPECT_EQ(std::filesystem::exists(mac.onHost(userAgent)), c.installedAfter) << c.name;
         EXPECT_EQ(mac.calls(), testing::launchctlCalls(mac.userUid(), c.launchctl)) << c.name;
         EXPECT_TRUE(window.closed) << c.name;
-        ASSERT_EQ(window.queued.size(), c.afterwards == Afterwards::Quits ? 1u : 0u) << c.name;
-        if (c.afterwards == Afterwards::Quits) {
+        // Relaunched or handed to launchd, the running agent ends 0.3 s later, whoever started it.
+        const bool quits = c.afterwards != Afterwards::KeepsRunning;
+        ASSERT_EQ(window.queued.size(), quits ? 1u : 0u) << c.name;
+        if (quits) {
             EXPECT_EQ(window.queued[0].delay, 300ms);
-            EXPECT_TRUE(mac.logged(
-                "🔄 Veltrane LaunchAgent enabled — quitting for clean handoff to launchd"));
+        }
+        EXPECT_EQ(
+            mac.logged("🔄 Veltrane LaunchAgent enabled — quitting for clean handoff to launchd"),
+            c.afterwards == Afterwards::Quits)
+            << c.name;
+        if (c.afterwards == Afterwards::Relaunches) {
+            // launchd's bootout ends an agent that launchd started: the next one is on its way.
+            EXPECT_TRUE(testing::holdsInOrder(mac.log.entries(),
+                                              {"✅ Relaunch script started — will reopen in 3s",
+                                               "✅ Removed Veltrane LaunchAgent plist"}))
+                << ::testing::PrintToString(mac.log.entries());
         }
         window.runQueued();
-        EXPECT_EQ(window.terminated, c.afterwards == Afterwards::Quits) << c.name;
+        EXPECT_EQ(window.terminated, quits) << c.name;
         EXPECT_EQ(mac.logged("🔄 Veltrane LaunchAgent disabling — app will be relaunched in 3s"),
                   c.afterwards == Afterwards::Relaunches)
             << c.name;
