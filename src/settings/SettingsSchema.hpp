@@ -112,6 +112,22 @@ consteval std::tuple<Field<Struct, Member>...> fieldsOf(Field<Struct, Member>...
     return {fields...};
 }
 
+template <class> struct MemberPointer;
+template <class Owner, class Member> struct MemberPointer<Member Owner::*> {
+    using Struct = Owner;
+};
+
+// The member's key in its dictionary's schema, which has a field for every member.
+template <auto Member> consteval std::string_view keyOf() {
+    std::string_view key;
+    std::apply(
+        [&](const auto&... field) {
+            ((key = sameMember(field.member, Member) ? field.key : key), ...);
+        },
+        Schema<typename MemberPointer<decltype(Member)>::Struct>::fields);
+    return key;
+}
+
 // "\n" in these texts is a backslash and the letter n: Nudge reads them as JSON line breaks.
 inline constexpr std::string_view updateBodyText =
     R"(A fully up-to-date device is required to ensure that IT can accurately protect your device.\n\nTo begin the update, simply click on the Update button and follow the provided steps\n\nIf you experience any issues during the update, please reach out to your suppport desk.)";
