@@ -1,6 +1,7 @@
 #include "agent/Relaunch.hpp"
 
 #include "agent/AgentLock.hpp"
+#include "platform/SystemTools.hpp"
 
 namespace veltrane::agent {
 
@@ -9,12 +10,12 @@ void relaunchApp(const platform::Platform& mac) {
     // read as shell syntax. The opener is named as the process runner would start it, since the
     // shell cannot put the Mac's root in front of a path itself. No time limit: the script is to
     // outlive this process.
-    const auto started =
-        mac.processes.start({"/bin/sh",
-                             {"-c", "sleep 3; exec \"$1\" \"$2\"", "sh",
-                              mac.paths.onHost("/usr/bin/open").string(), mac.paths.bundle()},
-                             platform::ProcessOutput::Discard,
-                             platform::ProcessOutput::Discard});
+    const auto started = mac.processes.start(
+        {platform::systemTool.sh,
+         {"-c", "sleep 3; exec \"$1\" \"$2\"", "sh",
+          mac.paths.onHost(platform::systemTool.open).string(), mac.paths.bundle()},
+         platform::ProcessOutput::Discard,
+         platform::ProcessOutput::Discard});
     if (!started) {
         mac.log.write("❌ Failed to start relaunch script: " + started.error().message);
         return;

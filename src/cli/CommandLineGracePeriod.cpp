@@ -3,6 +3,7 @@
 #include "cli/ConsoleUser.hpp"
 #include "engine/EnrollmentGracePeriod.hpp"
 #include "engine/NotifierDialogs.hpp"
+#include "platform/SystemTools.hpp"
 #include "settings/AppSettings.hpp"
 #include "settings/Localization.hpp"
 #include "settings/ResourcePaths.hpp"
@@ -84,7 +85,7 @@ void showEnrollmentNotifier(const CommandContext& context, std::int64_t remainin
     }
     // No time limit: launchctl asuser becomes the notifier, which waits for the person.
     const auto started =
-        mac.processes.start({"/bin/launchctl", std::move(arguments),
+        mac.processes.start({platform::systemTool.launchctl, std::move(arguments),
                              platform::ProcessOutput::Discard, platform::ProcessOutput::Discard});
     if (started) {
         mac.log.write("✅ CLI showEnrollmentNotifier: enrollment notification launched for uid " +

@@ -2,6 +2,7 @@
 
 #include "engine/FullInstallers.hpp"
 #include "engine/ToolRun.hpp"
+#include "platform/SystemTools.hpp"
 #include "settings/AppSettings.hpp"
 #include "settings/ResourcePaths.hpp"
 
@@ -154,7 +155,7 @@ void showMajorUpgradeNotification(const platform::Platform& mac,
 
 Expected<Done> startOpen(const platform::Platform& mac, const std::string& target) {
     return startTool(mac,
-                     {"/usr/bin/open",
+                     {platform::systemTool.open,
                       {target},
                       platform::ProcessOutput::Discard,
                       platform::ProcessOutput::Discard},
