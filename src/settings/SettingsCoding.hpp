@@ -14,4 +14,8 @@ Expected<AppSettings> decodeSettings(const plist::Value& root);
 // Writes every required field and only the optional fields that hold a value, model keys only.
 plist::Value encodeSettings(const AppSettings& settings);
 
+// The same for one dictionary of the tree (MainSettings, NudgeUserInterface, ...), as it is in the
+// file.
+template <class Dictionary> plist::Value encodeDictionary(const Dictionary& dictionary);
+
 } // namespace veltrane::settings

@@ -2,6 +2,7 @@
 
 #include "settings/DefaultSettings.hpp"
 #include "settings/SettingsSchema.hpp"
+#include "testkit/SameLines.hpp"
 #include "testkit/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -24,13 +25,13 @@ TEST(RenderNudgeJSON, TheDefaultsGiveNudgesFileLineForLine) {
     const auto minor =
         renderNudgeJSON(defaults, "/Applications/Veltrane.app/Contents/Resources/Logo.png",
                         "2025-01-20T00:00:00Z", "15.2");
-    EXPECT_EQ(minor, fixture("nudge-minor.json"));
+    EXPECT_PRED_FORMAT2(testing::sameLines, minor, fixture("nudge-minor.json"));
     EXPECT_TRUE(nlohmann::json::accept(minor));
 
     const auto major = renderMajorNudgeJSON(defaults, "2026-09-01T00:00:00Z", "26.0",
                                             "/Applications/Install macOS Tahoe.app", true,
                                             "jamfselfservice://content");
-    EXPECT_EQ(major, fixture("nudge-major.json"));
+    EXPECT_PRED_FORMAT2(testing::sameLines, major, fixture("nudge-major.json"));
     EXPECT_TRUE(nlohmann::json::accept(major));
 }
 
