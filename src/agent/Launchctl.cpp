@@ -1,5 +1,6 @@
 #include "agent/Launchctl.hpp"
 
+#include "platform/Platform.hpp"
 #include "platform/SystemTools.hpp"
 #include "support/LogText.hpp"
 #include "support/Trim.hpp"

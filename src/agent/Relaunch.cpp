@@ -1,6 +1,7 @@
 #include "agent/Relaunch.hpp"
 
 #include "agent/AgentLock.hpp"
+#include "platform/Platform.hpp"
 #include "platform/SystemTools.hpp"
 
 namespace veltrane::agent {

@@ -3,6 +3,7 @@
 #include "cli/ConsoleUser.hpp"
 #include "engine/EnrollmentGracePeriod.hpp"
 #include "engine/NotifierDialogs.hpp"
+#include "platform/Platform.hpp"
 #include "platform/SystemTools.hpp"
 #include "settings/AppSettings.hpp"
 #include "settings/Localization.hpp"

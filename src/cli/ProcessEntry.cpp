@@ -4,6 +4,7 @@
 #include "cli/ClearNudge.hpp"
 #include "cli/RuntimeStateCommands.hpp"
 #include "cli/UsageText.hpp"
+#include "platform/Platform.hpp"
 
 #include <algorithm>
 #include <array>

@@ -12,6 +12,7 @@
 #include "engine/RunGates.hpp"
 #include "engine/ToolTimeLimits.hpp"
 #include "platform/Files.hpp"
+#include "platform/Platform.hpp"
 #include "platform/SystemTools.hpp"
 #include "plist/DateConversion.hpp"
 #include "settings/ResourcePaths.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/MajorEngineResult.hpp"
-#include "platform/Platform.hpp"
+#include "platform/PlatformFwd.hpp"
 #include "settings/SettingsTree.hpp"
 
 #include <array>

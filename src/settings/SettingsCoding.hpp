@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plist/Value.hpp"
-#include "settings/AppSettings.hpp"
+#include "settings/SettingsTree.hpp"
 #include "support/Expected.hpp"
 
 namespace veltrane::settings {

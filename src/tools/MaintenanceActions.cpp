@@ -6,6 +6,7 @@
 #include "settings/ResourcePaths.hpp"
 #include "settings/SettingsLoader.hpp"
 #include "settings_window/model/LocalizedText.hpp"
+#include "settings_window/model/PresentedSettings.hpp"
 
 namespace veltrane::tools {
 

@@ -1,5 +1,6 @@
 #include "agent/LinkAddresses.hpp"
 #include "engine/NotifierDialogs.hpp"
+#include "settings_window/model/PresentedSettings.hpp"
 #include "tools/tabs/TabBlocks.hpp"
 #include "tools/tabs/ToolTabs.hpp"
 

@@ -1,6 +1,7 @@
 #include "settings/SettingsCoding.hpp"
 
 #include "plist/Codec.hpp"
+#include "settings/AppSettings.hpp"
 #include "testkit/BinaryPlist.hpp"
 #include "testkit/PlistPrinting.hpp"
 #include "testkit/SameLines.hpp"
