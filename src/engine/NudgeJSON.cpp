@@ -51,7 +51,9 @@ public:
         member(indent, name, value ? "true" : "false", comma);
     }
     // A settings value under its key in the settings schema, so that a key and the member it
-    // shows cannot be paired wrong. An absent flag is false, an absent list is empty.
+    // shows cannot be paired wrong: a flag as true or false (absent: false), a number in decimal,
+    // a text quoted, and a text that may be absent, a bundle-identifier list, as a JSON array
+    // (absent: empty).
     template <class Value>
     void setting(int indent, std::string_view key, const Value& value, bool comma = true) {
         if constexpr (std::is_same_v<Value, bool>) {
