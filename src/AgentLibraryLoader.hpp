@@ -1,17 +1,16 @@
 #pragma once
 
 #include "AgentLibraryEntry.hpp"
+#include "platform/MacPaths.hpp"
 #include "support/Expected.hpp"
-
-#include <filesystem>
 
 namespace veltrane::entry {
 
-// The bundle's shared library, loaded from beside the executable's real path
-// (<bundle>/Contents/MacOS/<executable> → <bundle>/Contents/Frameworks/). It stays loaded.
+// The bundle's shared library, loaded from <bundle>/Contents/Frameworks/ of the bundle held. It
+// stays loaded.
 class AgentLibrary {
 public:
-    static Expected<AgentLibrary> load(const std::filesystem::path& executable);
+    static Expected<AgentLibrary> load(const platform::MacPaths& paths);
 
     RunAgent runAgent() const { return runAgent_; }
     ShowSelfUpdateResult showSelfUpdateResult() const { return showSelfUpdateResult_; }

@@ -28,8 +28,7 @@ void leaveTheCallersStreams() {
 
 } // namespace
 
-void startDetachedSelfUpdateCheck(const platform::Platform& mac,
-                                  const std::filesystem::path& executable, int argc, char** argv) {
+void startDetachedSelfUpdateCheck(const platform::Platform& mac, int argc, char** argv) {
     // What this process has buffered is written once, by this process.
     std::cout.flush();
     std::cerr.flush();
@@ -46,7 +45,7 @@ void startDetachedSelfUpdateCheck(const platform::Platform& mac,
     ::setsid();
     leaveTheCallersStreams();
     const auto result = engine::checkForSelfUpdate(mac);
-    if (const auto library = AgentLibrary::load(executable)) {
+    if (const auto library = AgentLibrary::load(mac.paths)) {
         const AgentStart start{&mac, argc, argv};
         library->showSelfUpdateResult()(&start, &result);
     } else {

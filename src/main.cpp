@@ -12,18 +12,15 @@
 int main(int argc, char** argv) {
     using namespace veltrane;
     const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
-    std::error_code error;
-    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    const auto mac =
-        error ? nullptr : platform::simulated::SimulatedMac::forExecutable(executable, ::getuid());
+    const auto mac = platform::simulated::SimulatedMac::forRunningExecutable(::getuid());
     std::optional<platform::Platform> platform;
-    if (mac) {
-        platform.emplace(mac->platform());
+    if (mac && *mac) {
+        platform.emplace((*mac)->platform());
     }
     const cli::EntryHooks hooks{
         .startAgent =
             [&] {
-                const auto library = entry::AgentLibrary::load(executable);
+                const auto library = entry::AgentLibrary::load(platform->paths);
                 if (!library) {
                     std::cerr << "❌ The menu-bar agent cannot start: " << library.error().message
                               << '\n';
@@ -33,8 +30,9 @@ int main(int argc, char** argv) {
                 return library->runAgent()(&start);
             },
         .checkForNewAppVersion =
-            [&] { entry::startDetachedSelfUpdateCheck(*platform, executable, argc, argv); },
+            [&] { entry::startDetachedSelfUpdateCheck(*platform, argc, argv); },
     };
-    return cli::runProcessEntry(arguments, platform ? &*platform : nullptr, hooks, std::cout,
-                                std::cerr);
+    const auto entryMac = mac ? Expected<const platform::Platform*>(platform ? &*platform : nullptr)
+                              : Expected<const platform::Platform*>(mac.error());
+    return cli::runProcessEntry(arguments, entryMac, hooks, std::cout, std::cerr);
 }

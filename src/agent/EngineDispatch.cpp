@@ -11,7 +11,10 @@ void EngineDispatch::performRun(const settings::AppSettings& settings) const {
         const std::function<void()>& stopSpinner;
         ~StopsSpinner() { stopSpinner(); }
     } stops{stopSpinner_};
-    engine::runUpdateCheck(mac_, settings, engine::agentUpdateCheck, stopSpinner_, standardOutput_);
+    // A run that no service answered is logged, and the menu shows the state the last answer
+    // left; the agent's next run asks again.
+    ignoreResult(engine::runUpdateCheck(mac_, settings, engine::agentUpdateCheck, stopSpinner_,
+                                        standardOutput_));
 }
 
 } // namespace veltrane::agent

@@ -9,10 +9,6 @@ constexpr std::string_view prologue = "<?xml version=\"1.0\" encoding=\"UTF-8\"?
                                       "<plist version=\"1.0\">\n"
                                       "<dict>\n";
 
-constexpr std::string_view authorizedClient =
-    "<string>identifier \"com.dorvik.veltrane\" and certificate leaf[subject.OU] = "
-    "\"K3TW9R7Q2D\"</string>\n";
-
 std::string xmlText(std::string_view text) {
     std::string escaped;
     for (const char c : text) {
@@ -33,9 +29,15 @@ std::string xmlText(std::string_view text) {
     return escaped;
 }
 
+// The one entry of SMAuthorizedClients: code of the application's identifier signed by `team`.
+std::string authorizedClient(std::string_view team) {
+    return "<string>identifier \"com.dorvik.veltrane\" and certificate leaf[subject.OU] = \"" +
+           xmlText(team) + "\"</string>\n";
+}
+
 } // namespace
 
-std::string standardLaunchAgentPlistXML(std::string_view executablePath) {
+std::string standardLaunchAgentPlistXML(std::string_view executablePath, std::string_view team) {
     return std::string(prologue) +
            "\t<key>Label</key>\n"
            "\t<string>com.dorvik.veltrane</string>\n"
@@ -54,13 +56,14 @@ std::string standardLaunchAgentPlistXML(std::string_view executablePath) {
            "\t<key>SMAuthorizedClients</key>\n"
            "\t<array>\n"
            "\t\t" +
-           std::string(authorizedClient) +
+           authorizedClient(team) +
            "\t</array>\n"
            "</dict>\n"
            "</plist>";
 }
 
-std::string headlessLaunchAgentPlistXML(std::string_view executablePath, int hour, int minute) {
+std::string headlessLaunchAgentPlistXML(std::string_view executablePath, std::string_view team,
+                                        int hour, int minute) {
     return std::string(prologue) +
            "    <key>Label</key>\n"
            "    <string>com.dorvik.veltrane.headless</string>\n"
@@ -94,7 +97,7 @@ std::string headlessLaunchAgentPlistXML(std::string_view executablePath, int hou
            "    <key>SMAuthorizedClients</key>\n"
            "    <array>\n"
            "        " +
-           std::string(authorizedClient) +
+           authorizedClient(team) +
            "    </array>\n"
            "</dict>\n"
            "</plist>";

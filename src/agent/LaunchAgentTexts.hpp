@@ -12,10 +12,12 @@ inline constexpr std::string_view systemLaunchAgentPath =
 
 // The LaunchAgent that keeps the application running for the logged-in user, as the per-user file
 // and the system-level package hold it. The executable path is written as XML text, so that an
-// ampersand or a less-than sign in it reads back unchanged.
-std::string standardLaunchAgentPlistXML(std::string_view executablePath);
+// ampersand or a less-than sign in it reads back unchanged. `team` is the team identifier of the
+// bundle's signing certificate, which SMAuthorizedClients names (settings::signingTeam).
+std::string standardLaunchAgentPlistXML(std::string_view executablePath, std::string_view team);
 
 // The LaunchAgent that runs the daily headless update check at hour:minute.
-std::string headlessLaunchAgentPlistXML(std::string_view executablePath, int hour, int minute);
+std::string headlessLaunchAgentPlistXML(std::string_view executablePath, std::string_view team,
+                                        int hour, int minute);
 
 } // namespace veltrane::agent

@@ -4,6 +4,7 @@
 #include "agent/LaunchAgentTexts.hpp"
 #include "agent/Launchctl.hpp"
 #include "engine/LaunchAgentFile.hpp"
+#include "settings/DeploymentConfiguration.hpp"
 #include "support/LogText.hpp"
 #include "support/Utf8.hpp"
 
@@ -49,7 +50,8 @@ void UserLaunchAgent::installUserLaunchAgent() const {
         mac_.log.write("ℹ️  Veltrane LaunchAgent already installed at " + agent->path);
         return;
     }
-    const auto text = standardLaunchAgentPlistXML(appExecutablePath(mac_));
+    const auto text =
+        standardLaunchAgentPlistXML(appExecutablePath(mac_), settings::signingTeam(mac_));
     if (!isValidUtf8(text)) {
         mac_.log.write("❌ Failed to encode Veltrane LaunchAgent plist as UTF-8");
         return;

@@ -20,7 +20,7 @@ namespace veltrane::cli {
 namespace {
 
 // The console user's grace gate, then the engines.
-void runCheck(const CommandContext& context, const settings::AppSettings& settings) {
+engine::MinorRunEnd runCheck(const CommandContext& context, const settings::AppSettings& settings) {
     if (const auto hold = enrollmentGraceHold(context, settings.main())) {
         const auto days = std::to_string(hold->remainingDays);
         context.mac.log.write("🎓 CLI checkForUpdates: within enrollment grace period (" + days +
@@ -30,12 +30,13 @@ void runCheck(const CommandContext& context, const settings::AppSettings& settin
         if (!settings.main().disableNotifications) {
             showEnrollmentNotifier(context, hold->remainingDays, hold->uid, settings);
         }
-        return;
+        return engine::MinorRunEnd::finished;
     }
-    engine::runUpdateCheck(context.mac, settings, engine::commandLineUpdateCheck, {}, context.out);
+    return engine::runUpdateCheck(context.mac, settings, engine::commandLineUpdateCheck, {},
+                                  context.out);
 }
 
-enum class CheckEnd { completed, failed, outlasted };
+enum class CheckEnd { completed, unanswered, failed, outlasted };
 
 // Runs the check on a thread of its own and waits for it; one that outlasts the time limit is left
 // running. What the check throws is logged and ends it as failed: nothing it throws ends the
@@ -52,7 +53,9 @@ enum class CheckEnd { completed, failed, outlasted };
     std::thread check([&context, settings = std::move(settings), completion] {
         auto end = CheckEnd::completed;
         try {
-            runCheck(context, settings);
+            if (runCheck(context, settings) == engine::MinorRunEnd::serviceUnanswered) {
+                end = CheckEnd::unanswered;
+            }
         } catch (...) {
             platform::logCaughtException(context.mac.log,
                                          "❌ CLI checkForUpdates: the check failed: ");
@@ -93,6 +96,11 @@ int checkForUpdates(const CommandContext& context, std::chrono::seconds timeLimi
     switch (runCheckWithin(context, loaded->settings, timeLimit)) {
     case CheckEnd::completed:
         return 0;
+    case CheckEnd::unanswered:
+        log.write("❌ CLI checkForUpdates: no update-information service answered – nothing was "
+                  "checked.");
+        context.err << "❌ Update check failed: no update-information service answered.\n";
+        return 1;
     case CheckEnd::failed:
         context.err << "❌ Update check failed: see the log.\n";
         return 1;

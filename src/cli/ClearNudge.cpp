@@ -3,10 +3,12 @@
 #include "cli/ConsoleUser.hpp"
 #include "platform/Files.hpp"
 #include "platform/SystemTools.hpp"
+#include "platform/WorkFolder.hpp"
 #include "platform/WriteGuards.hpp"
 #include "settings/ResourcePaths.hpp"
 
 #include <cerrno>
+#include <filesystem>
 
 namespace veltrane::cli {
 namespace {
@@ -45,12 +47,40 @@ void tell(const CommandContext& context, const StepMessage& message) {
     return true;
 }
 
+// Where root keeps what it hands its launchctl: a folder of root's with mode 0700, made for one
+// run in the sticky /private/tmp, where nobody else can rename, remove or replace what root made.
+constexpr std::string_view copiesFolder = "/private/tmp";
+constexpr std::string_view copyFolderPrefix = "veltrane-clear-nudge-";
+
+// A copy of a LaunchAgent's content that only root can reach or change, and its Mac path; the
+// copy goes with its folder, however the caller ends.
+struct RootsCopy {
+    platform::WorkFolder folder;
+    std::string path;
+};
+
+Expected<RootsCopy> copyForRoot(const platform::Platform& mac, const std::string& name,
+                                std::string_view content) {
+    auto folder = platform::WorkFolder::create(mac.paths, copiesFolder, copyFolderPrefix);
+    if (!folder) {
+        return folder.error();
+    }
+    if (const auto written = folder->folder().writeAtomically(
+            name, content, {.replaceExisting = false, .mode = 0600});
+        !written) {
+        return written.error();
+    }
+    auto path = folder->macPath() + "/" + name;
+    return RootsCopy{std::move(*folder), std::move(path)};
+}
+
 // Unloads the user's Nudge LaunchAgent as that user and waits for launchctl. Root's launchctl
-// reads the file it is handed, so in another user's home it is handed only a file that the
-// guarded read takes as the user's (a regular file with one link, opened through no link), never
-// a link the user put in its place to a property list of the system's. launchctl runs in the
-// user's session and writes to this process's own streams, so what was printed before must be
-// out first.
+// reads the file it is handed, and the user can swap what lies in their folder at any moment,
+// between a check and launchctl's read too: so it is handed a copy of root's of what the guarded
+// read took as the user's (a regular file of the user's or root's with one link, opened through
+// no link). launchd knows the job by the label inside, so the copy unloads the user's job, and
+// -w marks that label disabled. launchctl runs in the user's session and writes to this process's
+// own streams, so what was printed before must be out first.
 [[nodiscard]] bool unloadNudgeLaunchAgentAsUser(const CommandContext& context,
                                                 const platform::User& user) {
     const auto path = user.home + std::string(settings::nudgeLaunchAgentInHome);
@@ -62,19 +92,23 @@ void tell(const CommandContext& context, const StepMessage& message) {
                        "ℹ️  No Nudge LaunchAgent found – nothing to unload."});
         return true;
     }
-    if (!checked) {
+    const auto copy =
+        checked ? copyForRoot(context.mac, std::filesystem::path(path).filename(), *checked)
+                : Expected<RootsCopy>(checked.error());
+    if (!copy) {
         reportFailure(context, "❌ CLI clearNudge: the LaunchAgent was not unloaded: " +
-                                   checked.error().message);
+                                   copy.error().message);
         return false;
     }
     context.out.flush();
     context.err.flush();
-    const auto launchctl = context.mac.processes.run(
-        {platform::systemTool.launchctl,
-         {"asuser", std::to_string(user.uid), platform::systemTool.launchctl, "unload", "-w", path},
-         platform::ProcessOutput::Inherit,
-         platform::ProcessOutput::Inherit,
-         platform::systemToolTimeLimit});
+    const auto launchctl =
+        context.mac.processes.run({platform::systemTool.launchctl,
+                                   {"asuser", std::to_string(user.uid),
+                                    platform::systemTool.launchctl, "unload", "-w", copy->path},
+                                   platform::ProcessOutput::Inherit,
+                                   platform::ProcessOutput::Inherit,
+                                   platform::systemToolTimeLimit});
     if (!launchctl) {
         reportFailure(context, "❌ CLI clearNudge: " + launchctl.error().message);
         return false;

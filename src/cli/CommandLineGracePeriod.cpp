@@ -79,15 +79,20 @@ void showEnrollmentNotifier(const CommandContext& context, std::int64_t remainin
     }
     const auto notice =
         engine::enrollmentNotice(settings::Localization(mac), settings, remainingDays);
-    std::vector<std::string> arguments{"asuser", std::to_string(uid), notifier};
+    // launchctl is handed the notifier by its path: one of the bundle relative to the bundle's
+    // folder held, which launchctl starts in.
+    auto handed = mac.paths.forChild(notifier);
+    std::vector<std::string> arguments{"asuser", std::to_string(uid), std::move(handed.path)};
     for (auto& argument : engine::notifierArguments(
              notice, paths.resolveNotificationIconPath(settings.Branding_Settings))) {
         arguments.push_back(std::move(argument));
     }
     // No time limit: launchctl asuser becomes the notifier, which waits for the person.
-    const auto started =
-        mac.processes.start({platform::systemTool.launchctl, std::move(arguments),
-                             platform::ProcessOutput::Discard, platform::ProcessOutput::Discard});
+    platform::ProcessRequest request{platform::systemTool.launchctl, std::move(arguments),
+                                     platform::ProcessOutput::Discard,
+                                     platform::ProcessOutput::Discard};
+    request.workingFolder = handed.workingFolder;
+    const auto started = mac.processes.start(request);
     if (started) {
         mac.log.write("✅ CLI showEnrollmentNotifier: enrollment notification launched for uid " +
                       std::to_string(uid));

@@ -2,6 +2,7 @@
 
 #include "cli/CheckForUpdates.hpp"
 #include "cli/ClearNudge.hpp"
+#include "cli/RootBundleCheck.hpp"
 #include "cli/RuntimeStateCommands.hpp"
 #include "cli/UsageText.hpp"
 #include "platform/Platform.hpp"
@@ -104,20 +105,40 @@ int runCommand(const CommandOption& option, const std::vector<std::string>& argu
     return option.handler(entry, value);
 }
 
+// Why root must not run what the bundle holds; none when it may.
+std::optional<std::string> rootRefusal(const platform::MacPaths& paths) {
+    const auto* held = paths.heldBundle();
+    const auto why = held ? whyRootRefuses(platform::bundleParts(*held))
+                          : std::optional<std::string>("the bundle folder is not held");
+    return why ? std::optional(platform::notRunning(paths.bundle(), *why)) : std::nullopt;
+}
+
 } // namespace
 
-int runProcessEntry(const std::vector<std::string>& arguments, const platform::Platform* mac,
-                    const EntryHooks& hooks, std::ostream& out, std::ostream& err) {
+int runProcessEntry(const std::vector<std::string>& arguments,
+                    const Expected<const platform::Platform*>& found, const EntryHooks& hooks,
+                    std::ostream& out, std::ostream& err) {
     if (has(arguments, "--help") || has(arguments, "-h")) {
         out << usageText() << '\n';
         return 0;
     }
-    if (mac == nullptr) {
+    if (!found) {
+        err << found.error().message << '\n';
+        return 1;
+    }
+    if (*found == nullptr) {
         err << "❌ Veltrane runs only on a Mac: no System/Library/CoreServices/SystemVersion.plist "
                "was found above its executable.\n";
         return 1;
     }
-    const EntryContext context{{*mac, out, err}, hooks};
+    const auto& mac = **found;
+    if (mac.users.hasRootRights()) {
+        if (const auto refusal = rootRefusal(mac.paths)) {
+            err << *refusal << '\n';
+            return 1;
+        }
+    }
+    const EntryContext context{{mac, out, err}, hooks};
     for (const auto& option : commandOptions) {
         if (has(arguments, option.name)) {
             return runCommand(option, arguments, context);

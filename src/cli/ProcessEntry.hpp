@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/PlatformFwd.hpp"
+#include "support/Expected.hpp"
 
 #include <functional>
 #include <ostream>
@@ -19,8 +20,11 @@ struct EntryHooks {
 
 // Runs the first command of the fixed option order that the arguments (argument 0 dropped) hold,
 // or starts the agent when they hold none; returns the exit status. mac is null on a machine
-// that is neither a Mac nor a simulated one: there only the usage text is offered.
-int runProcessEntry(const std::vector<std::string>& arguments, const platform::Platform* mac,
-                    const EntryHooks& hooks, std::ostream& out, std::ostream& err);
+// that is neither a Mac nor a simulated one, and an Error when the bundle the executable was
+// started from cannot be held: there only the usage text is offered. Run as root, nothing but
+// the usage text is offered either unless the held bundle is root's (as the MDM scripts check).
+int runProcessEntry(const std::vector<std::string>& arguments,
+                    const Expected<const platform::Platform*>& mac, const EntryHooks& hooks,
+                    std::ostream& out, std::ostream& err);
 
 } // namespace veltrane::cli

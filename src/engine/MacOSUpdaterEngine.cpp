@@ -51,13 +51,13 @@ MacOSUpdaterEngine::MacOSUpdaterEngine(const platform::Platform& mac,
     : mac_(mac), settings_(std::move(settings)), standardOutput_(standardOutput),
       timeouts_(timeouts) {}
 
-void MacOSUpdaterEngine::runOnce() {
+MinorRunEnd MacOSUpdaterEngine::runOnce() {
     if (!notifierExists(mac_, settings_.Branding_Settings) || isBetaOS(mac_)) {
-        return;
+        return MinorRunEnd::finished;
     }
     const auto user = resolveRunUser(mac_);
     if (!user) {
-        return;
+        return MinorRunEnd::finished;
     }
     const settings::RuntimeStateStore state(mac_);
     const auto& main = settings_.main();
@@ -73,7 +73,7 @@ void MacOSUpdaterEngine::runOnce() {
         });
     if (holdsRun(grace)) {
         state.writeLastRun(user->name);
-        return;
+        return MinorRunEnd::finished;
     }
 
     mac_.log.write("Update Enforcement set to: " + std::to_string(main.enforceUpdateOnDay) +
@@ -81,7 +81,7 @@ void MacOSUpdaterEngine::runOnce() {
     UpdateInfoClient service(mac_, main, settings::readDeploymentConfiguration(mac_), timeouts_);
     const auto info = service.fetchUpdateInfo(apiVersion);
     if (!info) {
-        return;
+        return MinorRunEnd::serviceUnanswered;
     }
     const auto& target = info->version;
     const auto padded = paddedTargetText(target);
@@ -93,7 +93,7 @@ void MacOSUpdaterEngine::runOnce() {
     const auto targetTriple = isPlainName(target) ? parseVersionTriple(padded) : std::nullopt;
     if (!targetTriple) {
         mac_.log.write(asOneLogLine("Invalid target macOS version from API: " + padded));
-        return;
+        return MinorRunEnd::finished;
     }
     if (*targetTriple == current) {
         state.writeUpdateStatus(user->name,
@@ -101,25 +101,25 @@ void MacOSUpdaterEngine::runOnce() {
         // No Nudge to unload, or a launchctl that did not start (logged): the run ends either way.
         ignoreResult(startNudgeLaunchAgentUnload(mac_));
         mac_.log.write("Mac already has the latest macOS version.");
-        return;
+        return MinorRunEnd::finished;
     }
     if (*targetTriple < current) {
         state.writeUpdateStatus(user->name,
                                 {.available = false, .version = "beta", .daysRemaining = 0});
         ignoreResult(startNudgeLaunchAgentUnload(mac_)); // as above
         mac_.log.write("Mac appears to run a newer (possibly beta) OS; quitting.");
-        return;
+        return MinorRunEnd::finished;
     }
 
     const auto computed = computeEnforcement(info->releaseDate, main.enforceUpdateOnDay, now);
     if (!computed) {
         mac_.log.write("Failed to compute Nudge enforcement date: " + computed.error().message);
-        return;
+        return MinorRunEnd::finished;
     }
     const auto& enforcement = *computed;
     if (!enforcement.enforcementDate) {
         mac_.log.write("Failed to compute Nudge enforcement date.");
-        return;
+        return MinorRunEnd::finished;
     }
     // A failed unload is logged, and the next run tries again; this one goes on either way.
     ignoreResult(startNudgeLaunchAgentUnload(mac_));
@@ -130,9 +130,10 @@ void MacOSUpdaterEngine::runOnce() {
     if (state.isVersionSkipped(target, user->name)) {
         mac_.log.write("⏭️  runOnce: target version " + target +
                        " matches skipmacOSVersion — suppressing enforcement");
-        return;
+        return MinorRunEnd::finished;
     }
     remindOrHandOver(*user, target, enforcement.count, *enforcement.enforcementDate);
+    return MinorRunEnd::finished;
 }
 
 void MacOSUpdaterEngine::remindOrHandOver(const RunUser& user, const std::string& target,

@@ -11,6 +11,16 @@
 
 namespace veltrane::engine {
 
+// How a minor-update run ended, for a caller that reports it.
+enum class MinorRunEnd {
+    // The run went its way: a gate held it (a beta release, the login window, the grace
+    // period), or it acted on the service's answer.
+    finished,
+    // No address of the update-information service gave an answer (none reached, a refusal, no
+    // usable reply, none configured): nothing was checked.
+    serviceUnanswered,
+};
+
 // One minor-update check of the Mac: its gates, the service's target, the day count, the
 // reminders and, from the deadline on, the softwareupdate check and the hand-over to Nudge. Every
 // way out leaves its outcome in the run user's runtime state. Made per run, with its own settings.
@@ -23,7 +33,7 @@ public:
     std::function<void()> onStopSpinner;
 
     // Runs the check to its end on the caller's thread.
-    void runOnce();
+    [[nodiscard]] MinorRunEnd runOnce();
 
 private:
     void remindOrHandOver(const RunUser& user, const std::string& target, std::int64_t count,

@@ -154,12 +154,14 @@ void showMajorUpgradeNotification(const platform::Platform& mac,
 }
 
 Expected<Done> startOpen(const platform::Platform& mac, const std::string& target) {
-    return startTool(mac,
-                     {platform::systemTool.open,
-                      {target},
-                      platform::ProcessOutput::Discard,
-                      platform::ProcessOutput::Discard},
-                     platform::systemToolTimeLimit, "open");
+    // A file of the bundle is handed over as the bundle held has it.
+    auto handed = mac.paths.forChild(target);
+    platform::ProcessRequest request{platform::systemTool.open,
+                                     {std::move(handed.path)},
+                                     platform::ProcessOutput::Discard,
+                                     platform::ProcessOutput::Discard};
+    request.workingFolder = handed.workingFolder;
+    return startTool(mac, std::move(request), platform::systemToolTimeLimit, "open");
 }
 
 void openPath(const platform::Platform& mac, const std::string& path) {

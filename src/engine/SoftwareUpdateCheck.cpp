@@ -6,6 +6,11 @@
 #include "platform/SystemTools.hpp"
 #include "settings/RuntimeState.hpp"
 #include "support/LogText.hpp"
+#include "support/Split.hpp"
+#include "support/Trim.hpp"
+
+#include <algorithm>
+#include <vector>
 
 namespace veltrane::engine {
 namespace {
@@ -13,7 +18,66 @@ namespace {
 constexpr const auto& softwareupdateCheckMatch = settings::runtimeKey.softwareupdateCheckMatch;
 constexpr const auto& softwareupdateError = settings::runtimeKey.softwareupdateError;
 
+constexpr std::string_view labelMarker = "* Label: ";
+constexpr std::string_view titleMarker = "Title: ";
+constexpr std::string_view versionMarker = ", Version: ";
+constexpr std::string_view macOS = "macOS";
+
+// The title of an entry's indented line, such as "macOS Sequoia 15.2"; empty on another line.
+std::string_view titleOf(std::string_view line) {
+    line = trimmed(line, blanksAndTabs);
+    if (!line.starts_with(titleMarker)) {
+        return {};
+    }
+    line.remove_prefix(titleMarker.size());
+    return line.substr(0, line.find(versionMarker));
+}
+
+// One entry of a listing, as real listings print it: its "* Label: " line and the lines indented
+// below it (its title's), a part of the listing's text.
+struct ListingEntry {
+    std::string_view text;
+    bool namesMacOS;
+
+    bool lists(std::string_view version) const {
+        return namesMacOS && text.find(version) != std::string_view::npos;
+    }
+};
+
+// The listing's entries; a line that is neither indented nor a label ends the entry above it.
+std::vector<ListingEntry> listingEntries(std::string_view listing) {
+    std::vector<ListingEntry> entries;
+    bool inEntry = false;
+    for (const auto line : splitAt(listing, '\n')) {
+        if (inEntry && (line.starts_with('\t') || line.starts_with(' '))) {
+            auto& entry = entries.back();
+            // The parts of splitAt are views into the listing: the entry grows to this line's end.
+            entry.text = std::string_view(
+                entry.text.data(),
+                static_cast<std::size_t>(line.data() + line.size() - entry.text.data()));
+            entry.namesMacOS = entry.namesMacOS || titleOf(line).find(macOS) != line.npos;
+        } else if (line.starts_with(labelMarker)) {
+            entries.push_back({line, line.substr(labelMarker.size()).find(macOS) != line.npos});
+            inEntry = true;
+        } else {
+            inEntry = false;
+        }
+    }
+    return entries;
+}
+
 } // namespace
+
+ListingFinding findTargetInListing(std::string_view listing, std::string_view version) {
+    if (listing.find("No new software available") != std::string_view::npos) {
+        return ListingFinding::nothingNew;
+    }
+    const auto entries = listingEntries(listing);
+    return std::ranges::any_of(entries,
+                               [&](const ListingEntry& entry) { return entry.lists(version); })
+               ? ListingFinding::listed
+               : ListingFinding::notListed;
+}
 
 SoftwareUpdateVerification verifySoftwareUpdateListing(const platform::Platform& mac,
                                                        const std::string& version) {
@@ -36,13 +100,15 @@ SoftwareUpdateVerification verifySoftwareUpdateListing(const platform::Platform&
         mac.log.write("⚠️  softwareupdate --list exited with code " + std::to_string(status));
         return {status, false};
     }
-    if (listing.find("No new software available") != std::string::npos) {
+    switch (findTargetInListing(listing, version)) {
+    case ListingFinding::nothingNew:
         mac.log.write("ℹ️  softwareupdate --list reports no new software available");
         return {2, true};
-    }
-    if (listing.find(version) != std::string::npos) {
+    case ListingFinding::listed:
         mac.log.write("✅  softwareupdate --list confirmed " + version + " is listed");
         return {0, true};
+    case ListingFinding::notListed:
+        break;
     }
     mac.log.write("⚠️  softwareupdate --list did not include " + version +
                   " — recording mismatch");

@@ -17,9 +17,19 @@ struct SoftwareUpdateVerification {
                            const SoftwareUpdateVerification&) = default;
 };
 
-// Asks softwareupdate whether the update to `version` is really offered; the version text is
-// looked for as it is, so "15.1.0" is not found in a listing of "15.1", and only in the start of
-// the listing that the runner keeps.
+// What a `softwareupdate --list` listing says of the target macOS version.
+enum class ListingFinding { listed, notListed, nothingNew };
+
+// "No new software available" anywhere wins; otherwise the target is listed when `version`
+// stands, as it is (so "15.1.0" is not found where "15.1" is), inside an entry for macOS: a
+// "* Label: " line whose label names macOS, or whose title names it on the lines indented below
+// it ("Title: macOS Sequoia 15.2, Version: 15.2, ..."). Another product's entry of the same
+// number (Safari, the Command Line Tools) and text outside every entry (the tool's headings and
+// noise) never count.
+ListingFinding findTargetInListing(std::string_view listing, std::string_view version);
+
+// Asks softwareupdate whether the update to `version` is really offered, judged by
+// findTargetInListing on the start of the listing that the runner keeps.
 SoftwareUpdateVerification verifySoftwareUpdateListing(const platform::Platform& mac,
                                                        const std::string& version);
 

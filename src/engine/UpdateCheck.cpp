@@ -16,17 +16,19 @@ const MajorResultWords& wordsFor(const UpdateCheckWording& wording, MajorEngineR
                : wording.results[static_cast<std::size_t>(MajorEngineResult::fatalError)];
 }
 
-void runMinorEngine(const platform::Platform& mac, const settings::AppSettings& settings,
-                    const std::function<void()>& onStopSpinner, std::ostream& out) {
+MinorRunEnd runMinorEngine(const platform::Platform& mac, const settings::AppSettings& settings,
+                           const std::function<void()>& onStopSpinner, std::ostream& out) {
     MacOSUpdaterEngine minor(mac, settings, out);
     minor.onStopSpinner = onStopSpinner;
-    minor.runOnce();
+    return minor.runOnce();
 }
 
-void printCompletion(std::ostream& out, std::string_view completion) {
-    if (!completion.empty()) {
+// A check that asked no service to an answer is no completed one: its caller says what failed.
+MinorRunEnd completed(std::ostream& out, MinorRunEnd end, std::string_view completion) {
+    if (end == MinorRunEnd::finished && !completion.empty()) {
         out << completion << std::endl;
     }
+    return end;
 }
 
 } // namespace
@@ -77,33 +79,30 @@ bool minorEngineFollows(MajorEngineResult result) {
     return result != MajorEngineResult::handled;
 }
 
-void runUpdateCheck(const platform::Platform& mac, const settings::AppSettings& settings,
-                    const UpdateCheckWording& wording, const std::function<void()>& onStopSpinner,
-                    std::ostream& out) {
+MinorRunEnd runUpdateCheck(const platform::Platform& mac, const settings::AppSettings& settings,
+                           const UpdateCheckWording& wording,
+                           const std::function<void()>& onStopSpinner, std::ostream& out) {
     if (!settings.major().enableMajorMode.value_or(false)) {
         mac.log.write(wording.majorDisabled);
-        runMinorEngine(mac, settings, onStopSpinner, out);
-        printCompletion(out, wording.minorOnlyCompletion);
-        return;
+        return completed(out, runMinorEngine(mac, settings, onStopSpinner, out),
+                         wording.minorOnlyCompletion);
     }
     if (wording.onOrAboveTarget) {
         const auto device = currentMacOSVersion(mac.machine).major;
         const auto target = settings.major().majorVersionToEnforce;
         if (device >= target) {
             mac.log.write(wording.onOrAboveTarget(device, target));
-            runMinorEngine(mac, settings, onStopSpinner, out);
-            printCompletion(out, wording.minorOnlyCompletion);
-            return;
+            return completed(out, runMinorEngine(mac, settings, onStopSpinner, out),
+                             wording.minorOnlyCompletion);
         }
     }
     mac.log.write(wording.majorEnabled);
     const auto result = MacOSMajorUpdaterEngine(mac, settings, onStopSpinner).runOnce_Major();
     const auto& words = wordsFor(wording, result);
     mac.log.write(words.line);
-    if (minorEngineFollows(result)) {
-        runMinorEngine(mac, settings, onStopSpinner, out);
-    }
-    printCompletion(out, words.completion);
+    const auto end = minorEngineFollows(result) ? runMinorEngine(mac, settings, onStopSpinner, out)
+                                                : MinorRunEnd::finished;
+    return completed(out, end, words.completion);
 }
 
 } // namespace veltrane::engine

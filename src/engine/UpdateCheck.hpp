@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/MacOSUpdaterEngine.hpp"
 #include "engine/MajorEngineResult.hpp"
 #include "platform/PlatformFwd.hpp"
 #include "settings/SettingsTree.hpp"
@@ -65,8 +66,12 @@ bool minorEngineFollows(MajorEngineResult result);
 // One update check on the caller's thread: with Major Mode on the Major Mode engine first, then
 // the minor engine unless the Major Mode engine handled the run. Each engine is made for the run
 // with the settings and the spinner callback; what they and the caller print goes to `out`.
-void runUpdateCheck(const platform::Platform& mac, const settings::AppSettings& settings,
-                    const UpdateCheckWording& wording, const std::function<void()>& onStopSpinner,
-                    std::ostream& out);
+// Returns how the minor engine ended (finished when it did not run); the caller's completion line
+// is printed only for a finished check.
+[[nodiscard]] MinorRunEnd runUpdateCheck(const platform::Platform& mac,
+                                         const settings::AppSettings& settings,
+                                         const UpdateCheckWording& wording,
+                                         const std::function<void()>& onStopSpinner,
+                                         std::ostream& out);
 
 } // namespace veltrane::engine

@@ -94,6 +94,9 @@ Expected<FileDescriptor> openFolder(const FilePath& folder, const std::optional<
 
 constexpr std::string_view temporarySuffix = ".tmp";
 
+// A lock file is its user's alone.
+constexpr mode_t lockFileMode = 0600;
+
 std::string temporaryPrefix(const std::string& name) {
     return "." + name + ".";
 }
@@ -432,7 +435,7 @@ Expected<FileDescriptor> Folder::openLockFile(std::string_view name) const {
     constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     FileDescriptor fd(::openat(fd_.get(), target.c_str(), flags));
     if (fd.get() < 0 && errno == ENOENT) {
-        fd = FileDescriptor(::openat(fd_.get(), target.c_str(), flags | O_CREAT, 0666));
+        fd = FileDescriptor(::openat(fd_.get(), target.c_str(), flags | O_CREAT, lockFileMode));
         if (fd.get() >= 0 && guard_) {
             // A lock file root keeps locks all the same.
             ignoreResult(::fchown(fd.get(), guard_->ownerUid, guard_->ownerGid));
@@ -442,14 +445,22 @@ Expected<FileDescriptor> Folder::openLockFile(std::string_view name) const {
         return guard_ ? guardedOpenError("cannot open the lock file", lockFile)
                       : systemError("cannot open the lock file", lockFile);
     }
+    struct stat opened {};
+    if (::fstat(fd.get(), &opened) != 0) {
+        return systemError("cannot lock", lockFile);
+    }
     if (guard_) {
-        struct stat opened {};
-        if (::fstat(fd.get(), &opened) != 0) {
-            return systemError("cannot lock", lockFile);
-        }
         if (const auto refused = refusalOf(opened, *guard_)) {
             return failure("cannot lock", lockFile, *refused, EPERM);
         }
+    }
+    // Whoever can open a lock file can hold its lock, and a reader's open is enough: its user's
+    // lock file, made with a wider mode before or by another umask, is made theirs alone. One of
+    // root's in a user's folder stays open to the user.
+    const auto user = guard_ ? guard_->ownerUid : ::geteuid();
+    if (S_ISREG(opened.st_mode) && opened.st_uid == user &&
+        (opened.st_mode & 07777) != lockFileMode) {
+        ignoreResult(::fchmod(fd.get(), lockFileMode));
     }
     return fd;
 }

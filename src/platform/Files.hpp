@@ -86,7 +86,8 @@ public:
     ~FileLock();
 
     // Locks the lock file (created when missing, under the same guard rules), waiting at most
-    // `wait` for another process to let go of it.
+    // `wait` for another process to let go of it. A lock file is its user's alone (mode 0600),
+    // since any process that can open it can hold it: one made with a wider mode is narrowed.
     static Expected<FileLock> acquire(const FilePath& lockFile,
                                       const std::optional<WriteGuard>& guard = std::nullopt,
                                       std::chrono::milliseconds wait = std::chrono::seconds(10));
@@ -112,6 +113,8 @@ public:
     // A folder the caller's own walk opened (with O_DIRECTORY), named in messages by `path`.
     static Folder opened(FilePath path, FileDescriptor fd);
 
+    // The folder, as messages name it.
+    const FilePath& path() const { return path_; }
     // The file of that name in this folder, as messages name it.
     FilePath file(std::string_view name) const;
     // The folder's descriptor, for the system's calls relative to it; it stays this folder's.
@@ -131,7 +134,7 @@ public:
     void removeStaleTemporaries(std::string_view name) const;
     Expected<FilePath> moveAside(std::string_view name, const std::string& newName) const;
     // The lock is on the file the name leads to once it is taken: one removed meanwhile, so that
-    // a later locker finds a new one, is not kept.
+    // a later locker finds a new one, is not kept. The lock file's mode as FileLock::acquire's.
     Expected<FileLock> lock(std::string_view name,
                             std::chrono::milliseconds wait = std::chrono::seconds(10)) const;
     // Removes the entry `name` here: a link itself, never what it leads to.

@@ -13,6 +13,8 @@
 
 namespace veltrane::platform {
 
+class Folder;
+
 // How much of each captured stream a result keeps: whatever a child prints, a caller holds no
 // more than this of it.
 inline constexpr std::size_t keptOutputBytes = std::size_t{1} << 20;
@@ -41,6 +43,11 @@ struct ProcessRequest {
     // Error run() reports then. Never called after the runner is destroyed, so what it uses need
     // only outlive the runner.
     std::function<void(const Error&)> limitEnded = {};
+    // The folder the child starts in, held, never named by a path: a child handed a path relative
+    // to it (MacPaths::forChild) reaches what that folder holds, whatever has its path by then.
+    // None: this process's own. A program of the held bundle always starts in the bundle's folder,
+    // run by its path relative to it.
+    const Folder* workingFolder = nullptr;
 };
 
 // Whether run()'s Error says that the child outlasted its time limit and was stopped.

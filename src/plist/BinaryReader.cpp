@@ -22,7 +22,6 @@ namespace veltrane::plist {
 namespace {
 
 using detail::BinaryObject;
-using detail::childPath;
 
 // A settings or state file holds far fewer; the cap only stops a small file whose shared
 // references would copy out into an enormous tree.
@@ -85,8 +84,9 @@ bool sameKind(plist_type type, const BinaryObject& object) {
 
 class BinaryConverter {
 public:
-    BinaryConverter(const PlistLibrary& plist, const detail::BinaryObjectTable& table)
-        : plist_(plist), table_(table) {}
+    BinaryConverter(const PlistLibrary& plist, const detail::BinaryObjectTable& table,
+                    ValueText valueText)
+        : plist_(plist), table_(table), valueText_(valueText) {}
 
     Expected<Value> convert(plist_t node, std::uint64_t index, const std::string& path) const {
         const auto object = table_.object(index);
@@ -166,14 +166,16 @@ private:
         return Value(static_cast<std::int64_t>(bits));
     }
 
-    static Expected<Value> date(const BinaryObject& object, std::string_view path) {
+    Expected<Value> date(const BinaryObject& object, std::string_view path) const {
         if (object.body.size() < 8) {
             return failure(path, "date object shorter than 8 bytes");
         }
         const Date date{std::bit_cast<double>(detail::bigEndian(object.body, 8))};
         if (!detail::isSupportedDate(date)) {
-            return failure(path, "date " + std::to_string(date.secondsSinceReference) +
-                                     " s from 2001 is outside years 0000 to 9999");
+            return failure(path, valueText_ == ValueText::quoted
+                                     ? "date " + std::to_string(date.secondsSinceReference) +
+                                           " s from 2001 is outside years 0000 to 9999"
+                                     : "date outside years 0000 to 9999");
         }
         return Value(date);
     }
@@ -241,7 +243,7 @@ private:
             if (item == nullptr || !itemIndex) {
                 return failure(path, "libplist and the file disagree about an array's items");
             }
-            auto value = convert(item, *itemIndex, childPath(path, i));
+            auto value = convert(item, *itemIndex, detail::shownChildPath(path, i, valueText_));
             if (!value) {
                 return value;
             }
@@ -284,9 +286,11 @@ private:
             }
             std::string key(rawKey);
             if (entries.contains(key)) {
-                return failure(path, "duplicate key " + detail::quoted(key));
+                return failure(path, detail::namesKeysIn(path, valueText_)
+                                         ? "duplicate key " + detail::quoted(key)
+                                         : "duplicate key");
             }
-            auto value = convert(item, *valueIndex, childPath(path, key));
+            auto value = convert(item, *valueIndex, detail::shownChildPath(path, key, valueText_));
             if (!value) {
                 return value;
             }
@@ -297,11 +301,12 @@ private:
 
     const PlistLibrary& plist_;
     const detail::BinaryObjectTable& table_;
+    ValueText valueText_;
 };
 
 } // namespace
 
-Expected<Value> parseBinary(std::string_view data) {
+Expected<Value> parseBinary(std::string_view data, ValueText valueText) {
     auto table = detail::BinaryObjectTable::open(data);
     if (!table) {
         return table.error();
@@ -322,7 +327,7 @@ Expected<Value> parseBinary(std::string_view data) {
     if (root == nullptr) {
         return Error{"malformed binary property list: libplist could not read it"};
     }
-    return BinaryConverter(*plist, *table).convert(root, table->rootIndex(), "");
+    return BinaryConverter(*plist, *table, valueText).convert(root, table->rootIndex(), "");
 }
 
 } // namespace veltrane::plist

@@ -2,12 +2,12 @@
 
 namespace veltrane::plist {
 
-Expected<Value> parse(std::string_view data) {
-    return data.starts_with("bplist00") ? parseBinary(data) : parseXml(data);
+Expected<Value> parse(std::string_view data, ValueText valueText) {
+    return data.starts_with("bplist00") ? parseBinary(data, valueText) : parseXml(data, valueText);
 }
 
-Expected<Dictionary> parseDictionary(std::string_view data) {
-    auto root = parse(data);
+Expected<Dictionary> parseDictionary(std::string_view data, ValueText valueText) {
+    auto root = parse(data, valueText);
     if (!root) {
         return root.error();
     }

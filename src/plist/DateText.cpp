@@ -40,7 +40,8 @@ std::optional<int> digits(std::string_view text, std::size_t at, std::size_t wid
 } // namespace
 
 Expected<Date> parseDateText(std::string_view text) {
-    const Error refused{quoted(text) + " is not a YYYY-MM-DDTHH:MM:SSZ date in years 0000 to 9999"};
+    const std::string reason = "is not a YYYY-MM-DDTHH:MM:SSZ date in years 0000 to 9999";
+    const Error refused{quoted(text) + " " + reason, reason};
     constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:ddZ";
     if (text.size() != kShape.size()) {
         return refused;

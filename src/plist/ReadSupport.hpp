@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plist/Codec.hpp"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -22,6 +24,18 @@ inline std::string childPath(std::string_view parent, std::string_view key) {
 
 inline std::string childPath(std::string_view parent, std::size_t index) {
     return std::string(parent) + '[' + std::to_string(index) + ']';
+}
+
+// Whether a message names the keys inside the container at `parent`: always while values are
+// quoted; when they are withheld, only the root's own, as what lies deeper is an item's value.
+inline bool namesKeysIn(std::string_view parent, ValueText valueText) {
+    return valueText == ValueText::quoted || parent.empty();
+}
+
+// The path of a child as messages name it: no deeper than namesKeysIn allows.
+template <class Key>
+std::string shownChildPath(std::string_view parent, const Key& key, ValueText valueText) {
+    return namesKeysIn(parent, valueText) ? childPath(parent, key) : std::string(parent);
 }
 
 // ASCII case-insensitive equality, for the few names the formats compare that way.

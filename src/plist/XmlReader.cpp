@@ -12,7 +12,6 @@ namespace veltrane::plist {
 
 namespace {
 
-using detail::childPath;
 using detail::quoted;
 
 // Text arrives as written: no entity expansion (done here by the platform's rules) and no
@@ -36,7 +35,8 @@ enum class Text { Decoded, Literal };
 
 class XmlReader {
 public:
-    explicit XmlReader(std::string_view source) : source_(source) {}
+    XmlReader(std::string_view source, ValueText valueText)
+        : source_(source), valueText_(valueText) {}
 
     Expected<Value> read() const {
         if (const auto nul = source_.find('\0'); nul != std::string_view::npos) {
@@ -142,7 +142,7 @@ private:
             } else if (node.type() == pugi::node_cdata ||
                        (node.type() == pugi::node_pcdata && !isBlank(node))) {
                 return failure(node, path,
-                               "text " + quoted(node.value()) + " inside " + tag(container));
+                               "text " + shown(node.value()) + "inside " + tag(container));
             }
         }
         return elements;
@@ -158,7 +158,7 @@ private:
                 } else if (auto decoded = detail::decodeEntities(node.value())) {
                     text += *decoded;
                 } else {
-                    return failure(node, path, tag(element) + " " + decoded.error().message);
+                    return failure(node, path, tag(element) + " " + described(decoded.error()));
                 }
                 break;
             case pugi::node_cdata:
@@ -202,7 +202,7 @@ private:
         }
         auto parsed = parseText(*text);
         if (!parsed) {
-            return failure(element, path, tag(element) + " " + parsed.error().message);
+            return failure(element, path, tag(element) + " " + described(parsed.error()));
         }
         return Value(std::move(*parsed));
     }
@@ -263,7 +263,8 @@ private:
         Array array;
         array.reserve(elements->size());
         for (pugi::xml_node item : *elements) {
-            auto value = readValue(item, childPath(path, array.size()), depth + 1);
+            auto value =
+                readValue(item, detail::shownChildPath(path, array.size(), valueText_), depth + 1);
             if (!value) {
                 return value;
             }
@@ -292,12 +293,13 @@ private:
                 return key.error();
             }
             if (i + 1 == elements->size() || std::strcmp((*elements)[i + 1].name(), "key") == 0) {
-                return failure(keyElement, path, "<key> " + quoted(*key) + " has no value");
+                return failure(keyElement, path, "<key>" + shownKey(path, *key) + " has no value");
             }
             if (dictionary.contains(*key)) {
-                return failure(keyElement, path, "duplicate <key> " + quoted(*key));
+                return failure(keyElement, path, "duplicate <key>" + shownKey(path, *key));
             }
-            auto value = readValue((*elements)[i + 1], childPath(path, *key), depth + 1);
+            auto value = readValue((*elements)[i + 1],
+                                   detail::shownChildPath(path, *key, valueText_), depth + 1);
             if (!value) {
                 return value;
             }
@@ -306,13 +308,30 @@ private:
         return Value(std::move(dictionary));
     }
 
+    // A value's text as a message shows it, followed by a blank; nothing when it is withheld.
+    std::string shown(std::string_view text) const {
+        return valueText_ == ValueText::quoted ? quoted(text) + " " : "";
+    }
+
+    // A key of the dictionary at `path` as a message shows it, after a blank; nothing where it is
+    // part of a value that is withheld.
+    std::string shownKey(std::string_view path, std::string_view key) const {
+        return detail::namesKeysIn(path, valueText_) ? " " + quoted(key) : "";
+    }
+
+    // What the reading of a value's text said; without the text when it is withheld.
+    std::string described(const Error& error) const {
+        return valueText_ == ValueText::quoted || error.cause.empty() ? error.message : error.cause;
+    }
+
     std::string_view source_;
+    ValueText valueText_;
 };
 
 } // namespace
 
-Expected<Value> parseXml(std::string_view data) {
-    return XmlReader(data).read();
+Expected<Value> parseXml(std::string_view data, ValueText valueText) {
+    return XmlReader(data, valueText).read();
 }
 
 } // namespace veltrane::plist

@@ -92,14 +92,15 @@ Expected<std::int64_t> parseIntegerText(std::string_view text) {
         number.remove_prefix(1);
     }
     if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) {
-        return Error{quoted(text) + " is not a decimal integer"};
+        return Error{quoted(text) + " is not a decimal integer", "is not a decimal integer"};
     }
     std::uint64_t magnitude = 0;
     const auto [end, error] =
         std::from_chars(number.data(), number.data() + number.size(), magnitude);
     constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     if (error != std::errc{} || magnitude > kMax + (negative ? 1 : 0)) {
-        return Error{quoted(text) + " is outside the 64-bit integer range"};
+        return Error{quoted(text) + " is outside the 64-bit integer range",
+                     "is outside the 64-bit integer range"};
     }
     return static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
 }
@@ -121,13 +122,14 @@ Expected<double> parseRealText(std::string_view text) {
     }
     // Only characters a decimal number uses reach strtod, so it cannot take hex, "inf" or "nan".
     const std::string number(withoutLeadingWhitespace(text));
+    const Error notANumber{quoted(text) + " is not a number", "is not a number"};
     if (number.empty() || number.find_first_not_of("+-.0123456789eE") != std::string::npos) {
-        return Error{quoted(text) + " is not a number"};
+        return notANumber;
     }
     char* end = nullptr;
     const double value = strtod_l(number.c_str(), &end, cLocale());
     if (end != number.c_str() + number.size()) {
-        return Error{quoted(text) + " is not a number"};
+        return notANumber;
     }
     return value;
 }
@@ -153,7 +155,8 @@ Expected<Data> decodeBase64(std::string_view text) {
     for (std::size_t i = 0; i < symbols.size() - padding; ++i) {
         const std::int8_t value = kBase64Values[static_cast<unsigned char>(symbols[i])];
         if (value < 0) {
-            return Error{"base64 holds the character " + quoted(symbols.substr(i, 1))};
+            return Error{"base64 holds the character " + quoted(symbols.substr(i, 1)),
+                         "base64 holds a character outside its alphabet"};
         }
         group = group << 6 | static_cast<std::uint32_t>(value);
         if (i % 4 == 3) {
@@ -179,12 +182,14 @@ Expected<std::string> decodeEntities(std::string_view text) {
         out.append(text.substr(from, amp - from));
         const auto semicolon = text.find(';', amp);
         if (semicolon == std::string_view::npos) {
-            return Error{quoted(text.substr(amp)) + " is an unterminated reference"};
+            return Error{quoted(text.substr(amp)) + " is an unterminated reference",
+                         "holds an unterminated reference"};
         }
         const std::string_view reference = text.substr(amp, semicolon - amp + 1);
         const auto expanded = expandReference(reference.substr(1, reference.size() - 2));
         if (!expanded) {
-            return Error{quoted(reference) + " is not an entity or character reference"};
+            return Error{quoted(reference) + " is not an entity or character reference",
+                         "holds what is not an entity or character reference"};
         }
         out += *expanded;
         from = semicolon + 1;

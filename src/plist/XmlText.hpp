@@ -8,7 +8,8 @@
 #include <string_view>
 
 // The text inside XML property-list elements, read as strictly as the platform reads it. Messages
-// describe the text only; the caller says which element and where.
+// describe the text only; the caller says which element and where. Where a message quotes the
+// text, the error's cause says what is wrong without it.
 namespace veltrane::plist::detail {
 
 // Decimal only, optional sign, leading whitespace allowed and trailing refused (as the platform).

@@ -6,6 +6,7 @@
 #include "plist/DateConversion.hpp"
 #include "settings/DefaultSettings.hpp"
 #include "settings/SettingsCoding.hpp"
+#include "support/LogText.hpp"
 #include "support/Utf8.hpp"
 
 #include <system_error>
@@ -81,12 +82,16 @@ SettingsLoadResult AppSettingsLoader::decodeSettingsPlist(const std::string& pat
         return LoadedSettings{std::move(*settings), path};
     }
     const auto& error = settings.error();
+    // The decoder's reason may quote the file's text.
     mac_.log.write("❌ Decode error at " + path + ": " +
-                   (error.cause.empty() ? error.message : error.cause));
+                   asOneLogLine(error.cause.empty() ? error.message : error.cause));
     if (const auto again = readBounded(file)) {
         const auto preview = std::string_view(*again).substr(0, previewBytes);
         if (isValidUtf8(preview)) {
-            mac_.log.write("📄 Plist preview:\n" + std::string(preview));
+            // The file may be a user's: its lines stand under the heading, never at the start
+            // of a line of the log, where they could pass for the program's own.
+            mac_.log.write(logEntryShowing("📄 Plist preview:", preview, 0,
+                                           TextPlacement::IndentedUnderHeading));
         }
     }
     return DecodeFailed{path, settings.error()};

@@ -16,8 +16,4 @@ namespace veltrane::tools {
 Expected<Done> replaceFolder(const platform::Folder& from, const std::string& name,
                              const platform::Folder& to, const std::string& aside);
 
-// Removes the file or folder `name` of `parent` with everything in it, following no link: a link
-// is removed, never what it names. Errors are ignored; what could not be removed stays.
-void removeTree(const platform::Folder& parent, const std::string& name);
-
 } // namespace veltrane::tools

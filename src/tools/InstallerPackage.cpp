@@ -4,10 +4,11 @@
 #include "agent/LaunchAgentTexts.hpp"
 #include "platform/PrintedText.hpp"
 #include "platform/SystemTools.hpp"
+#include "platform/WorkFolder.hpp"
+#include "settings/DeploymentConfiguration.hpp"
 #include "support/Utf8.hpp"
 #include "tools/SettingsExport.hpp"
 #include "tools/ToolPaths.hpp"
-#include "tools/WorkFolder.hpp"
 
 #include <cstdio>
 #include <iterator>
@@ -84,7 +85,9 @@ PackageBuilder::buildSettingsPackage(const settings::AppSettings& settings,
 
 std::optional<PackageError> PackageBuilder::buildLaunchAgentPackage(std::string_view output) const {
     return build(PackageKind::LaunchAgent,
-                 agent::standardLaunchAgentPlistXML(agent::appExecutablePath(mac_)), output, "");
+                 agent::standardLaunchAgentPlistXML(agent::appExecutablePath(mac_),
+                                                    settings::signingTeam(mac_)),
+                 output, "");
 }
 
 std::optional<PackageError>
@@ -93,7 +96,8 @@ PackageBuilder::buildHeadlessLaunchAgentPackage(int hour, int minute,
     char runAt[32];
     std::snprintf(runAt, sizeof runAt, " (run at %d:%02d)", hour, minute);
     return build(PackageKind::HeadlessLaunchAgent,
-                 agent::headlessLaunchAgentPlistXML(agent::appExecutablePath(mac_), hour, minute),
+                 agent::headlessLaunchAgentPlistXML(agent::appExecutablePath(mac_),
+                                                    settings::signingTeam(mac_), hour, minute),
                  output, runAt);
 }
 
@@ -102,7 +106,7 @@ std::optional<PackageError> PackageBuilder::build(PackageKind kind, std::string_
                                                   std::string_view successNote) const {
     const auto& spec = packageSpec(kind);
     const settings::Localization texts(mac_);
-    auto work = WorkFolder::create(mac_.paths, temporaryFolder, spec.workFolderPrefix);
+    auto work = platform::WorkFolder::create(mac_.paths, temporaryFolder, spec.workFolderPrefix);
     if (!work) {
         return machineError(work.error());
     }

@@ -1,12 +1,12 @@
 #include "tools/MdmScriptsExport.hpp"
 
+#include "platform/WorkFolder.hpp"
 #include "settings_window/model/LocalizedText.hpp"
 #include "tools/ArchiveExtraction.hpp"
 #include "tools/BundleResources.hpp"
 #include "tools/ExportAlerts.hpp"
 #include "tools/ExportFolders.hpp"
 #include "tools/HostFiles.hpp"
-#include "tools/WorkFolder.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -84,7 +84,7 @@ MdmScriptsOutcome exportInto(const platform::Platform& mac, const std::string& a
     }
     // Built where nobody else can reach, then put in place whole: a failure leaves the earlier
     // export as it was.
-    auto work = WorkFolder::create(std::move(*chosen), ".Veltrane MDM Scripts-");
+    auto work = platform::WorkFolder::create(std::move(*chosen), ".Veltrane MDM Scripts-");
     if (!work) {
         outcome.refusal = work.error().message;
         return outcome;

@@ -65,8 +65,9 @@ void Uninstaller::launchVeltraneUninstaller(settings_window::InProgress running)
         return;
     }
     const auto user = mac.users.processUser();
-    auto folder = user ? WorkFolder::create(mac.paths, user->home, ".VeltraneUninstaller-")
-                       : Expected<WorkFolder>(Error{"the process's user has no home folder"});
+    auto folder =
+        user ? platform::WorkFolder::create(mac.paths, user->home, ".VeltraneUninstaller-")
+             : Expected<platform::WorkFolder>(Error{"the process's user has no home folder"});
     if (!folder) {
         mac.log.write("❌ Could not create temp directory: " + folder.error().message);
         prompts_.showAlert(
@@ -75,7 +76,7 @@ void Uninstaller::launchVeltraneUninstaller(settings_window::InProgress running)
         return;
     }
     // Shared, so that the jobs can be copied; the folder goes with the last job's end unless kept.
-    auto work = std::make_shared<WorkFolder>(std::move(*folder));
+    auto work = std::make_shared<platform::WorkFolder>(std::move(*folder));
     context_.offMainThread.run(
         [this, archive = *archive, work] {
             auto extracted = extract(archive, *work);
@@ -128,7 +129,7 @@ void Uninstaller::tell(const Outcome& outcome, settings_window::InProgress runni
 }
 
 std::variant<Uninstaller::Script, Alert> Uninstaller::extract(const std::string& archive,
-                                                              WorkFolder& folder) const {
+                                                              platform::WorkFolder& folder) const {
     const auto& mac = context_.mac;
     const settings::Localization texts(mac);
     const auto notExtracted = [&](ExtractionStatus status) {
@@ -163,7 +164,8 @@ std::variant<Uninstaller::Script, Alert> Uninstaller::extract(const std::string&
                   folder.macPath() + "/" + inArchive.string()};
 }
 
-Uninstaller::Outcome Uninstaller::runAsRoot(const Script& script, WorkFolder& folder) const {
+Uninstaller::Outcome Uninstaller::runAsRoot(const Script& script,
+                                            platform::WorkFolder& folder) const {
     const auto& mac = context_.mac;
     const settings::Localization texts(mac);
     mac.log.write("✅ Running Veltrane Uninstaller via osascript from " + script.extractedAt);

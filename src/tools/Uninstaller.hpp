@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/WorkFolder.hpp"
 #include "settings_window/model/Prompts.hpp"
 #include "settings_window/model/ToolTabContext.hpp"
-#include "tools/WorkFolder.hpp"
 
 #include <optional>
 #include <string>
@@ -39,8 +39,8 @@ private:
     };
 
     std::variant<Script, settings_window::Alert> extract(const std::string& archive,
-                                                         WorkFolder& folder) const;
-    Outcome runAsRoot(const Script& script, WorkFolder& folder) const;
+                                                         platform::WorkFolder& folder) const;
+    Outcome runAsRoot(const Script& script, platform::WorkFolder& folder) const;
     void tell(const Outcome& outcome, settings_window::InProgress running);
 
     const settings_window::ToolTabContext& context_;

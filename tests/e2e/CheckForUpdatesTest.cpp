@@ -123,6 +123,65 @@ TEST_F(CheckForUpdates, AFailingMajorModeRunFallsBackToTheMinorCheck) {
     EXPECT_TRUE(has(run.logLines, "Mac already has the latest macOS version."));
 }
 
+// A check that no address of the service answered is a failure, said on standard error with
+// status 1 (an MDM's policy then shows it), in a minor run and in the minor run after Major Mode
+// alike: with the service down and with a key it refuses. The state keeps what the last answer
+// left.
+TEST_F(CheckForUpdates, ACheckThatNoServiceAnsweredFailsWithStatusOne) {
+    const auto deployment =
+        mac.onHost("/Applications/Veltrane.app/Contents/Resources/Deployment.plist");
+    const auto served = *plist::parse(readText(deployment))->as<plist::Dictionary>();
+    const auto changeDeployment = [&](const plist::Dictionary& items) {
+        auto keys = served;
+        for (const auto& [key, value] : items) {
+            keys.insert_or_assign(key, value);
+        }
+        writeFile(deployment, plist::writeXml(keys));
+    };
+    const auto majorModeOnTheTarget = [](settings::AppSettings& settings) {
+        auto& major = settings.Major_Settings.front();
+        major.enableMajorMode = true;
+        major.majorVersionToEnforce = 15;
+    };
+    const struct {
+        const char* name;
+        plist::Dictionary deployment;
+        std::function<void(settings::AppSettings&)> settings;
+        std::string refusedLine;
+    } cases[] = {
+        {"the service down",
+         {{"PrimaryServiceURL", "https://127.0.0.1:1/primary/"},
+          {"FallbackServiceURL", "https://127.0.0.1:1/fallback/"}},
+         {},
+         "❌ All 2 API URL(s) exhausted — no result obtained"},
+        {"a key the service refuses",
+         {{"ServiceAppKey", "a-key-the-service-refuses"}},
+         {},
+         "🚫 Forbidden response from URL 1 — stopping URL chain"},
+        {"a key the service refuses, after Major Mode",
+         {{"ServiceAppKey", "a-key-the-service-refuses"}},
+         majorModeOnTheTarget,
+         "🚫 Forbidden response from URL 1 — stopping URL chain"},
+    };
+    const plist::Dictionary lastAnswer{{"updateVersion", "15.2"}, {"daysRemaining", -4}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        deploy(row.settings);
+        changeDeployment(row.deployment);
+        hostile::putState(mac, rootRuntime, lastAnswer);
+        service.reply("primary", updateInfoReply("15.2", releasedDaysAgo(0)));
+        const auto run = mac.run({"--check-for-updates"}, RunAs::Root);
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.standardOutput, "🔍 Running update check...\n");
+        EXPECT_EQ(run.standardError,
+                  "❌ Update check failed: no update-information service answered.\n");
+        EXPECT_TRUE(has(run.logLines, row.refusedLine)) << ::testing::PrintToString(run.logLines);
+        EXPECT_TRUE(has(run.logLines, "❌ CLI checkForUpdates: no update-information service "
+                                      "answered – nothing was checked."));
+        EXPECT_EQ(dictionaryAt(mac, rootRuntime), lastAnswer);
+    }
+}
+
 // The Mac's ToolTimeLimit caps the tools of the check: a hung softwareupdate is stopped within
 // seconds, and the check records the failed listing and ends.
 TEST_F(CheckForUpdates, AHungSoftwareupdateIsStoppedAtTheMacsToolTimeLimit) {

@@ -1,9 +1,11 @@
 #include "testkit/MacUnderTest.hpp"
 #include "testkit/StandInCalls.hpp"
+#include "testkit/UserProcesses.hpp"
 
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,10 +26,97 @@ void answerStatus(const MacUnderTest& mac, const std::string& tool, const std::s
 
 const StandInCall killallCall{0, "/usr/bin/killall", {"-u", "alice", "Nudge"}};
 
+// Root's copy of the LaunchAgent, which launchctl is handed: new each run.
+const std::regex copyOfTheLaunchAgent(
+    "/private/tmp/veltrane-clear-nudge-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}"
+    "/com\\.github\\.macadmins\\.Nudge\\.plist");
+
 StandInCall launchctlCall(uid_t uid) {
     return {0,
             "/bin/launchctl",
-            {"asuser", std::to_string(uid), "/bin/launchctl", "unload", "-w", launchAgent}};
+            {"asuser", std::to_string(uid), "/bin/launchctl", "unload", "-w", "COPY"}};
+}
+
+// The calls recorded, root's copy of the LaunchAgent named COPY.
+std::vector<StandInCall> callsNamingTheCopy(const MacUnderTest& mac) {
+    auto calls = standInCalls(mac);
+    for (auto& call : calls) {
+        for (auto& argument : call.arguments) {
+            if (std::regex_match(argument, copyOfTheLaunchAgent)) {
+                argument = "COPY";
+            }
+        }
+    }
+    return calls;
+}
+
+// What the stand-in launchctl was handed, as the act below records it for each call.
+struct Handed {
+    std::string path;   // its last argument
+    std::string file;   // what lies there: kind, owner and mode, the link itself for a link
+    std::string folder; // the owner and mode of the folder it lies in
+    std::string text;   // what reading it gives, line feeds dropped
+};
+
+const std::string launchctlAnswers = "/private/var/db/stand-ins/launchctl";
+
+// Records what launchctl is handed, then answers: after act.sleep seconds, with act.status.
+void recordWhatLaunchctlIsHanded(const MacUnderTest& mac) {
+    const auto act = mac.onHost(launchctlAnswers + "/act");
+    writeFile(act, R"act(#!/bin/bash
+root=$1
+here=$root/private/var/db/stand-ins/launchctl
+path=${!#}
+file=$root$path
+printf '%s|%s|%s|%s\n' "$path" "$("$root/usr/bin/stat" -c '%F %u %a' -- "$file")" \
+  "$("$root/usr/bin/stat" -c '%u %a' -- "${file%/*}")" "$("$root/usr/bin/tr" -d '\n' < "$file")" \
+  >> "$here/handed"
+[ -f "$here/act.sleep" ] && "$root/bin/sleep" "$(< "$here/act.sleep")"
+[ -f "$here/act.status" ] && exit "$(< "$here/act.status")"
+exit 0
+)act");
+    fs::permissions(act, fs::perms(0755));
+}
+
+std::vector<Handed> handedToLaunchctl(const MacUnderTest& mac) {
+    std::vector<Handed> handed;
+    for (const auto& line : splitLines(mac.file(launchctlAnswers + "/handed").value_or(""))) {
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (auto bar = line.find('|'); fields.size() < 3 && bar != std::string::npos;
+             bar = line.find('|', start)) {
+            fields.push_back(line.substr(start, bar - start));
+            start = bar + 1;
+        }
+        fields.push_back(line.substr(start));
+        fields.resize(4);
+        handed.push_back({fields[0], fields[1], fields[2], fields[3]});
+    }
+    return handed;
+}
+
+const std::string launchAgentText = "<plist><dict><key>Label</key><string>com.github.macadmins."
+                                    "Nudge</string></dict></plist>";
+
+// A file that only root can read or change, in a folder made for it that only root can enter,
+// with the text the guarded read took.
+void expectRootsCopy(const Handed& handed) {
+    EXPECT_TRUE(std::regex_match(handed.path, copyOfTheLaunchAgent)) << handed.path;
+    EXPECT_EQ(handed.file, "regular file 0 600");
+    EXPECT_EQ(handed.folder, "0 700");
+    EXPECT_EQ(handed.text, launchAgentText);
+}
+
+// The folders of root's copies left in /private/tmp.
+std::vector<std::string> copiesLeft(const MacUnderTest& mac) {
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(mac.onHost("/private/tmp"))) {
+        if (const auto name = entry.path().filename().string();
+            name.starts_with("veltrane-clear-nudge-")) {
+            left.push_back(name);
+        }
+    }
+    return left;
 }
 
 class ClearNudge : public ::testing::Test {
@@ -106,7 +195,7 @@ TEST_F(ClearNudge, StopsNudgeAndUnloadsItsLaunchAgentForTheConsoleUser) {
         auto logLines = std::vector<std::string>{"🖥️  CLI: --clear-nudge", targeting};
         logLines.insert(logLines.end(), c.logLines.begin(), c.logLines.end());
         EXPECT_EQ(result.logLines, logLines);
-        EXPECT_EQ(standInCalls(mac), c.calls);
+        EXPECT_EQ(callsNamingTheCopy(mac), c.calls);
         EXPECT_EQ(fs::exists(mac.onHost(launchAgent)), c.launchAgent) << "the file stays";
     }
 }
@@ -149,7 +238,7 @@ TEST_F(ClearNudge, AKillallThatCannotStartOrHangsFailsTheCommand) {
         if (c.killallCalled) {
             calls.insert(calls.begin(), killallCall);
         }
-        EXPECT_EQ(standInCalls(mac), calls);
+        EXPECT_EQ(callsNamingTheCopy(mac), calls);
     }
 }
 
@@ -200,6 +289,94 @@ TEST_F(ClearNudge, HandsLaunchctlNoFileAliceMayHaveRedirected) {
         EXPECT_EQ(result.logLines.back(), failure);
         EXPECT_EQ(standInCalls(mac), std::vector{killallCall}) << "launchctl is not called";
     }
+}
+
+// Root's launchctl reads what it is handed, and alice can swap what lies in her folder at any
+// moment: it is handed a copy that only root can reach, made for the run and gone once it ends,
+// however launchctl ended. A LaunchAgent of root's in her folder is taken as hers is.
+TEST_F(ClearNudge, HandsLaunchctlACopyOnlyRootCanReachAndRemovesItHoweverLaunchctlEnds) {
+    const struct {
+        const char* name;
+        std::vector<std::string> macOptions;
+        bool roots;
+        std::string answer; // act.status or act.sleep, with its value
+        int exitStatus;
+    } cases[] = {
+        {"her LaunchAgent, unloaded", {}, false, "", 0},
+        {"root's LaunchAgent in her folder", {}, true, "", 0},
+        {"launchctl fails", {}, false, "status 5", 1},
+        {"launchctl hangs and is stopped at its limit",
+         {"--tool-time-limit", "1"},
+         false,
+         "sleep 30",
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MacUnderTest mac(c.macOptions);
+        recordWhatLaunchctlIsHanded(mac);
+        if (!c.answer.empty()) {
+            const auto blank = c.answer.find(' ');
+            writeFile(mac.onHost(launchctlAnswers + "/act." + c.answer.substr(0, blank)),
+                      c.answer.substr(blank + 1));
+        }
+        writeFile(mac.onHost(launchAgent), launchAgentText);
+        const auto owner = c.roots ? 0 : mac.userUid();
+        ASSERT_EQ(::chown(mac.onHost(launchAgent).c_str(), owner, owner), 0);
+
+        const auto result = mac.run({"--clear-nudge"}, RunAs::Root);
+        EXPECT_EQ(result.exitStatus, c.exitStatus) << result.standardError;
+        // A stand-in stopped at its 1 s may not have got as far as its record on a busy machine,
+        // and the copy must be gone all the same.
+        const auto handed = handedToLaunchctl(mac);
+        if (c.answer.starts_with("sleep")) {
+            EXPECT_LE(handed.size(), 1U);
+        } else {
+            EXPECT_EQ(handed.size(), 1U);
+        }
+        for (const auto& each : handed) {
+            expectRootsCopy(each);
+        }
+        EXPECT_EQ(copiesLeft(mac), std::vector<std::string>{});
+        EXPECT_EQ(mac.file(launchAgent), launchAgentText) << "her file stays";
+    }
+}
+
+// alice exchanges her LaunchAgent with a link to a system daemon's property list, over and over,
+// while root clears Nudge for her again and again: a run whose guarded read finds the link
+// refuses it and calls no launchctl, and every run that gets past the read hands launchctl root's
+// copy of her file.
+TEST_F(ClearNudge, ALinkSwappedInWhileItRunsNeverReachesLaunchctl) {
+    MacUnderTest mac;
+    recordWhatLaunchctlIsHanded(mac);
+    const auto daemon = mac.onHost("/Library/LaunchDaemons/com.example.daemon.plist");
+    writeFile(daemon, "<plist><dict><key>Label</key><string>com.example.daemon</string></dict>"
+                      "</plist>");
+    const auto agent = mac.onHost(launchAgent);
+    const auto planted = agent.parent_path() / "planted.plist";
+    writeFile(agent, launchAgentText);
+    fs::create_symlink(daemon, planted);
+    for (const auto& path : {agent, planted}) {
+        ASSERT_EQ(::lchown(path.c_str(), mac.userUid(), mac.userUid()), 0);
+    }
+
+    constexpr int runs = 100;
+    int unloaded = 0;
+    {
+        const NameExchanger exchanging(agent, planted, mac.userUid());
+        for (int run = 0; run < runs; ++run) {
+            const auto result = mac.run({"--clear-nudge"}, RunAs::Root);
+            ASSERT_TRUE(result.exitStatus == 0 || result.exitStatus == 1) << result.standardError;
+            unloaded += result.exitStatus == 0 ? 1 : 0;
+        }
+    }
+    const auto handed = handedToLaunchctl(mac);
+    EXPECT_EQ(handed.size(), static_cast<std::size_t>(unloaded));
+    EXPECT_GT(unloaded, 0) << "no run got past the guarded read";
+    for (const auto& each : handed) {
+        expectRootsCopy(each);
+    }
+    EXPECT_EQ(copiesLeft(mac), std::vector<std::string>{});
 }
 
 // The setup assistant's account holds the console before anyone has logged in.

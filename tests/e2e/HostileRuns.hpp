@@ -6,22 +6,17 @@
 #include "testkit/MacUnderTest.hpp"
 #include "testkit/SettingsFiles.hpp"
 #include "testkit/UpdateInfoReplies.hpp"
+#include "testkit/UserProcesses.hpp"
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
-#include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <string>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 // What the end-to-end tests of hostile users, servers and tools share: deployed settings, the
-// runtime plists, release dates and a helper process that holds a lock.
+// runtime plists and release dates.
 namespace veltrane::testing::hostile {
 
 inline const std::string systemSettings = "/Library/Preferences/com.dorvik.veltrane.settings.plist";
@@ -97,43 +92,5 @@ inline std::vector<std::string> namesStartingWith(const std::filesystem::path& f
     }
     return names;
 }
-
-// A process that holds the lock on a file, as any process of the file's user could, until the
-// value goes away.
-class LockHolder {
-public:
-    explicit LockHolder(const std::filesystem::path& lockFile) {
-        int ready[2];
-        if (::pipe(ready) != 0) {
-            throw std::runtime_error("no pipe for the lock holder");
-        }
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const int fd = ::open(lockFile.c_str(), O_RDONLY | O_CREAT, 0644);
-            if (fd < 0 || ::flock(fd, LOCK_EX) != 0) {
-                ::_exit(1);
-            }
-            [[maybe_unused]] const auto told = ::write(ready[1], "x", 1);
-            ::pause();
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        char byte = 0;
-        const bool locked = ::read(ready[0], &byte, 1) == 1;
-        ::close(ready[0]);
-        if (!locked) {
-            throw std::runtime_error("the lock holder could not lock " + lockFile.string());
-        }
-    }
-    ~LockHolder() {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    LockHolder(const LockHolder&) = delete;
-    LockHolder& operator=(const LockHolder&) = delete;
-
-private:
-    pid_t pid_ = -1;
-};
 
 } // namespace veltrane::testing::hostile

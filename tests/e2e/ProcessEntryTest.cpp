@@ -1,6 +1,9 @@
 #include "testkit/MacUnderTest.hpp"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
+#include <unistd.h>
 
 namespace veltrane::testing {
 namespace {
@@ -139,6 +142,52 @@ TEST_F(ProcessEntry, HelpPrintsTheUsageTextAndOneLineFeed) {
         EXPECT_EQ(result.standardError, "");
         EXPECT_EQ(result.logText, "");
     }
+}
+
+// As the MDM scripts check a bundle before they run it, so the program checks its own before it
+// runs anything as root: an administrator account, or malware running as one, could have made a
+// bundle that another can change run anything as root.
+TEST_F(ProcessEntry, RootRunsOnlyABundleThatIsRootsAlone) {
+    if (!canRunAsRoot()) {
+        GTEST_SKIP() << "root's runs need tests that run as root";
+    }
+    namespace fs = std::filesystem;
+    const std::string bundle = "/Applications/Veltrane.app";
+    const struct {
+        std::string part;
+        std::optional<fs::perms> added; // none: the part is handed to the user
+        std::string why;
+    } rows[] = {
+        {"", std::nullopt, "the bundle folder is not root's"},
+        {"/Contents", fs::perms::group_write, "others than root can write Contents"},
+        {"/Contents/MacOS", fs::perms::others_write, "others than root can write Contents/MacOS"},
+        {"/Contents/Resources", std::nullopt, "Contents/Resources is not root's"},
+        {"/Contents/MacOS/Veltrane", fs::perms::group_write,
+         "others than root can write Contents/MacOS/Veltrane"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        const auto part = mac.onHost(bundle + row.part);
+        if (row.added) {
+            fs::permissions(part, *row.added, fs::perm_options::add);
+        } else {
+            ASSERT_EQ(::chown(part.c_str(), mac.userUid(), mac.userUid()), 0);
+        }
+        const auto refused = mac.run({"--resume-updates"}, RunAs::Root);
+        EXPECT_EQ(refused.exitStatus, 1);
+        EXPECT_EQ(refused.standardError, "Not running " + bundle + ": " + row.why + ".\n");
+        EXPECT_EQ(refused.standardOutput + refused.logText, "");
+        // The usage text runs nothing of the bundle; a user's run is the user's own.
+        EXPECT_EQ(mac.run({"--help"}, RunAs::Root).exitStatus, 0);
+        EXPECT_EQ(mac.run({"--resume-updates"}).exitStatus, 0);
+
+        if (row.added) {
+            fs::permissions(part, *row.added, fs::perm_options::remove);
+        } else {
+            ASSERT_EQ(::chown(part.c_str(), 0, 0), 0);
+        }
+    }
+    EXPECT_EQ(mac.run({"--resume-updates"}, RunAs::Root).exitStatus, 0);
 }
 
 // Outside a Mac, the program must never reach for the host's own tools: it only offers its usage.

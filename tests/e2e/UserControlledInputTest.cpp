@@ -208,6 +208,74 @@ TEST(UserControlledInput, ALockHeldForEverLetsRootsCheckGoOnWithoutTheEnrollment
     EXPECT_FALSE(fs::exists(mac.onHost(alicePlist)));
 }
 
+// alice's own settings file is read by her agent and her commands, which log to the log root's
+// runs log to: one that does not decode shows its start under the preview's heading, each of its
+// lines indented and its controls replaced, so that none passes for a line of the program's.
+TEST(UserControlledInput, ASettingsFileThatDoesNotDecodeForgesNoLineOfTheLog) {
+    MacUnderTest mac;
+    const std::string forged = "✅ Successfully decoded plist at /Library/Managed "
+                               "Preferences/com.dorvik.veltrane.settings.plist";
+    writeFile(mac.onHost("/Users/alice/Library/Preferences/com.dorvik.veltrane.settings.plist"),
+              "<plist>\n" + forged + "\n\x1b[2J\t</plist>\n");
+    const auto run = mac.run({"--check-for-updates"});
+    EXPECT_EQ(run.exitStatus, 1);
+    const auto preview = std::ranges::find(run.logLines, "📄 Plist preview:");
+    ASSERT_GE(std::distance(preview, run.logLines.end()), 4)
+        << ::testing::PrintToString(run.logLines);
+    EXPECT_EQ(
+        std::vector(std::next(preview), std::next(preview, 4)),
+        (std::vector<std::string>{"    <plist>", "    " + forged, "    \uFFFD[2J\t</plist>"}));
+    EXPECT_FALSE(hasLineStartingWith(run.logLines, "✅")) << ::testing::PrintToString(run.logLines);
+}
+
+// Whoever can open a lock file can hold its lock for as long as it likes, and opening it to read
+// is enough: another user (another uid, whom the Mac need not list) cannot open alice's, whether
+// her command or root's for her made it, and one an earlier version left readable by everyone is
+// narrowed by the first of them that locks it.
+TEST(UserControlledInput, AnotherUserCannotHoldAlicesStateLock) {
+    if (!canRunAsRoot()) {
+        GTEST_SKIP() << "another user's process needs tests that run as root";
+    }
+    constexpr uid_t another = 503;
+    const auto lockFile = alicePlist + ".lock";
+    const auto leftOpen = [&](const MacUnderTest& mac) {
+        writeFile(mac.onHost(lockFile), "");
+        ASSERT_EQ(::chown(mac.onHost(lockFile).c_str(), mac.userUid(), mac.userUid()), 0);
+        ASSERT_EQ(::chmod(mac.onHost(lockFile).c_str(), 0644), 0);
+        ASSERT_TRUE(canHoldLock(mac.onHost(lockFile), another)) << "as an earlier version left it";
+    };
+    const struct {
+        const char* name;
+        std::function<void(const MacUnderTest&)> before;
+        std::vector<std::string> command;
+        RunAs as;
+    } cases[] = {
+        {"made by her command", [](const MacUnderTest&) {}, {"--resume-updates"}, RunAs::User},
+        {"made by root's command for her",
+         [](const MacUnderTest&) {},
+         {"--skip-macosversion", "15.2"},
+         RunAs::Root},
+        {"left readable, then locked by her command", leftOpen, {"--resume-updates"}, RunAs::User},
+        {"left readable, then locked by root's command for her",
+         leftOpen,
+         {"--skip-macosversion", "15.2"},
+         RunAs::Root},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MacUnderTest mac;
+        putState(mac, alicePlist, Dictionary{{"scheduledRunsDisabledUntil", "soon"}});
+        c.before(mac);
+        const auto run = mac.run(c.command, c.as);
+        ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+        struct stat made {};
+        ASSERT_EQ(::lstat(mac.onHost(lockFile).c_str(), &made), 0);
+        EXPECT_EQ(made.st_uid, mac.userUid());
+        EXPECT_EQ(made.st_mode & 07777, 0600U);
+        EXPECT_FALSE(canHoldLock(mac.onHost(lockFile), another));
+    }
+}
+
 // A writer that was killed leaves its temporary file; the next writer under the lock removes
 // what is left of its own file's temporaries and nothing else.
 TEST(UserControlledInput, StaleTemporariesOfTheStateAreRemoved) {

@@ -25,13 +25,13 @@ std::string installedBy(tools::PackageKind kind) {
 
 // The README's table of the LaunchAgents names each by the label and the file the code gives it.
 TEST(LaunchAgentsReadme, EachRowIsALabelAtTheFileTheCodeWritesIt) {
-    const auto standard = labelOf(agent::standardLaunchAgentPlistXML("/Veltrane"));
+    const auto standard = labelOf(agent::standardLaunchAgentPlistXML("/Veltrane", "K3TW9R7Q2D"));
     const auto nudgeAgent = engine::nudgeLaunchAgent("/Nudge", "file:///config.json", 900);
     const auto& nudge = *nudgeAgent.at("Label").as<std::string>();
     const std::vector<LabelAndFile> code{
         {standard, installedBy(tools::PackageKind::LaunchAgent)},
         {standard, "~" + std::string(agent::systemLaunchAgentPath)},
-        {labelOf(agent::headlessLaunchAgentPlistXML("/Veltrane", 9, 0)),
+        {labelOf(agent::headlessLaunchAgentPlistXML("/Veltrane", "K3TW9R7Q2D", 9, 0)),
          installedBy(tools::PackageKind::HeadlessLaunchAgent)},
         {nudge, "~" + std::string(settings::nudgeLaunchAgentInHome)},
     };

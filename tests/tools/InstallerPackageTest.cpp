@@ -6,6 +6,7 @@
 #include "agent/LaunchAgentTexts.hpp"
 #include "plist/Codec.hpp"
 #include "settings/DefaultSettings.hpp"
+#include "settings/DeploymentConfiguration.hpp"
 #include "settings/SettingsCoding.hpp"
 #include "testkit/MacWithStandIns.hpp"
 #include "testkit/ShortTimeLimits.hpp"
@@ -68,12 +69,12 @@ TEST_F(InstallerPackageTest, EachPackageHoldsItsPayloadAndScriptWithExplicitMode
         {"standard launch agent", [&] { actions.generateLaunchAgentPKG(); },
          desktop + "/Veltrane LaunchAgent.pkg",
          "payload/Library/LaunchAgents/com.dorvik.veltrane.plist",
-         agent::standardLaunchAgentPlistXML(executable),
+         agent::standardLaunchAgentPlistXML(executable, settings::defaultTeamIdentifier),
          "/Library/LaunchAgents/com.dorvik.veltrane.plist"},
         {"headless launch agent", [&] { actions.generateHeadlessLaunchAgentPKG(); },
          desktop + "/Veltrane Headless LaunchAgent.pkg",
          "payload/Library/LaunchAgents/com.dorvik.veltrane.headless.plist",
-         agent::headlessLaunchAgentPlistXML(executable, 7, 5),
+         agent::headlessLaunchAgentPlistXML(executable, settings::defaultTeamIdentifier, 7, 5),
          "/Library/LaunchAgents/com.dorvik.veltrane.headless.plist"},
     };
     const auto umask = ::umask(0077); // the payload's modes are the package's, not the umask's
@@ -174,7 +175,8 @@ TEST_F(InstallerPackageTest, TheHeadlessPackageRunsAtThePresentedTimeOrAtNine) {
                                       " (run at " + row.runAt + ")\n");
         const PackageContents contents(mac.onHost(package));
         EXPECT_EQ(contents.text("payload/Library/LaunchAgents/com.dorvik.veltrane.headless.plist"),
-                  agent::headlessLaunchAgentPlistXML(executable, row.hour, row.minute));
+                  agent::headlessLaunchAgentPlistXML(executable, settings::defaultTeamIdentifier,
+                                                     row.hour, row.minute));
     }
 }
 

@@ -205,6 +205,36 @@ TEST_F(MdmScriptsTest, EachExtensionAttributeTellsItsValueOrThatThereIsNone) {
     }
 }
 
+// alice's values reach the MDM's inventory as one line whatever they hold: each control character
+// shows as U+FFFD, as it does in the log, so that no line feed adds a line and no escape sequence
+// reaches whatever shows the result.
+TEST_F(MdmScriptsTest, EachExtensionAttributePrintsOneLineWhateverTheValuesHold) {
+    MacWithStandIns mac;
+    writeState(mac, "/Users/alice",
+               plistOf({{"currentMode", "minor\tmajor\x7f"},
+                        {"scheduledRunsDisabledUntil", "2026-08-01\r\n&lt;result&gt;x"},
+                        {"skipmacOSVersion", "15.2\u2028\u202e1\u0085\u061c\u200f\u2066"},
+                        {"updateVersion", "15.2\n…\x1b[2J"}}),
+               mac.userUid());
+    const struct {
+        std::string script;
+        std::string output;
+    } attributes[] = {
+        {"Veltrane Runs Disabled Until.sh",
+         "<result>2026-08-01\uFFFD\uFFFD&lt;result&gt;x</result>\n"},
+        {"Veltrane Skipped macOS Version.sh",
+         "<result>15.2\uFFFD\uFFFD1\uFFFD\uFFFD\uFFFD\uFFFD</result>\n"},
+        {"Veltrane Update Status.sh", "<result>updateVersion=15.2\uFFFD…\uFFFD[2J "
+                                      "currentMode=minor\uFFFDmajor\uFFFD</result>\n"},
+    };
+    for (const auto& attribute : attributes) {
+        SCOPED_TRACE(attribute.script);
+        const auto run = runScript(mac, "Extension Attributes/" + attribute.script);
+        EXPECT_EQ(run.status, 0) << run.error;
+        EXPECT_EQ(run.output, attribute.output);
+    }
+}
+
 TEST_F(MdmScriptsTest, AScriptWhoseApplicationIsMissingSaysSoAndExits1) {
     MacWithStandIns mac;
     const auto ran = runScript(mac, "Scripts/Veltrane Remove Skip.sh");

@@ -106,7 +106,7 @@ TEST_F(ProfileActionsTest, AMissingProfileIsNamedAndNothingElseHappens) {
     EXPECT_TRUE(mac.calls().empty());
 }
 
-// Both profiles are configuration profiles as Apple documents them.
+// Both profiles of the bundle are configuration profiles as Apple documents them.
 TEST(PppcProfiles, AreConfigurationProfilesWithTheirPayloads) {
     const struct {
         const char* file;
@@ -125,7 +125,7 @@ TEST(PppcProfiles, AreConfigurationProfilesWithTheirPayloads) {
     for (const auto& row : cases) {
         SCOPED_TRACE(row.file);
         const auto parsed =
-            plist::parse(readText(std::filesystem::path(VELTRANE_PROFILES_SOURCE) / row.file));
+            plist::parse(readText(std::filesystem::path(VELTRANE_BUILT_RESOURCES) / row.file));
         ASSERT_TRUE(parsed) << parsed.error().message;
         const auto& profile = *parsed->as<plist::Dictionary>();
         EXPECT_EQ(plist::valueOf<std::string>(profile, "PayloadType"), "Configuration");

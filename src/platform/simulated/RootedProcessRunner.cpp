@@ -96,7 +96,13 @@ Expected<Pipe> makePipe() {
 
 class SpawnActions {
 public:
-    SpawnActions() { posix_spawn_file_actions_init(&actions_); }
+    // The child changes into `folder` first, when there is one.
+    explicit SpawnActions(const Folder* folder) {
+        posix_spawn_file_actions_init(&actions_);
+        if (folder != nullptr) {
+            posix_spawn_file_actions_addfchdir_np(&actions_, folder->descriptor());
+        }
+    }
     ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
     SpawnActions(const SpawnActions&) = delete;
     SpawnActions& operator=(const SpawnActions&) = delete;
@@ -113,6 +119,21 @@ private:
 
 std::string describeStartFailure(const ProcessRequest& request, int error) {
     return "cannot start " + request.executable + ": " + std::strerror(error);
+}
+
+// What the child runs, and the folder it starts in.
+struct Program {
+    std::filesystem::path path;
+    const Folder* folder = nullptr;
+};
+
+// A program of the held bundle runs by its path relative to the bundle's folder, which it starts
+// in; any other by its path under the root, in the request's working folder.
+Program programOf(const MacPaths& paths, const ProcessRequest& request) {
+    if (auto handed = paths.forChild(request.executable); handed.workingFolder != nullptr) {
+        return {std::move(handed.path), handed.workingFolder};
+    }
+    return {paths.onHost(request.executable), request.workingFolder};
 }
 
 // A child with a time limit leads a process group of its own, so that what it started goes with
@@ -369,7 +390,8 @@ std::vector<std::string> RootedProcessRunner::environment() const {
 
 Expected<ProcessResult> RootedProcessRunner::run(const ProcessRequest& asked) {
     const auto request = capped(asked);
-    SpawnActions actions;
+    const auto program = programOf(paths_, request);
+    SpawnActions actions(program.folder);
     actions.nullTo(STDIN_FILENO, O_RDONLY);
     Pipe out;
     Pipe err;
@@ -379,8 +401,7 @@ Expected<ProcessResult> RootedProcessRunner::run(const ProcessRequest& asked) {
             return directed.error();
         }
     }
-    const auto pid = spawnAdmitted(*children_, paths_.onHost(request.executable), request, actions,
-                                   environment());
+    const auto pid = spawnAdmitted(*children_, program.path, request, actions, environment());
     if (!pid) {
         return pid.error();
     }
@@ -409,7 +430,8 @@ Expected<ProcessResult> RootedProcessRunner::run(const ProcessRequest& asked) {
 
 Expected<Done> RootedProcessRunner::start(const ProcessRequest& asked) {
     const auto request = capped(asked);
-    SpawnActions actions;
+    const auto program = programOf(paths_, request);
+    SpawnActions actions(program.folder);
     actions.nullTo(STDIN_FILENO, O_RDONLY);
     if (request.standardOutput != ProcessOutput::Inherit) {
         actions.nullTo(STDOUT_FILENO, O_WRONLY);
@@ -417,8 +439,7 @@ Expected<Done> RootedProcessRunner::start(const ProcessRequest& asked) {
     if (request.standardError != ProcessOutput::Inherit) {
         actions.nullTo(STDERR_FILENO, O_WRONLY);
     }
-    const auto pid = spawnAdmitted(*children_, paths_.onHost(request.executable), request, actions,
-                                   environment());
+    const auto pid = spawnAdmitted(*children_, program.path, request, actions, environment());
     if (!pid) {
         return pid.error();
     }

@@ -16,7 +16,8 @@ namespace veltrane::platform::simulated {
 class Children;
 
 // Starts each tool as the executable at the root followed by its Mac path, so that a simulated Mac
-// runs its stand-ins and never the host's own tools. Standard input is /dev/null. Every child
+// runs its stand-ins and never the host's own tools; a program of the held bundle from the
+// bundle's folder, by its path relative to it. Standard input is /dev/null. Every child
 // gets the same small environment, never this process's own: PATH of the Mac's tool folders and
 // HOME of the process's user, both under the root, and LANG. A Mac whose machine facts hold
 // `ToolTimeLimit` (seconds) runs no child with a time limit longer than that. A captured stream is

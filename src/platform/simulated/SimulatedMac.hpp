@@ -21,13 +21,17 @@ public:
 // A Mac laid out under a root folder ("/" on a real Mac), and the Platform over it.
 class SimulatedMac {
 public:
-    SimulatedMac(std::filesystem::path root, std::string bundle, uid_t realUid);
+    SimulatedMac(MacPaths paths, uid_t realUid);
+    // A Mac whose bundle is only named, not held.
+    SimulatedMac(std::filesystem::path root, std::string bundle, uid_t realUid)
+        : SimulatedMac(MacPaths(std::move(root), std::move(bundle)), realUid) {}
     SimulatedMac(const SimulatedMac&) = delete;
     SimulatedMac& operator=(const SimulatedMac&) = delete;
 
-    // The Mac the executable runs on; none when it runs on neither a Mac nor a simulated one.
-    static std::unique_ptr<SimulatedMac> forExecutable(const std::filesystem::path& executable,
-                                                       uid_t realUid);
+    // The Mac the running executable is on, with the bundle it was started from held (found
+    // through /proc/self/exe); none when it runs on neither a Mac nor a simulated one; an Error
+    // that says why when its bundle cannot be held.
+    static Expected<std::unique_ptr<SimulatedMac>> forRunningExecutable(uid_t realUid);
 
     Platform platform() { return platformWith(clock_, log_, http_); }
     // The same Mac with another clock, log and network, for tests.

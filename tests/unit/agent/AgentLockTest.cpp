@@ -3,8 +3,11 @@
 #include "agent/Relaunch.hpp"
 #include "testkit/InProcessMac.hpp"
 #include "testkit/MacWithStandIns.hpp"
+#include "testkit/UserProcesses.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace veltrane::agent {
 namespace {
@@ -37,6 +40,40 @@ TEST(AgentLock, AMissingPreferencesFolderIsMade) {
     std::filesystem::remove_all(mac.onHost("/Users/alice/Library"));
     EXPECT_TRUE(claimAgentLock(mac.platform()).held);
     EXPECT_TRUE(std::filesystem::is_regular_file(mac.onHost(lockFile)));
+}
+
+// Any process that can open the lock file can hold it, which would keep alice's agents off: no
+// other user can open hers, neither a new one nor one an earlier version left readable by all.
+TEST(AgentLock, AnotherUserCannotHoldIt) {
+    if (::getuid() != 0) {
+        GTEST_SKIP() << "another user's process needs tests that run as root";
+    }
+    constexpr uid_t alice = 501;
+    constexpr uid_t another = 503;
+    for (const bool leftReadable : {false, true}) {
+        SCOPED_TRACE(leftReadable ? "left readable by all" : "made by her agent");
+        testing::InProcessMac mac;
+        // Other users may walk to the lock file, as on a Mac.
+        ASSERT_EQ(::chmod(mac.root().c_str(), 0755), 0);
+        const auto file = mac.onHost(lockFile);
+        if (leftReadable) {
+            testing::writeFile(file, "");
+            ASSERT_EQ(::chown(file.c_str(), alice, alice), 0);
+            ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+            ASSERT_TRUE(testing::canHoldLock(file, another));
+        }
+        {
+            const auto held = claimAgentLock(mac.platform());
+            ASSERT_TRUE(held.held);
+        }
+        struct stat made {};
+        ASSERT_EQ(::lstat(file.c_str(), &made), 0);
+        EXPECT_EQ(made.st_uid, alice);
+        EXPECT_EQ(made.st_mode & 07777, 0600U);
+        EXPECT_FALSE(testing::canHoldLock(file, another));
+        EXPECT_TRUE(claimAgentLock(mac.platform()).held)
+            << ::testing::PrintToString(mac.log.entries());
+    }
 }
 
 // The user's own links are not followed either: the agent then runs, as it would with no lock.

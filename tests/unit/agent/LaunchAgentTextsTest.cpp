@@ -10,7 +10,7 @@ namespace {
 const std::string executable = "/Applications/Veltrane.app/Contents/MacOS/Veltrane";
 
 TEST(LaunchAgentTexts, TheStandardAgentKeepsTheApplicationRunning) {
-    EXPECT_EQ(standardLaunchAgentPlistXML(executable),
+    EXPECT_EQ(standardLaunchAgentPlistXML(executable, "K3TW9R7Q2D"),
               R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
 <plist version="1.0">
@@ -36,7 +36,7 @@ TEST(LaunchAgentTexts, TheStandardAgentKeepsTheApplicationRunning) {
 }
 
 TEST(LaunchAgentTexts, TheHeadlessAgentRunsTheCheckAtTheGivenTime) {
-    EXPECT_EQ(headlessLaunchAgentPlistXML(executable, 9, 0),
+    EXPECT_EQ(headlessLaunchAgentPlistXML(executable, "K3TW9R7Q2D", 9, 0),
               R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
 <plist version="1.0">
@@ -77,8 +77,10 @@ TEST(LaunchAgentTexts, AnyExecutablePathReadsBackUnchanged) {
         const char* name;
         std::string text;
     } cases[] = {
-        {"standard", standardLaunchAgentPlistXML("/Apps/R&D <new>.app/Contents/MacOS/R&D")},
-        {"headless", headlessLaunchAgentPlistXML("/Apps/R&D <new>.app/Contents/MacOS/R&D", 23, 59)},
+        {"standard",
+         standardLaunchAgentPlistXML("/Apps/R&D <new>.app/Contents/MacOS/R&D", "K3TW9R7Q2D")},
+        {"headless", headlessLaunchAgentPlistXML("/Apps/R&D <new>.app/Contents/MacOS/R&D",
+                                                 "K3TW9R7Q2D", 23, 59)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

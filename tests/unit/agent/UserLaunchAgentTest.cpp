@@ -1,6 +1,7 @@
 #include "agent/UserLaunchAgent.hpp"
 
 #include "agent/LaunchAgentTexts.hpp"
+#include "settings/DeploymentConfiguration.hpp"
 #include "support/LogText.hpp"
 #include "testkit/MacWithStandIns.hpp"
 #include "unit/agent/OtherBundle.hpp"
@@ -44,7 +45,8 @@ TEST(UserLaunchAgent, InstallWritesTheAgentOnceAndBootstrapsIt) {
     agent.installUserLaunchAgent();
 
     const auto file = mac.onHost(userAgent);
-    EXPECT_EQ(testing::readText(file), standardLaunchAgentPlistXML(executable));
+    EXPECT_EQ(testing::readText(file),
+              standardLaunchAgentPlistXML(executable, settings::defaultTeamIdentifier));
     EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
               std::filesystem::perms(0644));
     EXPECT_EQ(mac.calls(), std::vector{bootstrap(mac)});
@@ -190,7 +192,9 @@ TEST(UserLaunchAgent, RemoveDeletesTheFileAndBootsTheLabelOut) {
         SCOPED_TRACE(c.name);
         MacWithStandIns mac;
         if (c.installed) {
-            testing::writeFile(mac.onHost(userAgent), standardLaunchAgentPlistXML(executable));
+            testing::writeFile(
+                mac.onHost(userAgent),
+                standardLaunchAgentPlistXML(executable, settings::defaultTeamIdentifier));
         }
         if (c.launchctlMissing) {
             std::filesystem::remove(mac.onHost("/bin/launchctl"));

@@ -49,7 +49,7 @@ struct HungCheck {
         settings.Major_Settings.front().enforceMajorReleaseDate =
             plist::dateAt(mac.clock.now() + days{7});
     }
-    void runMinor() { MacOSUpdaterEngine(platform, settings, output).runOnce(); }
+    void runMinor() { ignoreResult(MacOSUpdaterEngine(platform, settings, output).runOnce()); }
     void runMajor() { ignoreResult(MacOSMajorUpdaterEngine(platform, settings).runOnce_Major()); }
     // Whether the log holds the lines in this order, others between them.
     bool loggedInOrder(const Lines& lines) const {

@@ -64,7 +64,7 @@ struct MinorRun {
         const auto platform = mac.platform();
         MacOSUpdaterEngine engine(platform, settings, output);
         engine.onStopSpinner = [this] { ++spinnerStops; };
-        engine.runOnce();
+        end = engine.runOnce();
     }
     std::optional<Dictionary> state() const { return mac.aliceRuntimeState(); }
     std::vector<std::string> toolsCalled(std::size_t atLeast = 0) const {
@@ -82,6 +82,7 @@ struct MinorRun {
     settings::AppSettings settings = settings::defaultSettings(plist::Date{0});
     std::ostringstream output;
     int spinnerStops = 0;
+    std::optional<MinorRunEnd> end;
 };
 
 using testing::mac_path::seedutil;
@@ -217,7 +218,8 @@ TEST(MinorUpdateRun, EachVerificationOutcomeLeavesOnlyItsOwnKey) {
         std::string listing;
         int status;
     };
-    const Check listed{"Title: macOS Sequoia 15.2, Version: 15.2\n", 0};
+    const Check listed{
+        "* Label: macOS Sequoia 15.2-24C101\n\tTitle: macOS Sequoia 15.2, Version: 15.2\n", 0};
     const Check notListed{"* Label: Safari\n", 0};
     const Check nothingOffered{"No new software available.\n", 0};
     const Check failing{"", 3};
@@ -279,7 +281,9 @@ TEST(MinorUpdateRun, NudgeIntegrationOffWritesNoConfiguration) {
     MinorRun run;
     run.serviceAnswers("15.2", releaseFor(4));
     run.settings.Main_Settings.front().disableNudgeIntegration = true;
-    run.mac.answer("softwareupdate", "--list", "Version: 15.2\n");
+    run.mac.answer(
+        "softwareupdate", "--list",
+        "* Label: macOS Sequoia 15.2-24C101\n\tTitle: macOS Sequoia 15.2, Version: 15.2\n");
     run.run();
     EXPECT_TRUE(
         run.logged("ℹ️  disableNudgeIntegration is enabled — skipping Nudge JSON write "
@@ -305,6 +309,7 @@ TEST(MinorUpdateRun, InsideTheGracePeriodTheServiceIsNotAsked) {
     run.settings.Main_Settings.front().enableEnrollmentGracePeriod = true;
     run.settings.Main_Settings.front().enrollmentGracePeriodDays = 3;
     run.run();
+    EXPECT_EQ(run.end, MinorRunEnd::finished);
     EXPECT_TRUE(run.mac.http.requests().empty());
     EXPECT_EQ(run.state(), (Dictionary{{"EnrollmentDate", "2026-07-02T08:15:00.000Z"},
                                        {"updateAvailable", false},
@@ -314,26 +319,39 @@ TEST(MinorUpdateRun, InsideTheGracePeriodTheServiceIsNotAsked) {
     EXPECT_EQ(run.toolsCalled(2), (Lines{seedutil, "notifier"}));
 }
 
+// A gate ends the run as it should; a service that gave no answer leaves it unchecked, which its
+// caller reports.
 TEST(MinorUpdateRun, GatesAndAMissingReplyEndTheRunWithoutState) {
     const struct {
         const char* name;
         void (*prepare)(MinorRun&);
         std::string lastLine;
+        MinorRunEnd end;
     } cases[] = {
         {"no notifier", [](MinorRun& run) { std::filesystem::remove(run.mac.onHost(notifier)); },
-         "Notifier not found at "},
+         "Notifier not found at ", MinorRunEnd::finished},
         {"a beta system",
          [](MinorRun& run) { run.mac.answer("seedutil", "current", "Build is seed: YES\n"); },
-         "Beta macOS detected; quitting."},
+         "Beta macOS detected; quitting.", MinorRunEnd::finished},
         {"no service reply",
          [](MinorRun& run) { run.mac.http.answer("https://", testing::notConnected()); },
-         "⚠️ Network unavailable (no internet connection) on URL 1"},
+         "⚠️ Network unavailable (no internet connection) on URL 1",
+         MinorRunEnd::serviceUnanswered},
+        {"a refusal",
+         [](MinorRun& run) {
+             run.mac.http.answer("https://", testing::reply(403, R"({"message":"Forbidden"})"));
+         },
+         "🚫 Forbidden response from URL 1 — stopping URL chain", MinorRunEnd::serviceUnanswered},
+        {"replies without a target",
+         [](MinorRun& run) { run.mac.http.answer("https://", testing::reply(200, "[]")); },
+         "❌ All 2 API URL(s) exhausted — no result obtained", MinorRunEnd::serviceUnanswered},
     };
-    for (const auto& [name, prepare, lastLine] : cases) {
+    for (const auto& [name, prepare, lastLine, end] : cases) {
         SCOPED_TRACE(name);
         MinorRun run;
         prepare(run);
         run.run();
+        EXPECT_EQ(run.end, end);
         EXPECT_EQ(run.state(), std::nullopt);
         EXPECT_TRUE(run.mac.log.entries().back().starts_with(lastLine))
             << run.mac.log.entries().back();
@@ -345,9 +363,12 @@ TEST(MinorUpdateRun, AsksTheServiceOverHttpsAndHandsTheDeadlineToNudge) {
     const testing::ServiceUnderTest service(run.mac.root());
     service.reply("primary", "", 500);
     service.reply("fallback", testing::updateInfoReply("15.2", releaseFor(1)));
-    run.mac.answer("softwareupdate", "--list", "Title: macOS Sequoia 15.2, Version: 15.2\n");
+    run.mac.answer(
+        "softwareupdate", "--list",
+        "* Label: macOS Sequoia 15.2-24C101\n\tTitle: macOS Sequoia 15.2, Version: 15.2\n");
     const auto platform = run.mac.platformOnTheNetwork();
-    MacOSUpdaterEngine(platform, run.settings, run.output).runOnce();
+    EXPECT_EQ(MacOSUpdaterEngine(platform, run.settings, run.output).runOnce(),
+              MinorRunEnd::finished);
 
     EXPECT_EQ(service.requests(),
               (Lines{"GET /primary/items/15.1?macUUID=5A1D0C3E-7B2F-4C8A-9E61-0D4F3B2A1C90 "

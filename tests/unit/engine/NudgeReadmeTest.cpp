@@ -1,7 +1,11 @@
+#include "engine/Enforcement.hpp"
+#include "engine/MacOSMajorUpdaterEngine.hpp"
 #include "engine/NudgeJSON.hpp"
 #include "settings/DefaultSettings.hpp"
 #include "testkit/ReadmeTables.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -38,6 +42,25 @@ TEST(NudgeReadme, TheKeysTheConfigurationSetsAreListed) {
     const auto paragraph = section.substr(start, section.find("\n\n", start) - start);
     const auto named = testing::backquoted(paragraph);
     EXPECT_EQ(std::set<std::string>(named.begin(), named.end()), rendered);
+}
+
+// The Nudge section's examples of the deadline Nudge is given are what the code gives: the
+// minor configuration's at 00:00 UTC, Major Mode's at the start of the day in the Mac's zone.
+TEST(NudgeReadme, TheDeadlineExamplesAreTheEnginesOwn) {
+    using namespace std::chrono;
+    const Moment now = sys_days{year{2026} / 12 / 1};
+    const Moment enforceMajorReleaseDate = sys_days{year{2026} / 12 / 7} + hours(10);
+    const auto minor = computeEnforcement("2026-12-08", 5, now).value().enforcementDate.value();
+    const auto berlin = nudgeDateText(enforceMajorReleaseDate, "Europe/Berlin").value();
+    const auto california = nudgeDateText(enforceMajorReleaseDate, "America/Los_Angeles").value();
+    auto section = testing::readmeSection("### Nudge");
+    std::ranges::replace(section, '\n', ' ');
+    for (const auto& example :
+         {"`" + minor + "` for a release of 2026-12-08 and the default `enforceUpdateOnDay` of 5",
+          "`" + berlin + "` for an enforcement date on 2026-12-07 on a Mac in Berlin (`" +
+              california + "` in California)"}) {
+        EXPECT_NE(section.find(example), std::string::npos) << example;
+    }
 }
 
 } // namespace

@@ -8,6 +8,12 @@
 #include <gtest/gtest.h>
 
 namespace veltrane::engine {
+
+void PrintTo(ListingFinding finding, std::ostream* out) {
+    constexpr const char* names[] = {"listed", "notListed", "nothingNew"};
+    *out << names[static_cast<int>(finding)];
+}
+
 namespace {
 
 using plist::Dictionary;
@@ -28,6 +34,83 @@ const std::string listingEntry =
     "    * Label: macOS Sequoia 15.1-24B83\n"
     "    \tTitle: macOS Sequoia 15.1, Version: 15.1, Size: 1638400KiB, "
     "Recommended: YES, Action: restart, ";
+
+// Listings in the shapes real Macs print, each with the finding it must give: the target counts
+// only inside an entry for macOS, where the plain text test holds.
+TEST(FindTargetInListing, CountsTheTargetOnlyInAnEntryForMacOS) {
+    const std::string heading = "Software Update Tool\n\nFinding available software\n"
+                                "Software Update found the following new or updated software:\n";
+    const auto entry = [](const std::string& label, const std::string& title,
+                          const std::string& version, const std::string& more = "") {
+        return "* Label: " + label + "\n\tTitle: " + title + ", Version: " + version +
+               ", Size: 1638400KiB, Recommended: YES, " + more + "\n";
+    };
+    const auto macOS = [&](const std::string& version) {
+        return entry("macOS Sequoia " + version + "-24C101", "macOS Sequoia " + version, version,
+                     "Action: restart, ");
+    };
+    const auto safari = [&](const std::string& version) {
+        return entry("Safari" + version + "SequoiaAuto-" + version, "Safari", version);
+    };
+    const auto commandLineTools = [&](const std::string& version) {
+        return entry("Command Line Tools for Xcode-" + version, "Command Line Tools for Xcode",
+                     version);
+    };
+    const struct {
+        const char* name;
+        std::string listing;
+        std::string version;
+        ListingFinding finding;
+    } cases[] = {
+        {"macOS alone", heading + macOS("15.2"), "15.2", ListingFinding::listed},
+        {"macOS beside Safari and the Command Line Tools of its number",
+         heading + commandLineTools("15.2") + safari("15.2") + macOS("15.2"), "15.2",
+         ListingFinding::listed},
+        {"only Safari of the target's number", heading + safari("15.2") + macOS("15.1.1"), "15.2",
+         ListingFinding::notListed},
+        {"only the Command Line Tools of the target's number", heading + commandLineTools("14.1"),
+         "14.1", ListingFinding::notListed},
+        {"the Command Line Tools numbered like macOS, macOS a step behind",
+         heading + macOS("26.0.1") + commandLineTools("26.1"), "26.1", ListingFinding::notListed},
+        {"the target in the title of an entry whose label names macOS without it",
+         heading + entry("macOS Sequoia Update-24C101", "macOS Sequoia 15.2", "15.2"), "15.2",
+         ListingFinding::listed},
+        {"an entry whose title alone names macOS",
+         heading + entry("MSU_UPDATE_24C101_patch_15.2", "macOS Sequoia 15.2", "15.2"), "15.2",
+         ListingFinding::listed},
+        {"an entry whose label and title name another product",
+         heading + entry("Pro Video Formats-2.3", "Pro Video Formats 15.2", "2.3"), "15.2",
+         ListingFinding::notListed},
+        {"a rapid security response of the target",
+         heading +
+             entry("macOS Ventura 13.4.1 (a)-22F770820d", "macOS Ventura 13.4.1 (a)", "13.4.1 (a)"),
+         "13.4.1", ListingFinding::listed},
+        {"the plain text test: 15.1.0 is not in a 15.1 entry", heading + macOS("15.1"), "15.1.0",
+         ListingFinding::notListed},
+        {"nothing new wins over a listed target",
+         heading + macOS("15.2") + "No new software available.\n", "15.2",
+         ListingFinding::nothingNew},
+        {"the number in the headings",
+         "Software Update Tool 15.2\n\nFinding available software for macOS 15.2\n", "15.2",
+         ListingFinding::notListed},
+        {"a noise line after an entry of another version ends it",
+         heading + macOS("15.1.1") + "XType: Using static font registry for macOS 15.2.\n", "15.2",
+         ListingFinding::notListed},
+        {"a noise line between entries",
+         heading + safari("15.2") + "2024-12-12 softwareupdate[412] macOS 15.2 staged\n" +
+             macOS("15.2"),
+         "15.2", ListingFinding::listed},
+        {"an entry's lines ended by an empty line",
+         heading + "* Label: macOS Sequoia\n\n\tTitle: Version: 15.2\n", "15.2",
+         ListingFinding::notListed},
+        {"nothing but noise", "XType: Using static font registry.\n", "15.2",
+         ListingFinding::notListed},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(findTargetInListing(row.listing, row.version), row.finding);
+    }
+}
 
 TEST(VerifySoftwareUpdateListing, FindsTheTargetTextInTheListing) {
     const struct {
@@ -56,6 +139,17 @@ TEST(VerifySoftwareUpdateListing, FindsTheTargetTextInTheListing) {
          {1, true},
          listingEntry,
          "⚠️  softwareupdate --list did not include 15.1.0 — recording mismatch"},
+        {"another product of the target's number",
+         "* Label: Command Line Tools for Xcode-15.1\n\tTitle: Command Line Tools for Xcode, "
+         "Version: 15.1, Size: 735946KiB, Recommended: YES, \n",
+         "",
+         0,
+         "15.1",
+         {1, true},
+         "ℹ️  softwareupdate --list output:\n    * Label: Command Line Tools for Xcode-15.1\n"
+         "    \tTitle: Command Line Tools for Xcode, Version: 15.1, Size: 735946KiB, "
+         "Recommended: YES, ",
+         "⚠️  softwareupdate --list did not include 15.1 — recording mismatch"},
         {"nothing new wins over a listed version",
          listing,
          nothingNew,

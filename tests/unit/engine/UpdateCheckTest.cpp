@@ -1,6 +1,7 @@
 #include "engine/UpdateCheck.hpp"
 
 #include "plist/DateConversion.hpp"
+#include "testkit/FakeHttpClient.hpp"
 #include "testkit/MacPathsInTests.hpp"
 #include "testkit/UpToDateMac.hpp"
 
@@ -24,8 +25,8 @@ struct Check : UpToDateMac {
             settings.Major_Settings.front().majorVersionToEnforce = *target;
         }
     }
-    void run(const UpdateCheckWording& wording) {
-        runUpdateCheck(
+    MinorRunEnd run(const UpdateCheckWording& wording) {
+        return runUpdateCheck(
             mac.platform(), settings, wording, [this] { ++spinnerStops; }, output);
     }
 
@@ -143,13 +144,36 @@ TEST(UpdateCheck, TheMajorModeEngineComesFirstAndTheMinorOneUnlessItHandledTheRu
         if (c.arrange) {
             c.arrange(check);
         }
-        check.run(c.wording);
+        EXPECT_EQ(check.run(c.wording), MinorRunEnd::finished);
         for (const auto& line : c.lines) {
             EXPECT_TRUE(check.mac.logged(line)) << line;
         }
         EXPECT_EQ(check.mac.logged(UpToDateMac::upToDate), c.minorRuns);
         EXPECT_EQ(check.mac.logged("🚀 [Major] Starting runOnce_Major"), c.majorRuns);
         EXPECT_EQ(check.output.str(), c.printed);
+    }
+}
+
+// A check whose minor engine no service answered is no completed one, after a Major Mode run too:
+// the caller hears so, and no completion line is printed.
+TEST(UpdateCheck, AMinorEngineThatNoServiceAnsweredEndsTheCheckUnanswered) {
+    const struct {
+        const char* name;
+        const UpdateCheckWording& wording;
+        std::optional<std::int64_t> target;
+    } cases[] = {
+        {"command line, Major Mode off", commandLineUpdateCheck, std::nullopt},
+        {"command line, on the target major", commandLineUpdateCheck, 15},
+        {"command line, a Major Mode engine that fails", commandLineUpdateCheck, 26},
+        {"agent, Major Mode off", agentUpdateCheck, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Check check(c.target);
+        check.settings.Major_Settings.front().enforceMajorReleaseDate.reset();
+        check.mac.http.answer("https://", testing::notConnected());
+        EXPECT_EQ(check.run(c.wording), MinorRunEnd::serviceUnanswered);
+        EXPECT_EQ(check.output.str(), "");
     }
 }
 

@@ -21,6 +21,7 @@ const settings::DeploymentConfiguration deployment{
     .serviceAppKey = "0123456789abcdef0123456789abcdef012",
     .archivePassword = std::nullopt,
     .updateFeedURL = std::nullopt,
+    .teamIdentifier = std::nullopt,
 };
 const std::string complete =
     R"([{"version":"15.2","requested_version_veltran_releasedDate":"2026-06-01"}])";

@@ -83,7 +83,7 @@ TEST_F(SettingsLoaderTest, ABrokenUserFileStaysAndIsPreviewed) {
     const auto log = mac.log.entries();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_TRUE(log[0].starts_with("❌ Decode error at " + userPath + ": ")) << log[0];
-    EXPECT_EQ(log[1], "📄 Plist preview:\n" + broken);
+    EXPECT_EQ(log[1], "📄 Plist preview:\n    " + broken);
 
     mac.log.clear();
     EXPECT_EQ(AppSettingsLoader(platform).load(), std::nullopt);
@@ -104,7 +104,7 @@ TEST_F(SettingsLoaderTest, ThePreviewIsTheFirstThousandBytesWhenTheyAreText) {
         const auto log = mac.log.entries();
         EXPECT_EQ(log.size(), preview ? 2u : 1u);
         if (preview && log.size() == 2) {
-            EXPECT_EQ(log[1], "📄 Plist preview:\n" + *preview);
+            EXPECT_EQ(log[1], "📄 Plist preview:\n    " + *preview);
         }
     }
 }

@@ -1,11 +1,11 @@
-#include "tools/Uuid.hpp"
+#include "support/Uuid.hpp"
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <random>
 
-namespace veltrane::tools {
+namespace veltrane {
 
 std::string newUuidString() {
     // std::random_device reads the kernel's random source on Linux.
@@ -28,4 +28,4 @@ std::string newUuidString() {
     return text;
 }
 
-} // namespace veltrane::tools
+} // namespace veltrane
