@@ -105,7 +105,9 @@ std::vector<Request> requestsInTheSources() {
         if (extension != ".cpp" && extension != ".hpp") {
             continue;
         }
-        const auto [source, literals] = readSource(entry.path());
+        const auto read = readSource(entry.path());
+        const auto& source = read.first;
+        const auto& literals = read.second;
         const auto between = [&](std::size_t from, std::size_t to) {
             return std::string_view(source).substr(from, to - from);
         };
