@@ -5,9 +5,9 @@
 #include <iosfwd>
 
 // GoogleTest shows the settings tree and each of its dictionaries as the property list the file
-// holds for it, instead of as raw bytes. Every test file sees these (the test targets include this
-// header first): a type printed one way in one file and another way in another would be printed
-// either way in both.
+// holds for it, instead of as raw bytes. Every test file sees these, as the test targets include
+// this header before their own: GoogleTest makes one printer of a type for the whole test program,
+// and a file that printed a type without them could leave every file printing its bytes.
 namespace veltrane::settings {
 
 struct NudgeOptionalFeatures;
