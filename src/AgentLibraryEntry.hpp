@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/SelfUpdateCheck.hpp"
-#include "platform/Platform.hpp"
+#include "platform/PlatformFwd.hpp"
 
 // The entries of the bundle's shared library, Contents/Frameworks/libVeltraneUI.so, which holds
 // every layer that draws. The executable loads it only to start the agent or to show a window, so

@@ -2,6 +2,7 @@
 
 #include "AgentLibraryLoader.hpp"
 #include "engine/SelfUpdateCheck.hpp"
+#include "platform/Platform.hpp"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
-# compile_fail_tests(PREFIX CORRECT SOURCE MISTAKE...): SOURCE as it is must compile (the test
-# PREFIX.CORRECT), and with each mistake's macro defined must fail with that mistake's own
-# diagnostic, so that an error elsewhere in the file fails the test. A mistake is
+# compile_fail_tests(PREFIX SOURCE MISTAKE...): SOURCE with each mistake's macro defined must fail
+# with that mistake's own diagnostic, and each test first compiles SOURCE as it is, which must
+# succeed: a file that fails already, or with the wrong diagnostic, fails the test. A mistake is
 # "TestName|MACRO|diagnostic regular expression". No source lines are shown, so that a diagnostic
 # is matched only where the compiler says it.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -8,16 +8,15 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 else()
   set(NO_SOURCE_LINES -fno-diagnostics-show-caret)
 endif()
-function(compile_fail_tests prefix correct source)
+function(compile_fail_tests prefix source)
   set(compile ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only ${NO_SOURCE_LINES}
     -I${CMAKE_SOURCE_DIR}/src ${source})
-  add_test(NAME ${prefix}.${correct} COMMAND ${compile})
   foreach(mistake IN LISTS ARGN)
     string(REPLACE "|" ";" parts "${mistake}")
     list(GET parts 0 name)
     list(GET parts 1 macro)
     list(GET parts 2 diagnostic)
-    add_test(NAME ${prefix}.${name} COMMAND ${compile} -D${macro})
-    set_tests_properties(${prefix}.${name} PROPERTIES PASS_REGULAR_EXPRESSION "${diagnostic}")
+    add_test(NAME ${prefix}.${name} COMMAND ${CMAKE_COMMAND} "-DCOMPILE=${compile}"
+      -DMACRO=${macro} "-DDIAGNOSTIC=${diagnostic}" -P ${CMAKE_SOURCE_DIR}/tests/CompileFail.cmake)
   endforeach()
 endfunction()

@@ -1,5 +1,6 @@
 #include "agent/AboutTexts.hpp"
 
+#include "platform/Platform.hpp"
 #include "settings/BundleInfo.hpp"
 
 namespace veltrane::agent {

@@ -1,5 +1,7 @@
 #include "agent/AgentLock.hpp"
 
+#include "platform/Platform.hpp"
+
 #include <cerrno>
 
 namespace veltrane::agent {

@@ -2,8 +2,8 @@
 
 #include "agent/Notifications.hpp"
 #include "agent/OffMainThread.hpp"
-#include "platform/Platform.hpp"
-#include "settings/SettingsLoader.hpp"
+#include "platform/PlatformFwd.hpp"
+#include "settings/SettingsTree.hpp"
 
 #include <functional>
 #include <memory>

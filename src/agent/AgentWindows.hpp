@@ -2,7 +2,7 @@
 
 #include "agent/SelfUpdateTexts.hpp"
 #include "engine/SelfUpdateCheck.hpp"
-#include "settings/SettingsLoader.hpp"
+#include "settings/SettingsTree.hpp"
 
 namespace veltrane::agent {
 

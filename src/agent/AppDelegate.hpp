@@ -11,7 +11,7 @@
 #include "agent/StatusAnimations.hpp"
 #include "agent/StatusItem.hpp"
 #include "agent/UserLaunchAgent.hpp"
-#include "platform/Platform.hpp"
+#include "platform/PlatformFwd.hpp"
 
 #include <atomic>
 #include <memory>

@@ -1,5 +1,6 @@
 #include "agent/AppExecutable.hpp"
 
+#include "platform/Platform.hpp"
 #include "settings/BundleInfo.hpp"
 
 #include <filesystem>

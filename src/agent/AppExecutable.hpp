@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Platform.hpp"
+#include "platform/PlatformFwd.hpp"
 
 #include <string>
 #include <string_view>

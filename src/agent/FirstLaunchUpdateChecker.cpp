@@ -1,5 +1,7 @@
 #include "agent/FirstLaunchUpdateChecker.hpp"
 
+#include "platform/Platform.hpp"
+
 #include <array>
 #include <cstdio>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "agent/AgentLoop.hpp"
 #include "agent/SelfUpdater.hpp"
-#include "platform/Platform.hpp"
+#include "platform/PlatformFwd.hpp"
 
 #include <chrono>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "agent/UserLaunchAgent.hpp"
-#include "platform/Platform.hpp"
+#include "platform/PlatformFwd.hpp"
 
 namespace veltrane::agent {
 

@@ -1,5 +1,7 @@
 #include "agent/Launchctl.hpp"
 
+#include "platform/Platform.hpp"
+#include "platform/SystemTools.hpp"
 #include "support/LogText.hpp"
 #include "support/Trim.hpp"
 
@@ -18,9 +20,9 @@ std::string joined(const std::vector<std::string>& arguments) {
 
 std::optional<LaunchctlResult> runLaunchctl(const platform::Platform& mac,
                                             const std::vector<std::string>& arguments) {
-    const auto result =
-        mac.processes.run({"/bin/launchctl", arguments, platform::ProcessOutput::Capture,
-                           platform::ProcessOutput::Capture, platform::systemToolTimeLimit});
+    const auto result = mac.processes.run(
+        {platform::systemTool.launchctl, arguments, platform::ProcessOutput::Capture,
+         platform::ProcessOutput::Capture, platform::systemToolTimeLimit});
     if (!result) {
         mac.log.write("❌ launchctl " + joined(arguments) + " failed: " + result.error().message);
         return std::nullopt;

@@ -1,7 +1,9 @@
 #include "agent/NotifierWarmLaunch.hpp"
 
 #include "engine/NotifierDialogs.hpp"
+#include "platform/Platform.hpp"
 #include "settings/ResourcePaths.hpp"
+#include "settings/SettingsLoader.hpp"
 
 #include <filesystem>
 

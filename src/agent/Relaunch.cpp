@@ -1,6 +1,8 @@
 #include "agent/Relaunch.hpp"
 
 #include "agent/AgentLock.hpp"
+#include "platform/Platform.hpp"
+#include "platform/SystemTools.hpp"
 
 namespace veltrane::agent {
 
@@ -9,9 +11,9 @@ bool relaunchApp(const platform::Platform& mac) {
     // read as shell syntax. The opener is named as the process runner would start it, since the
     // shell cannot put the Mac's root in front of a path itself. No time limit, and handed over
     // to the system: the script is to outlive this process, whoever ends it.
-    platform::ProcessRequest script{"/bin/sh",
+    platform::ProcessRequest script{platform::systemTool.sh,
                                     {"-c", "sleep 3; exec \"$1\" \"$2\"", "sh",
-                                     mac.paths.onHost("/usr/bin/open").string(),
+                                     mac.paths.onHost(platform::systemTool.open).string(),
                                      mac.paths.bundle()},
                                     platform::ProcessOutput::Discard,
                                     platform::ProcessOutput::Discard};

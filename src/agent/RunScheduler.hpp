@@ -3,6 +3,7 @@
 #include "agent/OffMainThread.hpp"
 #include "agent/ScheduleState.hpp"
 #include "platform/Platform.hpp"
+#include "platform/PlatformFwd.hpp"
 #include "settings/SettingsLoader.hpp"
 
 #include <atomic>

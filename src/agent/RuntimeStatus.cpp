@@ -1,5 +1,6 @@
 #include "agent/RuntimeStatus.hpp"
 
+#include "platform/Platform.hpp"
 #include "plist/DateConversion.hpp"
 #include "settings/RuntimeState.hpp"
 #include "support/LocalDates.hpp"

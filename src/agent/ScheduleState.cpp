@@ -1,6 +1,7 @@
 #include "agent/ScheduleState.hpp"
 
 #include "agent/DailyRunRule.hpp"
+#include "platform/Platform.hpp"
 #include "plist/DateConversion.hpp"
 #include "support/InternetDateTime.hpp"
 #include "support/LocalDates.hpp"

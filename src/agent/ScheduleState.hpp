@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Platform.hpp"
+#include "platform/PlatformFwd.hpp"
 #include "settings/ResourcePaths.hpp"
 #include "settings/RuntimeState.hpp"
 #include "support/UtcDateFormat.hpp"

@@ -1,5 +1,7 @@
 #include "agent/StatusMenu.hpp"
 
+#include "settings/SettingsLoader.hpp"
+
 #include <algorithm>
 #include <array>
 #include <limits>

@@ -3,9 +3,9 @@
 #include "agent/PlistStatus.hpp"
 #include "agent/RuntimeStatus.hpp"
 #include "agent/ScheduleState.hpp"
-#include "platform/Platform.hpp"
+#include "platform/PlatformFwd.hpp"
 #include "settings/Localization.hpp"
-#include "settings/SettingsLoader.hpp"
+#include "settings/SettingsTree.hpp"
 
 #include <optional>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include "agent/LinkAddresses.hpp"
 #include "platform/Files.hpp"
+#include "platform/Platform.hpp"
 #include "plist/Codec.hpp"
 #include "settings/Localization.hpp"
 #include "settings/SettingsCoding.hpp"

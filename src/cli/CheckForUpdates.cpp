@@ -4,6 +4,7 @@
 #include "cli/ConsoleUser.hpp"
 #include "engine/UpdateCheck.hpp"
 #include "platform/CaughtException.hpp"
+#include "platform/Platform.hpp"
 #include "platform/TerminationRequests.hpp"
 #include "settings/SettingsLoader.hpp"
 

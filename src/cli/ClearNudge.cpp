@@ -2,6 +2,7 @@
 
 #include "cli/ConsoleUser.hpp"
 #include "platform/Files.hpp"
+#include "platform/SystemTools.hpp"
 #include "platform/WorkFolder.hpp"
 #include "platform/WriteGuards.hpp"
 #include "settings/ResourcePaths.hpp"
@@ -28,7 +29,7 @@ void tell(const CommandContext& context, const StepMessage& message) {
 
 // killall's status is 0 only when it signalled a process.
 [[nodiscard]] bool stopNudge(const CommandContext& context, const platform::User& user) {
-    const auto killall = context.mac.processes.run({"/usr/bin/killall",
+    const auto killall = context.mac.processes.run({platform::systemTool.killall,
                                                     {"-u", user.name, "Nudge"},
                                                     platform::ProcessOutput::Discard,
                                                     platform::ProcessOutput::Discard,
@@ -101,12 +102,13 @@ Expected<RootsCopy> copyForRoot(const platform::Platform& mac, const std::string
     }
     context.out.flush();
     context.err.flush();
-    const auto launchctl = context.mac.processes.run(
-        {"/bin/launchctl",
-         {"asuser", std::to_string(user.uid), "/bin/launchctl", "unload", "-w", copy->path},
-         platform::ProcessOutput::Inherit,
-         platform::ProcessOutput::Inherit,
-         platform::systemToolTimeLimit});
+    const auto launchctl =
+        context.mac.processes.run({platform::systemTool.launchctl,
+                                   {"asuser", std::to_string(user.uid),
+                                    platform::systemTool.launchctl, "unload", "-w", copy->path},
+                                   platform::ProcessOutput::Inherit,
+                                   platform::ProcessOutput::Inherit,
+                                   platform::systemToolTimeLimit});
     if (!launchctl) {
         reportFailure(context, "❌ CLI clearNudge: " + launchctl.error().message);
         return false;

@@ -3,6 +3,8 @@
 #include "cli/ConsoleUser.hpp"
 #include "engine/EnrollmentGracePeriod.hpp"
 #include "engine/NotifierDialogs.hpp"
+#include "platform/Platform.hpp"
+#include "platform/SystemTools.hpp"
 #include "settings/AppSettings.hpp"
 #include "settings/Localization.hpp"
 #include "settings/ResourcePaths.hpp"
@@ -86,7 +88,7 @@ void showEnrollmentNotifier(const CommandContext& context, std::int64_t remainin
         arguments.push_back(std::move(argument));
     }
     // No time limit: launchctl asuser becomes the notifier, which waits for the person.
-    platform::ProcessRequest request{"/bin/launchctl", std::move(arguments),
+    platform::ProcessRequest request{platform::systemTool.launchctl, std::move(arguments),
                                      platform::ProcessOutput::Discard,
                                      platform::ProcessOutput::Discard};
     request.workingFolder = handed.workingFolder;

@@ -1,5 +1,7 @@
 #include "cli/CommandOutput.hpp"
 
+#include "platform/Platform.hpp"
+
 namespace veltrane::cli {
 
 void report(const CommandContext& context, std::string_view message) {

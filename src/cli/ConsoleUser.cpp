@@ -1,5 +1,7 @@
 #include "cli/ConsoleUser.hpp"
 
+#include "platform/Platform.hpp"
+
 namespace veltrane::cli {
 
 std::optional<platform::User> consoleUser(const platform::Platform& mac) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/Platform.hpp"
+#include "platform/PlatformFwd.hpp"
+#include "platform/Users.hpp"
 
 #include <optional>
 

@@ -5,6 +5,7 @@
 #include "cli/RootBundleCheck.hpp"
 #include "cli/RuntimeStateCommands.hpp"
 #include "cli/UsageText.hpp"
+#include "platform/Platform.hpp"
 
 #include <algorithm>
 #include <array>

@@ -3,6 +3,7 @@
 #include "cli/RuntimeStateEdit.hpp"
 #include "cli/SkipVersion.hpp"
 #include "cli/SuppressionDate.hpp"
+#include "platform/Platform.hpp"
 #include "plist/DateConversion.hpp"
 #include "settings/RuntimeState.hpp"
 #include "support/LocalDates.hpp"

@@ -1,6 +1,7 @@
 #include "cli/RuntimeStateEdit.hpp"
 
 #include "cli/ConsoleUser.hpp"
+#include "platform/Platform.hpp"
 #include "settings/RuntimeState.hpp"
 
 #include <cerrno>

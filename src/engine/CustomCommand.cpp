@@ -3,6 +3,7 @@
 #include "engine/ToolRun.hpp"
 #include "engine/ToolTimeLimits.hpp"
 #include "platform/PrintedText.hpp"
+#include "platform/SystemTools.hpp"
 #include "support/LogText.hpp"
 #include "support/Trim.hpp"
 
@@ -18,7 +19,7 @@ void runCustomCommand(const platform::Platform& mac, const std::optional<std::st
     // The command is a setting's text: a line feed in it must not forge a line of the log.
     mac.log.write(asOneLogLine(tag.line("🔧 ", "Running " + name + ": " + *command)));
     const auto result = runTool(mac,
-                                {"/bin/zsh",
+                                {platform::systemTool.zsh,
                                  {"-c", *command},
                                  platform::ProcessOutput::Inherit,
                                  platform::ProcessOutput::Capture},

@@ -1,6 +1,8 @@
 #include "engine/EnrollmentGracePeriod.hpp"
 
 #include "engine/Enforcement.hpp"
+#include "platform/Platform.hpp"
+#include "settings/MainSettings.hpp"
 #include "settings/RuntimeState.hpp"
 #include "support/InternetDateTime.hpp"
 #include "support/Saturating.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Platform.hpp"
-#include "settings/MainSettings.hpp"
+#include "platform/PlatformFwd.hpp"
+#include "settings/SettingsTree.hpp"
 #include "support/LogTag.hpp"
 #include "support/UtcDateFormat.hpp"
 

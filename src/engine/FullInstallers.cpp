@@ -3,6 +3,7 @@
 #include "engine/NotifierDialogs.hpp"
 #include "engine/ToolRun.hpp"
 #include "engine/ToolTimeLimits.hpp"
+#include "platform/SystemTools.hpp"
 #include "settings/AppSettings.hpp"
 #include "settings/Localization.hpp"
 #include "settings/ResourcePaths.hpp"
@@ -19,7 +20,6 @@ namespace {
 constexpr std::string_view titleMarker = "Title: ";
 constexpr std::string_view versionMarker = ", Version: ";
 constexpr std::string_view releasePrefix = "macOS ";
-constexpr const char* softwareupdate = "/usr/sbin/softwareupdate";
 
 std::optional<InstallerEntry> entryOf(std::string_view line, std::int64_t targetMajor) {
     line = trimmed(line, blanksAndTabs);
@@ -140,9 +140,10 @@ void downloadMajorInstaller(const platform::Platform& mac, const settings::AppSe
              platform::ProcessOutput::Discard, platform::ProcessOutput::Discard});
     }
     mac.log.write("⬇️  [Major] Fetching installer version " + version + "…");
-    const auto status = runProcessForExitStatus(
-        mac, softwareupdate, {"--fetch-full-installer", "--full-installer-version", version},
-        installerDownloadTimeLimit);
+    const auto status =
+        runProcessForExitStatus(mac, platform::systemTool.softwareupdate,
+                                {"--fetch-full-installer", "--full-installer-version", version},
+                                installerDownloadTimeLimit);
     if (status == 0) {
         mac.log.write("✅ [Major] Download successful: macOS " + releaseName + " " + version);
         return;

@@ -12,6 +12,8 @@
 #include "engine/RunGates.hpp"
 #include "engine/ToolTimeLimits.hpp"
 #include "platform/Files.hpp"
+#include "platform/Platform.hpp"
+#include "platform/SystemTools.hpp"
 #include "plist/DateConversion.hpp"
 #include "settings/ResourcePaths.hpp"
 #include "settings/RuntimeState.hpp"
@@ -26,7 +28,6 @@ namespace {
 
 constexpr LogTag tag = majorTag;
 constexpr std::string_view complete = "✅ [Major] runOnce_Major complete";
-constexpr const char* softwareupdate = "/usr/sbin/softwareupdate";
 
 constexpr GracePeriodWording majorGracePeriodWording{
     .tag = majorTag,
@@ -172,8 +173,9 @@ MacOSMajorUpdaterEngine::releaseName(std::string_view user, std::int64_t target)
                        " – skipping installer list fetch");
         return Release{std::move(*cached), std::nullopt};
     }
-    const auto listing = runProcessCapturingOutput(mac_, softwareupdate, {"--list-full-installers"},
-                                                   softwareupdateListingTimeLimit);
+    const auto listing =
+        runProcessCapturingOutput(mac_, platform::systemTool.softwareupdate,
+                                  {"--list-full-installers"}, softwareupdateListingTimeLimit);
     mac_.log.write(logEntryShowing("ℹ️  [Major] Installer list:", listing.text, listing.dropped,
                                    TextPlacement::IndentedUnderHeading));
     const auto entry = resolveFullInstaller(target, listing.text);
@@ -195,7 +197,8 @@ bool MacOSMajorUpdaterEngine::ensureInstaller(Release& release, std::string_view
             mac_.log.write("⬇️  [Major] Installer missing and version not cached – fetching "
                            "installer list for download");
             const auto entry = resolveFullInstaller(
-                target, runProcessCapturingOutput(mac_, softwareupdate, {"--list-full-installers"},
+                target, runProcessCapturingOutput(mac_, platform::systemTool.softwareupdate,
+                                                  {"--list-full-installers"},
                                                   softwareupdateListingTimeLimit)
                             .text);
             if (!entry) {

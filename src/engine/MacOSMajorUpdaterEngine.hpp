@@ -2,7 +2,7 @@
 
 #include "engine/EnrollmentGracePeriod.hpp"
 #include "engine/MajorEngineResult.hpp"
-#include "platform/Platform.hpp"
+#include "platform/PlatformFwd.hpp"
 #include "settings/AppSettings.hpp"
 #include "support/UtcDateFormat.hpp"
 

@@ -8,6 +8,7 @@
 #include "engine/NudgeHandOver.hpp"
 #include "engine/RunGates.hpp"
 #include "engine/SoftwareUpdateCheck.hpp"
+#include "platform/Platform.hpp"
 #include "settings/DeploymentConfiguration.hpp"
 #include "settings/RuntimeState.hpp"
 #include "support/LogText.hpp"

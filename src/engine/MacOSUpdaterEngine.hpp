@@ -2,7 +2,7 @@
 
 #include "engine/RunGates.hpp"
 #include "engine/UpdateInfoClient.hpp"
-#include "platform/Platform.hpp"
+#include "platform/PlatformFwd.hpp"
 #include "settings/AppSettings.hpp"
 
 #include <functional>

@@ -2,6 +2,7 @@
 
 #include "engine/FullInstallers.hpp"
 #include "engine/ToolRun.hpp"
+#include "platform/SystemTools.hpp"
 #include "settings/AppSettings.hpp"
 #include "settings/ResourcePaths.hpp"
 
@@ -155,7 +156,7 @@ void showMajorUpgradeNotification(const platform::Platform& mac,
 Expected<Done> startOpen(const platform::Platform& mac, const std::string& target) {
     // A file of the bundle is handed over as the bundle held has it.
     auto handed = mac.paths.forChild(target);
-    platform::ProcessRequest request{"/usr/bin/open",
+    platform::ProcessRequest request{platform::systemTool.open,
                                      {std::move(handed.path)},
                                      platform::ProcessOutput::Discard,
                                      platform::ProcessOutput::Discard};

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "platform/Platform.hpp"
+#include "platform/PlatformFwd.hpp"
 #include "settings/Localization.hpp"
 #include "settings/SettingsTree.hpp"
+#include "support/Expected.hpp"
 
 #include <cstdint>
 #include <optional>

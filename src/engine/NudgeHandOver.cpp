@@ -4,6 +4,7 @@
 #include "engine/NudgeJSON.hpp"
 #include "engine/ToolRun.hpp"
 #include "platform/Files.hpp"
+#include "platform/SystemTools.hpp"
 #include "plist/Codec.hpp"
 #include "settings/AppSettings.hpp"
 #include "settings/ResourcePaths.hpp"
@@ -21,8 +22,8 @@ namespace {
     const auto label = "launchctl " + arguments.front();
     const auto started =
         startTool(mac,
-                  {"/bin/launchctl", std::move(arguments), platform::ProcessOutput::Discard,
-                   platform::ProcessOutput::Discard},
+                  {platform::systemTool.launchctl, std::move(arguments),
+                   platform::ProcessOutput::Discard, platform::ProcessOutput::Discard},
                   platform::systemToolTimeLimit, label, tag);
     if (!started) {
         mac.log.write(tag.line("❌ ", "Failed to start launchctl: " + started.error().message));
@@ -144,7 +145,7 @@ bool startNudgeLaunchAgentUnload(const platform::Platform& mac, LogTag tag) {
 
 bool isNudgeRunning(const platform::Platform& mac, uid_t uid, LogTag tag) {
     const auto pgrep =
-        runTool(mac, {"/usr/bin/pgrep", {"-x", "-i", "-U", std::to_string(uid), "Nudge"}},
+        runTool(mac, {platform::systemTool.pgrep, {"-x", "-i", "-U", std::to_string(uid), "Nudge"}},
                 platform::systemToolTimeLimit, "pgrep", tag);
     if (!pgrep) {
         mac.log.write(tag.line("⚠️  ", "isNudgeRunning check failed: " + pgrep.error().message +

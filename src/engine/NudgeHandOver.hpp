@@ -1,7 +1,8 @@
 #pragma once
 
 #include "engine/RunGates.hpp"
-#include "platform/Platform.hpp"
+#include "platform/PlatformFwd.hpp"
+#include "platform/Processes.hpp"
 #include "plist/Value.hpp"
 #include "settings/SettingsTree.hpp"
 #include "support/LogTag.hpp"

@@ -1,25 +1,38 @@
 #include "engine/NudgeJSON.hpp"
 
+#include "settings/SettingsSchema.hpp"
 #include "support/Trim.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <tuple>
+#include <type_traits>
 
 namespace veltrane::engine {
 namespace {
 
+using settings::NudgeOptionalFeatures;
+using settings::NudgeOSVersionRequirements;
+using settings::NudgeUpdateElements;
+using settings::NudgeUserExperience;
+using settings::NudgeUserInterface;
+
 // What differs between the two variants.
 struct Variant {
     bool attemptToFetchMajorUpgrade = false;
-    bool enforceMinorUpdates = false;
+    const NudgeOptionalFeatures& optionalFeatures;
     std::optional<std::string> majorUpgradeAppPath;
     const std::string& requiredInstallationDate;
     const std::string& requiredMinimumOSVersion;
     std::optional<std::string> actionButtonPath;
     std::string iconPath;
-    const settings::NudgeUpdateElements& updateElements;
+    const NudgeUpdateElements& updateElements;
 };
+
+std::string bundleIDList(const std::optional<std::string>& setting) {
+    return renderJSONStringArray(parseBundleIDList(setting), "      ");
+}
 
 class Lines {
 public:
@@ -37,48 +50,66 @@ public:
     void flag(int indent, std::string_view name, bool value, bool comma = true) {
         member(indent, name, value ? "true" : "false", comma);
     }
+    // A settings value under its key in the settings schema, so that a key and the member it
+    // shows cannot be paired wrong: a flag as true or false (absent: false), a number in decimal,
+    // a text quoted, and a text that may be absent, a bundle-identifier list, as a JSON array
+    // (absent: empty).
+    template <class Value>
+    void setting(int indent, std::string_view key, const Value& value, bool comma = true) {
+        if constexpr (std::is_same_v<Value, bool>) {
+            flag(indent, key, value, comma);
+        } else if constexpr (std::is_same_v<Value, std::optional<bool>>) {
+            flag(indent, key, value.value_or(false), comma);
+        } else if constexpr (std::is_same_v<Value, std::int64_t>) {
+            member(indent, key, std::to_string(value), comma);
+        } else if constexpr (std::is_same_v<Value, std::optional<std::string>>) {
+            member(indent, key, bundleIDList(value), comma);
+        } else {
+            text(indent, key, value, comma);
+        }
+    }
+    template <auto Member, class Dictionary>
+    void setting(int indent, const Dictionary& values, bool comma = true) {
+        setting(indent, settings::keyOf<Member>(), values.*Member, comma);
+    }
     std::string take() { return std::move(text_); }
 
 private:
     std::string text_;
 };
 
-// The optional features that go into the file as they are set, in the file's order.
-using Feature = std::optional<bool> settings::NudgeOptionalFeatures::*;
-constexpr std::pair<std::string_view, Feature> userExperienceSwitches[] = {
-    {"acceptableAssertionUsage", &settings::NudgeOptionalFeatures::acceptableAssertionUsage},
-    {"acceptableCameraUsage", &settings::NudgeOptionalFeatures::acceptableCameraUsage},
-    {"acceptableScreenSharingUsage",
-     &settings::NudgeOptionalFeatures::acceptableScreenSharingUsage},
-    {"aggressiveUserExperience", &settings::NudgeOptionalFeatures::aggressiveUserExperience},
-    {"aggressiveUserFullScreenExperience",
-     &settings::NudgeOptionalFeatures::aggressiveUserFullScreenExperience},
-    {"allowMovableWindowDuringAggressiveUserExperience",
-     &settings::NudgeOptionalFeatures::allowMovableWindowDuringAggressiveUserExperience},
-    {"attemptToBlockApplicationLaunches",
-     &settings::NudgeOptionalFeatures::attemptToBlockApplicationLaunches},
-};
+// Every optional feature, in the schema's order, which is Nudge's; the one member that is not a
+// setting goes before the blocked applications.
+void renderOptionalFeatures(Lines& json, const Variant& variant) {
+    const auto& features = variant.optionalFeatures;
+    std::apply(
+        [&](const auto&... field) {
+            std::size_t written = 0;
+            const auto feature = [&](const auto& f) {
+                if (settings::sameMember(f.member,
+                                         &NudgeOptionalFeatures::blockedApplicationBundleIDs)) {
+                    json.flag(6, "attemptToFetchMajorUpgrade", variant.attemptToFetchMajorUpgrade);
+                }
+                json.setting(6, f.key, features.*f.member, ++written < sizeof...(field));
+            };
+            (feature(field), ...);
+        },
+        settings::Schema<NudgeOptionalFeatures>::fields);
+}
 
 std::string render(const settings::NudgeSettings& nudge, const Variant& variant) {
-    const auto& features = nudge.optionalFeatures;
     const auto& requirements = nudge.osVersionRequirements;
+    const auto& experience = nudge.userExperience;
     const auto& interface = nudge.userInterface;
-    const auto list = [](const std::optional<std::string>& setting) {
-        return renderJSONStringArray(parseBundleIDList(setting), "      ");
-    };
+    const auto& elements = variant.updateElements;
+    using Requirements = NudgeOSVersionRequirements;
+    using Experience = NudgeUserExperience;
+    using Interface = NudgeUserInterface;
+    using Elements = NudgeUpdateElements;
     Lines json;
     json.line("{");
     json.line("    \"optionalFeatures\": {");
-    json.member(6, "acceptableApplicationBundleIDs", list(features.acceptableApplicationBundleIDs),
-                true);
-    for (const auto& [name, setting] : userExperienceSwitches) {
-        json.flag(6, name, (features.*setting).value_or(false));
-    }
-    json.flag(6, "attemptToFetchMajorUpgrade", variant.attemptToFetchMajorUpgrade);
-    json.member(6, "blockedApplicationBundleIDs", list(features.blockedApplicationBundleIDs), true);
-    json.flag(6, "enforceMinorUpdates", variant.enforceMinorUpdates);
-    json.flag(6, "terminateApplicationsOnLaunch",
-              features.terminateApplicationsOnLaunch.value_or(false), false);
+    renderOptionalFeatures(json, variant);
     json.line("    },");
     json.line("    \"osVersionRequirements\": [");
     json.line("      {");
@@ -87,13 +118,12 @@ std::string render(const settings::NudgeSettings& nudge, const Variant& variant)
     }
     json.text(8, "requiredInstallationDate", variant.requiredInstallationDate);
     json.text(8, "requiredMinimumOSVersion", variant.requiredMinimumOSVersion);
-    json.text(8, "targetedOSVersionsRule", requirements.targetedOSVersionsRule, false);
+    json.setting<&Requirements::targetedOSVersionsRule>(8, requirements, false);
     json.line("      }");
     json.line("    ],");
     json.line("    \"userExperience\": {");
-    json.member(6, "elapsedRefreshCycle", std::to_string(nudge.userExperience.elapsedRefreshCycle),
-                true);
-    json.flag(6, "noTimers", nudge.userExperience.noTimers, false);
+    json.setting<&Experience::elapsedRefreshCycle>(6, experience);
+    json.setting<&Experience::noTimers>(6, experience, false);
     json.line("    },");
     json.line("    \"userInterface\": {");
     if (variant.actionButtonPath) {
@@ -101,18 +131,18 @@ std::string render(const settings::NudgeSettings& nudge, const Variant& variant)
     }
     json.text(6, "iconDarkPath", variant.iconPath);
     json.text(6, "iconLightPath", variant.iconPath);
-    json.text(6, "screenShotDarkPath", interface.screenShotDarkPath);
-    json.text(6, "screenShotLightPath", interface.screenShotLightPath);
-    json.flag(6, "showDeferralCount", interface.showDeferralCount);
-    json.flag(6, "simpleMode", interface.simpleMode);
-    json.flag(6, "singleQuitButton", interface.singleQuitButton);
+    json.setting<&Interface::screenShotDarkPath>(6, interface);
+    json.setting<&Interface::screenShotLightPath>(6, interface);
+    json.setting<&Interface::showDeferralCount>(6, interface);
+    json.setting<&Interface::simpleMode>(6, interface);
+    json.setting<&Interface::singleQuitButton>(6, interface);
     json.line("      \"updateElements\": [");
     json.line("        {");
-    json.text(10, "_language", variant.updateElements.language);
-    json.text(10, "actionButtonText", requirements.actionButtonText);
-    json.text(10, "mainHeader", variant.updateElements.mainHeader);
-    json.text(10, "mainContentText", variant.updateElements.mainContentText);
-    json.text(10, "subHeader", variant.updateElements.subHeader, false);
+    json.setting<&Elements::language>(10, elements);
+    json.setting<&Requirements::actionButtonText>(10, requirements);
+    json.setting<&Elements::mainHeader>(10, elements);
+    json.setting<&Elements::mainContentText>(10, elements);
+    json.setting<&Elements::subHeader>(10, elements, false);
     json.line("        }");
     json.line("      ]");
     json.line("    }");
@@ -210,8 +240,7 @@ std::string renderNudgeJSON(const settings::NudgeSettings& nudge, const std::str
                             const std::string& enforcementDate, const std::string& targetVersion) {
     return render(nudge, Variant{
                              .attemptToFetchMajorUpgrade = false,
-                             .enforceMinorUpdates =
-                                 nudge.optionalFeatures.enforceMinorUpdates.value_or(false),
+                             .optionalFeatures = nudge.optionalFeatures,
                              .majorUpgradeAppPath = std::nullopt,
                              .requiredInstallationDate = enforcementDate,
                              .requiredMinimumOSVersion = targetVersion,
@@ -225,10 +254,13 @@ std::string renderMajorNudgeJSON(const settings::NudgeSettings& nudge, const std
                                  const std::string& minimumVersion,
                                  const std::string& installerAppPath, bool actionButton,
                                  const std::string& actionURL) {
+    // Nudge fetches the upgrade instead of enforcing minor updates.
+    auto features = nudge.optionalFeatures;
+    features.enforceMinorUpdates = false;
     return render(
         nudge, Variant{
                    .attemptToFetchMajorUpgrade = true,
-                   .enforceMinorUpdates = false,
+                   .optionalFeatures = features,
                    .majorUpgradeAppPath = installerAppPath,
                    .requiredInstallationDate = deadline,
                    .requiredMinimumOSVersion = minimumVersion,

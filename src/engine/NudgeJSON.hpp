@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/NudgeSettings.hpp"
+#include "settings/SettingsTree.hpp"
 
 #include <optional>
 #include <string>

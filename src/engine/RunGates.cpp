@@ -1,6 +1,7 @@
 #include "engine/RunGates.hpp"
 
 #include "engine/ToolRun.hpp"
+#include "platform/SystemTools.hpp"
 #include "settings/ResourcePaths.hpp"
 #include "support/Utf8.hpp"
 
@@ -20,13 +21,12 @@ bool notifierExists(const platform::Platform& mac,
 }
 
 bool isBetaOS(const platform::Platform& mac) {
-    const auto seedutil = runTool(
-        mac,
-        {"/System/Library/PrivateFrameworks/Seeding.framework/Versions/A/Resources/seedutil",
-         {"current"},
-         platform::ProcessOutput::Capture,
-         platform::ProcessOutput::Discard},
-        platform::systemToolTimeLimit, "seedutil");
+    const auto seedutil = runTool(mac,
+                                  {platform::systemTool.seedutil,
+                                   {"current"},
+                                   platform::ProcessOutput::Capture,
+                                   platform::ProcessOutput::Discard},
+                                  platform::systemToolTimeLimit, "seedutil");
     // A seedutil that cannot start or hangs says nothing of a seed: the system counts as a
     // release.
     if (!seedutil || !isValidUtf8(seedutil->standardOutput) ||

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Platform.hpp"
-#include "settings/BrandingSettings.hpp"
+#include "platform/PlatformFwd.hpp"
+#include "settings/SettingsTree.hpp"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,7 @@
 #include "engine/SelfUpdateCheck.hpp"
 
 #include "platform/HttpWait.hpp"
+#include "platform/Platform.hpp"
 #include "settings/BundleInfo.hpp"
 #include "settings/DeploymentConfiguration.hpp"
 #include "support/LogText.hpp"

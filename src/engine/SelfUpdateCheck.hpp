@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/SelfUpdateFeed.hpp"
-#include "platform/Platform.hpp"
+#include "platform/PlatformFwd.hpp"
 
 #include <chrono>
 #include <optional>

@@ -3,6 +3,7 @@
 #include "engine/ToolRun.hpp"
 #include "engine/ToolTimeLimits.hpp"
 #include "platform/PrintedText.hpp"
+#include "platform/SystemTools.hpp"
 #include "settings/RuntimeState.hpp"
 #include "support/LogText.hpp"
 #include "support/Split.hpp"
@@ -81,7 +82,7 @@ ListingFinding findTargetInListing(std::string_view listing, std::string_view ve
 SoftwareUpdateVerification verifySoftwareUpdateListing(const platform::Platform& mac,
                                                        const std::string& version) {
     mac.log.write("🔍 Running softwareupdate --list to verify " + version + " availability…");
-    const auto listed = runTool(mac, {"/usr/sbin/softwareupdate", {"--list"}},
+    const auto listed = runTool(mac, {platform::systemTool.softwareupdate, {"--list"}},
                                 softwareupdateListingTimeLimit, "softwareupdate --list");
     if (!listed) {
         if (!platform::outlastedTimeLimit(listed.error())) {

@@ -3,6 +3,7 @@
 #include "engine/MacOSMajorUpdaterEngine.hpp"
 #include "engine/MacOSUpdaterEngine.hpp"
 #include "engine/MacOSVersion.hpp"
+#include "platform/Platform.hpp"
 
 namespace veltrane::engine {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "engine/MacOSUpdaterEngine.hpp"
 #include "engine/MajorEngineResult.hpp"
-#include "platform/Platform.hpp"
+#include "platform/PlatformFwd.hpp"
 #include "settings/SettingsTree.hpp"
 
 #include <array>

@@ -1,6 +1,8 @@
 #include "engine/UpdateInfoClient.hpp"
 
 #include "platform/HttpWait.hpp"
+#include "platform/Platform.hpp"
+#include "settings/MainSettings.hpp"
 #include "support/Trim.hpp"
 
 namespace veltrane::engine {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/UpdateInfoReply.hpp"
-#include "platform/Platform.hpp"
+#include "platform/PlatformFwd.hpp"
 #include "settings/DeploymentConfiguration.hpp"
-#include "settings/MainSettings.hpp"
+#include "settings/SettingsTree.hpp"
 
 #include <chrono>
 #include <optional>

@@ -1,5 +1,6 @@
 #include "settings/BundleInfo.hpp"
 
+#include "platform/Platform.hpp"
 #include "platform/PlistFiles.hpp"
 
 namespace veltrane::settings {

@@ -1,6 +1,7 @@
 #include "settings/DeploymentConfiguration.hpp"
 
 #include "platform/Http.hpp"
+#include "platform/Platform.hpp"
 #include "platform/PlistFiles.hpp"
 #include "support/PlainName.hpp"
 

@@ -1,5 +1,6 @@
 #include "settings/Localization.hpp"
 
+#include "platform/Platform.hpp"
 #include "platform/PlistFiles.hpp"
 #include "support/IcuLibrary.hpp"
 #include "support/WholeNumber.hpp"

@@ -1,5 +1,8 @@
 #include "settings/ResourcePaths.hpp"
 
+#include "platform/Platform.hpp"
+#include "settings/BrandingSettings.hpp"
+#include "settings/MainSettings.hpp"
 #include "support/Split.hpp"
 #include "support/WholeNumber.hpp"
 

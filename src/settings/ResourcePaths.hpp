@@ -1,8 +1,7 @@
 #pragma once
 
-#include "platform/Platform.hpp"
-#include "settings/BrandingSettings.hpp"
-#include "settings/MainSettings.hpp"
+#include "platform/PlatformFwd.hpp"
+#include "settings/SettingsTree.hpp"
 
 #include <mutex>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plist/Value.hpp"
-#include "support/MemberCount.hpp"
+#include "support/MemberTuple.hpp"
 #include "support/SameKind.hpp"
 
 #include <cstdint>
@@ -95,25 +95,8 @@ struct RuntimeStateKeys {
 };
 inline constexpr RuntimeStateKeys runtimeKey{};
 
-// The keys in a tuple, one for each member of RuntimeStateKeys.
-template <class... T> constexpr auto runtimeKeyList(const RuntimeKey<T>&... keys) {
-    static_assert(sizeof...(T) == memberCount<RuntimeStateKeys>,
-                  "a runtime key is left out of the list of every key");
-    return std::tuple{keys...};
-}
-
-// Every key above, for the README's table of the state. The binding names every member, and the
-// list takes one of each, so that a key added above and left out here does not compile.
-constexpr auto everyRuntimeKey(const RuntimeStateKeys& keys) {
-    const auto& [updateAvailable, updateVersion, daysRemaining, lastRun, lastScheduledRun,
-                 enrollmentDate, currentMode, majorReleaseName, majorInstallerDownloadError,
-                 softwareupdateError, softwareupdateCheckMatch, skipmacOSVersion,
-                 scheduledRunsDisabledUntil] = keys;
-    return runtimeKeyList(updateAvailable, updateVersion, daysRemaining, lastRun, lastScheduledRun,
-                          enrollmentDate, currentMode, majorReleaseName,
-                          majorInstallerDownloadError, softwareupdateError,
-                          softwareupdateCheckMatch, skipmacOSVersion, scheduledRunsDisabledUntil);
-}
-inline constexpr auto runtimeStateKeys = everyRuntimeKey(runtimeKey);
+// Every key above, in their order, for the README's table of the state: a key is one member of
+// RuntimeStateKeys, and this list follows from it.
+inline constexpr auto runtimeStateKeys = membersOf(runtimeKey);
 
 } // namespace veltrane::settings

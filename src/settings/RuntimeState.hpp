@@ -1,7 +1,8 @@
 #pragma once
 
 #include "platform/Files.hpp"
-#include "platform/Platform.hpp"
+#include "platform/PlatformFwd.hpp"
+#include "platform/Users.hpp"
 #include "plist/Value.hpp"
 #include "settings/RuntimeKeys.hpp"
 #include "support/Expected.hpp"

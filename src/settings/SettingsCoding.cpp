@@ -141,4 +141,18 @@ plist::Value encodeSettings(const AppSettings& settings) {
     return encodeValue(settings);
 }
 
+template <class Dictionary> plist::Value encodeDictionary(const Dictionary& dictionary) {
+    return encodeValue(dictionary);
+}
+template plist::Value encodeDictionary(const AppSettings&);
+template plist::Value encodeDictionary(const MainSettings&);
+template plist::Value encodeDictionary(const BrandingSettings&);
+template plist::Value encodeDictionary(const NudgeSettings&);
+template plist::Value encodeDictionary(const NudgeOptionalFeatures&);
+template plist::Value encodeDictionary(const NudgeOSVersionRequirements&);
+template plist::Value encodeDictionary(const NudgeUpdateElements&);
+template plist::Value encodeDictionary(const NudgeUserExperience&);
+template plist::Value encodeDictionary(const NudgeUserInterface&);
+template plist::Value encodeDictionary(const MajorSettings&);
+
 } // namespace veltrane::settings

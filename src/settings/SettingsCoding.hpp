@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plist/Value.hpp"
-#include "settings/AppSettings.hpp"
+#include "settings/SettingsTree.hpp"
 #include "support/Expected.hpp"
 
 namespace veltrane::settings {
@@ -13,5 +13,9 @@ Expected<AppSettings> decodeSettings(const plist::Value& root);
 
 // Writes every required field and only the optional fields that hold a value, model keys only.
 plist::Value encodeSettings(const AppSettings& settings);
+
+// The same for one dictionary of the tree (MainSettings, NudgeUserInterface, ...), as it is in the
+// file.
+template <class Dictionary> plist::Value encodeDictionary(const Dictionary& dictionary);
 
 } // namespace veltrane::settings

@@ -1,6 +1,7 @@
 #include "settings/SettingsLoader.hpp"
 
 #include "platform/Files.hpp"
+#include "platform/Platform.hpp"
 #include "plist/Codec.hpp"
 #include "plist/DateConversion.hpp"
 #include "settings/DefaultSettings.hpp"

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/Platform.hpp"
+#include "platform/Files.hpp"
+#include "platform/PlatformFwd.hpp"
 #include "settings/AppSettings.hpp"
 #include "support/Expected.hpp"
 

@@ -84,13 +84,48 @@ template <class Struct, class Member> struct Field {
     std::string_view meaning;
 };
 
+template <class Struct, class A, class B> constexpr bool sameMember(A Struct::*a, B Struct::*b) {
+    if constexpr (std::is_same_v<A, B>) {
+        return a == b;
+    } else {
+        return false;
+    }
+}
+
+// Not defined: a schema whose two fields fill one member calls it, which no constant can.
+void twoFieldsOfTheSchemaFillOneMember();
+
 // A schema's fields, one for each member of the dictionary: a member without one would be neither
-// read, written nor shown.
+// read, written nor shown, and one with two would be read from either key.
 template <class Struct, class... Member>
 consteval std::tuple<Field<Struct, Member>...> fieldsOf(Field<Struct, Member>... fields) {
     static_assert(sizeof...(Member) == memberCount<Struct>,
                   "a member of the dictionary has no field in its schema");
+    // Each field pairs with itself; any other pair is two fields of one member.
+    const auto pairsWith = [&](const auto& field) {
+        return ((sameMember(field.member, fields.member) ? std::size_t{1} : 0) + ...);
+    };
+    const auto pairs = (pairsWith(fields) + ...);
+    if (pairs != sizeof...(Member)) {
+        twoFieldsOfTheSchemaFillOneMember();
+    }
     return {fields...};
+}
+
+template <class> struct MemberPointer;
+template <class Owner, class Member> struct MemberPointer<Member Owner::*> {
+    using Struct = Owner;
+};
+
+// The member's key in its dictionary's schema, which has a field for every member.
+template <auto Member> consteval std::string_view keyOf() {
+    std::string_view key;
+    std::apply(
+        [&](const auto&... field) {
+            ((key = sameMember(field.member, Member) ? field.key : key), ...);
+        },
+        Schema<typename MemberPointer<decltype(Member)>::Struct>::fields);
+    return key;
 }
 
 // "\n" in these texts is a backslash and the letter n: Nudge reads them as JSON line breaks.

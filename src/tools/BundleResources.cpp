@@ -1,5 +1,6 @@
 #include "tools/BundleResources.hpp"
 
+#include "platform/Platform.hpp"
 #include "settings/DeploymentConfiguration.hpp"
 
 namespace veltrane::tools {

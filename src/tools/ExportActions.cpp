@@ -1,6 +1,8 @@
 #include "tools/ExportActions.hpp"
 
+#include "settings/AppSettings.hpp"
 #include "settings/ResourcePaths.hpp"
+#include "settings_window/model/PresentedSettings.hpp"
 #include "tools/ExportAlerts.hpp"
 #include "tools/SettingsExport.hpp"
 

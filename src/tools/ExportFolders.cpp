@@ -1,6 +1,7 @@
 #include "tools/ExportFolders.hpp"
 
 #include "platform/FileDescriptor.hpp"
+#include "platform/Platform.hpp"
 
 #include <cerrno>
 #include <climits>

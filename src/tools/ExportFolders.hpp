@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Files.hpp"
-#include "platform/Platform.hpp"
+#include "platform/PlatformFwd.hpp"
 #include "support/Expected.hpp"
 
 #include <optional>

@@ -3,6 +3,7 @@
 #include "agent/AppExecutable.hpp"
 #include "agent/LaunchAgentTexts.hpp"
 #include "platform/PrintedText.hpp"
+#include "platform/SystemTools.hpp"
 #include "platform/WorkFolder.hpp"
 #include "settings/DeploymentConfiguration.hpp"
 #include "support/Utf8.hpp"
@@ -17,9 +18,7 @@ namespace veltrane::tools {
 using settings_window::LocalizedText;
 namespace {
 
-constexpr std::string_view pkgbuild = "/usr/bin/pkgbuild";
-// Far beyond what the packages' few files take; a pkgbuild still running then has hung.
-constexpr std::chrono::seconds pkgbuildTimeLimit{120};
+constexpr std::string_view pkgbuild = platform::systemTool.pkgbuild;
 constexpr LocalizedText pkgbuildNotFound{
     "settings.export.error.pkgbuildNotFound",
     "pkgbuild not found at %@. Xcode Command Line Tools must be installed."};

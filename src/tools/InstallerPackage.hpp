@@ -4,6 +4,7 @@
 #include "settings/SettingsTree.hpp"
 #include "tools/PackageKinds.hpp"
 
+#include <chrono>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -28,6 +29,9 @@ std::string postinstallScript(std::string_view installedPlist);
 // pkgbuild's arguments, each path one argument whatever it holds.
 std::vector<std::string> pkgbuildArguments(std::string_view payload, std::string_view identifier,
                                            std::string_view scripts, std::string_view output);
+
+// Far beyond what the packages' few files take; a pkgbuild still running then has hung.
+inline constexpr std::chrono::seconds pkgbuildTimeLimit{120};
 
 // Builds flat installer packages with /usr/bin/pkgbuild in a work folder of the temporary folder,
 // removed again on every way out. Output paths are Mac paths. The success line goes to `out`.

@@ -2,9 +2,11 @@
 
 #include "agent/Notifications.hpp"
 #include "agent/UserLaunchAgent.hpp"
+#include "platform/SystemTools.hpp"
 #include "settings/ResourcePaths.hpp"
 #include "settings/SettingsLoader.hpp"
 #include "settings_window/model/LocalizedText.hpp"
+#include "settings_window/model/PresentedSettings.hpp"
 
 namespace veltrane::tools {
 
@@ -45,12 +47,12 @@ std::vector<std::string> stopNudge(const platform::Platform& mac) {
             failures.push_back(ran.error().message);
         }
     };
-    run("/usr/bin/killall", {"Nudge"});
+    run(platform::systemTool.killall, {"Nudge"});
     if (const auto user = mac.users.processUser()) {
         const auto agent = platform::homeFolderOf(mac.users, user->name) +
                            std::string(settings::nudgeLaunchAgentInHome);
         if (mac.paths.exists(agent)) {
-            run("/bin/launchctl", {"unload", "-w", agent});
+            run(platform::systemTool.launchctl, {"unload", "-w", agent});
         }
     }
     return failures;

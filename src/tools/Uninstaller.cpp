@@ -1,6 +1,7 @@
 #include "tools/Uninstaller.hpp"
 
 #include "platform/PrintedText.hpp"
+#include "platform/SystemTools.hpp"
 #include "settings_window/model/LocalizedText.hpp"
 #include "support/LogText.hpp"
 #include "support/Trim.hpp"
@@ -170,7 +171,7 @@ Uninstaller::Outcome Uninstaller::runAsRoot(const Script& script,
     mac.log.write("✅ Running Veltrane Uninstaller via osascript from " + script.extractedAt);
     // No time limit: osascript waits at the administrator's password prompt.
     const auto ran = mac.processes.run(
-        {"/usr/bin/osascript",
+        {platform::systemTool.osascript,
          uninstallerOsascriptArguments(script.text, script.digest, mac.paths.bundle()),
          platform::ProcessOutput::Discard, platform::ProcessOutput::Capture});
     if (!ran) {

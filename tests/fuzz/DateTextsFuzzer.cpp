@@ -4,6 +4,7 @@
 // accepts must be a date or time of its range that reads back the same.
 #include "cli/SuppressionDate.hpp"
 #include "engine/Enforcement.hpp"
+#include "settings/MainSettings.hpp"
 #include "settings/ResourcePaths.hpp"
 #include "support/InternetDateTime.hpp"
 #include "support/LocalDates.hpp"

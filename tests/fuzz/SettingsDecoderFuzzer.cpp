@@ -2,6 +2,7 @@
 // binary) and the strict settings decoder. Neither may crash, hang or read out of bounds, and
 // settings that decode must write a file that decodes to what it was written from.
 #include "plist/Codec.hpp"
+#include "settings/AppSettings.hpp"
 #include "settings/SettingsCoding.hpp"
 
 #include <cstddef>

@@ -5,7 +5,6 @@
 #include "settings/SettingsSchema.hpp"
 
 #include <string>
-#include <tuple>
 
 namespace settings = veltrane::settings;
 using settings::Field;
@@ -25,10 +24,15 @@ constexpr Field field{"disableNudgeIntegration", &Main::disableNudgeIntegration,
 static_assert(field.initial == false);
 #endif
 
-// A member of a dictionary that its schema leaves out.
+// A member of a dictionary that its schema leaves out, and a field that fills another field's
+// member.
 [[maybe_unused]] constexpr auto majorFields = settings::fieldsOf<Major>(
     Field{"enableMajorMode", &Major::enableMajorMode, false},
+#if defined(FIELD_OF_ANOTHER_MEMBER)
+    Field{"enableNudgeActionUpgradeButton", &Major::enableMajorMode, false},
+#else
     Field{"enableNudgeActionUpgradeButton", &Major::enableNudgeActionUpgradeButton, false},
+#endif
     Field{"enforceMajorReleaseDate", &Major::enforceMajorReleaseDate,
           settings::DateDefault::Absent},
 #if !defined(MEMBER_WITHOUT_FIELD)
@@ -37,8 +41,7 @@ static_assert(field.initial == false);
     Field{"majorVersionToEnforce", &Major::majorVersionToEnforce, 26},
     Field{"useStartOSInstall", &Major::useStartOSInstall, std::nullopt});
 
-// A runtime key read or written with another type than its own, and one left out of the list of
-// every key.
+// A runtime key read or written with another type than its own.
 inline void useState(veltrane::plist::Dictionary& state) {
     using settings::runtimeKey;
 #if defined(KEY_READ_AS_ANOTHER_TYPE)
@@ -52,16 +55,6 @@ inline void useState(veltrane::plist::Dictionary& state) {
     set(state, runtimeKey.updateAvailable, days.has_value());
 #endif
 }
-constexpr auto& k = settings::runtimeKey;
-[[maybe_unused]] constexpr auto everyKey = settings::runtimeKeyList(
-    k.updateAvailable, k.updateVersion, k.daysRemaining, k.lastRun, k.lastScheduledRun,
-    k.enrollmentDate, k.currentMode, k.majorReleaseName, k.majorInstallerDownloadError,
-    k.softwareupdateError, k.softwareupdateCheckMatch, k.skipmacOSVersion
-#if !defined(KEY_LEFT_OUT_OF_THE_LIST)
-    ,
-    k.scheduledRunsDisabledUntil
-#endif
-);
 
 // The words of the Major Mode results, with one left out or two swapped.
 constexpr auto words = veltrane::engine::byResult({

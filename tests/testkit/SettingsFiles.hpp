@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/AppSettings.hpp"
+#include "settings/SettingsTree.hpp"
 
 #include <filesystem>
 #include <functional>

@@ -5,6 +5,7 @@
 #include "plist/DateConversion.hpp"
 #include "settings/DefaultSettings.hpp"
 #include "settings/SettingsCoding.hpp"
+#include "settings_window/model/PresentedSettings.hpp"
 #include "testkit/HeldStandIn.hpp"
 #include "testkit/MacWithStandIns.hpp"
 #include "testkit/ShortTimeLimits.hpp"

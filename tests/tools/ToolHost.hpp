@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings_window/model/PresentedSettings.hpp"
 #include "settings_window/model/ToolTabContext.hpp"
 #include "testkit/MainLoopUnderTest.hpp"
 

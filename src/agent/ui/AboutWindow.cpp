@@ -2,6 +2,7 @@
 
 #include "agent/AboutTexts.hpp"
 #include "agent/ui/PlainText.hpp"
+#include "platform/Platform.hpp"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "agent/AgentServices.hpp"
 #include "engine/SelfUpdateCheck.hpp"
-#include "platform/Platform.hpp"
+#include "platform/PlatformFwd.hpp"
 
 namespace veltrane::agent::ui {
 

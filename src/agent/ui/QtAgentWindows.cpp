@@ -1,5 +1,7 @@
 #include "agent/ui/QtAgentWindows.hpp"
 
+#include "platform/Platform.hpp"
+
 #include <QCoreApplication>
 
 namespace veltrane::agent::ui {

@@ -2,6 +2,7 @@
 
 #include "agent/ui/PlainText.hpp"
 #include "engine/NotifierDialogs.hpp"
+#include "platform/Platform.hpp"
 
 #include <QHBoxLayout>
 #include <QProgressBar>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "agent/SelfUpdateTexts.hpp"
-#include "platform/Platform.hpp"
+#include "platform/PlatformFwd.hpp"
 
 #include <QDialog>
 

@@ -1,5 +1,7 @@
 #include "agent/ui/SymbolImages.hpp"
 
+#include "platform/Platform.hpp"
+
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>

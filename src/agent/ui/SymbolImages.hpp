@@ -1,7 +1,7 @@
 #pragma once
 
 #include "agent/StatusItem.hpp"
-#include "platform/Platform.hpp"
+#include "platform/PlatformFwd.hpp"
 
 #include <QColor>
 #include <QImage>

@@ -2,6 +2,7 @@
 
 #include "agent/TermsOfService.hpp"
 #include "agent/ui/PlainText.hpp"
+#include "platform/Platform.hpp"
 #include "settings/Localization.hpp"
 
 #include <QCheckBox>

@@ -1,5 +1,7 @@
 #include "settings_window/model/PathPickers.hpp"
 
+#include "platform/Platform.hpp"
+
 #include <algorithm>
 #include <filesystem>
 

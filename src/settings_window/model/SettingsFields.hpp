@@ -24,7 +24,6 @@ using FieldRef = std::variant<bool*, std::optional<bool>*, std::int64_t*, std::s
 // can.
 void textLongerThanAKeyPath();
 void dictionaryWithoutIdentifierPrefix();
-void memberNotInTheSchema();
 
 // Text built at compile time and kept in a constant, so that views of it live as long as the
 // program.
@@ -80,11 +79,6 @@ consteval FixedText identifierFor(std::string_view keyPath) {
 
 namespace fields {
 
-template <class> struct MemberPointer;
-template <class Owner, class Member> struct MemberPointer<Member Owner::*> {
-    using Struct = Owner;
-};
-
 // A dictionary of the tree is entered at its array's element 0.
 template <class T> constexpr T& entered(T& value) {
     return value;
@@ -102,31 +96,9 @@ template <auto First, auto... Rest, class From> constexpr auto& reach(From& from
     }
 }
 
-// The member's key in its dictionary's schema.
-template <auto Member> consteval std::string_view keyOf() {
-    using Struct = typename MemberPointer<decltype(Member)>::Struct;
-    std::string_view key;
-    std::apply(
-        [&](const auto&... field) {
-            const auto match = [&](const auto& candidate) {
-                if constexpr (std::is_same_v<decltype(candidate.member), decltype(Member)>) {
-                    if (candidate.member == Member) {
-                        key = candidate.key;
-                    }
-                }
-            };
-            (match(field), ...);
-        },
-        settings::Schema<Struct>::fields);
-    if (key.empty()) {
-        memberNotInTheSchema();
-    }
-    return key;
-}
-
 template <auto... Path> consteval FixedText keyPathOf() {
     FixedText path;
-    ((path += path.size == 0 ? "" : ".", path += keyOf<Path>()), ...);
+    ((path += path.size == 0 ? "" : ".", path += settings::keyOf<Path>()), ...);
     return path;
 }
 

@@ -1,7 +1,9 @@
 #include "settings_window/model/SettingsFileWriter.hpp"
 
 #include "platform/Files.hpp"
+#include "platform/Platform.hpp"
 #include "plist/Codec.hpp"
+#include "settings/AppSettings.hpp"
 #include "settings/SettingsCoding.hpp"
 
 #include <cerrno>

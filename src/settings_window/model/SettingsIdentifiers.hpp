@@ -85,7 +85,7 @@ concept Edits =
 // schema does not list, or a kind that does not edit the member's type, fails to compile.
 template <SettingsTab Tab, auto... Path> struct Place {
     template <ControlKind Kind, auto Member> static consteval SettingsRow row(RowLayout layout) {
-        static_assert(std::same_as<typename fields::MemberPointer<decltype(Member)>::Struct,
+        static_assert(std::same_as<typename settings::MemberPointer<decltype(Member)>::Struct,
                                    FieldAt<Path...>>,
                       "the row's field is not a member of the row's dictionary");
         static_assert(Edits<Kind, FieldAt<Path..., Member>>,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "agent/OffMainThread.hpp"
-#include "platform/Platform.hpp"
+#include "platform/PlatformFwd.hpp"
 #include "settings_window/model/Prompts.hpp"
 #include "settings_window/model/SettingsWindowModel.hpp"
 

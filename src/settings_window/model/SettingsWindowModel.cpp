@@ -1,6 +1,7 @@
 #include "settings_window/model/SettingsWindowModel.hpp"
 
 #include "settings_window/model/CollectSettings.hpp"
+#include "settings_window/model/PresentedSettings.hpp"
 
 namespace veltrane::settings_window {
 

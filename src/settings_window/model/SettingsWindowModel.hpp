@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Platform.hpp"
+#include "platform/PlatformFwd.hpp"
 #include "settings/SettingsLoader.hpp"
 #include "settings_window/model/ControlRegistry.hpp"
 #include "settings_window/model/ToolTabContext.hpp"

@@ -3,7 +3,7 @@
 #include "agent/Notifications.hpp"
 #include "agent/OffMainThread.hpp"
 #include "platform/Platform.hpp"
-#include "settings/AppSettings.hpp"
+#include "settings/SettingsTree.hpp"
 
 #include <functional>
 #include <optional>
@@ -12,12 +12,8 @@
 
 namespace veltrane::settings_window {
 
-// What the Settings window was presented with. Absent settings: the window has none.
-struct PresentedSettings {
-    std::optional<settings::AppSettings> settings;
-    std::optional<std::string> loadedPlistPath; // a Mac path
-    bool isEditable = false;                    // false in Managed Mode
-};
+// What the Settings window was presented with (PresentedSettings.hpp).
+struct PresentedSettings;
 
 // What the tool tabs, which the layer above builds, take from the Settings window and the
 // application around it; every callable is set. The tools reach for nothing else.

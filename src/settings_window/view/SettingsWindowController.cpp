@@ -2,6 +2,7 @@
 
 #include "agent/Relaunch.hpp"
 #include "settings_window/model/Overloaded.hpp"
+#include "settings_window/model/PresentedSettings.hpp"
 #include "settings_window/model/SettingsSave.hpp"
 #include "settings_window/view/ButtonInProgress.hpp"
 #include "settings_window/view/SettingsTabs.hpp"

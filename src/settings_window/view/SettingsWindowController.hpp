@@ -1,8 +1,8 @@
 #pragma once
 
 #include "agent/AgentServices.hpp"
-#include "platform/Platform.hpp"
-#include "settings/SettingsLoader.hpp"
+#include "platform/PlatformFwd.hpp"
+#include "settings/SettingsTree.hpp"
 #include "settings_window/model/SettingsWindowModel.hpp"
 #include "settings_window/view/DialogPrompts.hpp"
 #include "settings_window/view/SettingsTexts.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Platform.hpp"
+#include "platform/PlatformFwd.hpp"
 #include "settings_window/model/SettingsWindowModel.hpp"
 #include "settings_window/view/SettingsTexts.hpp"
 

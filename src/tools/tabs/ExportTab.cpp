@@ -1,3 +1,4 @@
+#include "settings_window/model/PresentedSettings.hpp"
 #include "tools/tabs/TabBlocks.hpp"
 #include "tools/tabs/ToolTabs.hpp"
 

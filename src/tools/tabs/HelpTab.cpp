@@ -1,5 +1,6 @@
 #include "agent/LinkAddresses.hpp"
 #include "engine/NotifierDialogs.hpp"
+#include "settings_window/model/PresentedSettings.hpp"
 #include "tools/tabs/TabBlocks.hpp"
 #include "tools/tabs/ToolTabs.hpp"
 
@@ -13,11 +14,11 @@ using settings_window::LocalizedText;
 namespace {
 
 // Names the support mailbox that the e-mail button opens.
-const std::string supportDescriptionText =
-    "Have a question? Contact us via e-mail at " + std::string(agent::supportMailbox) +
-    " or click the button below to open your mail client. We will do our best to respond within "
-    "24 business hours.";
-const LocalizedText supportDescription{"settings.help.support.description", supportDescriptionText};
+constexpr LocalizedText supportDescription{
+    "settings.help.support.description",
+    "Have a question? Contact us via e-mail at support@dorvik.com or click the button below to "
+    "open your mail client. We will do our best to respond within 24 business hours."};
+static_assert(supportDescription.english.find(agent::supportMailbox) != std::string_view::npos);
 
 // One section: a header, a description and a button.
 struct HelpSection {

@@ -1,4 +1,5 @@
 #include "qtkit/SettingsWindowHarness.hpp"
+#include "settings_window/model/PresentedSettings.hpp"
 #include "testkit/InProcessMac.hpp"
 
 #include <QCheckBox>

@@ -2,6 +2,7 @@
 
 #include "plist/DateConversion.hpp"
 #include "settings/DefaultSettings.hpp"
+#include "settings/SettingsLoader.hpp"
 #include "testkit/MacWithStandIns.hpp"
 
 #include <gtest/gtest.h>

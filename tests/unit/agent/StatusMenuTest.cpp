@@ -3,6 +3,7 @@
 #include "plist/Codec.hpp"
 #include "plist/DateConversion.hpp"
 #include "settings/DefaultSettings.hpp"
+#include "settings/SettingsLoader.hpp"
 #include "testkit/InProcessMac.hpp"
 #include "testkit/MacPathsInTests.hpp"
 

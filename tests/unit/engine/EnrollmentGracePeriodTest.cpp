@@ -1,6 +1,7 @@
 #include "engine/EnrollmentGracePeriod.hpp"
 
 #include "plist/Codec.hpp"
+#include "settings/MainSettings.hpp"
 #include "testkit/InProcessMac.hpp"
 
 #include <functional>

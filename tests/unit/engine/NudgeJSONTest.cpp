@@ -1,10 +1,14 @@
 #include "engine/NudgeJSON.hpp"
 
 #include "settings/DefaultSettings.hpp"
+#include "settings/SettingsSchema.hpp"
+#include "testkit/SameLines.hpp"
 #include "testkit/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 
 namespace veltrane::engine {
 namespace {
@@ -21,13 +25,13 @@ TEST(RenderNudgeJSON, TheDefaultsGiveNudgesFileLineForLine) {
     const auto minor =
         renderNudgeJSON(defaults, "/Applications/Veltrane.app/Contents/Resources/Logo.png",
                         "2025-01-20T00:00:00Z", "15.2");
-    EXPECT_EQ(minor, fixture("nudge-minor.json"));
+    EXPECT_PRED_FORMAT2(testing::sameLines, minor, fixture("nudge-minor.json"));
     EXPECT_TRUE(nlohmann::json::accept(minor));
 
     const auto major = renderMajorNudgeJSON(defaults, "2026-09-01T00:00:00Z", "26.0",
                                             "/Applications/Install macOS Tahoe.app", true,
                                             "jamfselfservice://content");
-    EXPECT_EQ(major, fixture("nudge-major.json"));
+    EXPECT_PRED_FORMAT2(testing::sameLines, major, fixture("nudge-major.json"));
     EXPECT_TRUE(nlohmann::json::accept(major));
 }
 
@@ -41,6 +45,122 @@ TEST(RenderNudgeJSON, AbsentSettingsRenderAsFalseAndEmptyLists) {
     EXPECT_NE(
         renderNudgeJSON(bare, "", "d", "15.2").find("\"acceptableApplicationBundleIDs\": [],"),
         std::string::npos);
+}
+
+// Every value of a configuration by the path of member names that leads to it; the elements of
+// an array of objects are under the array's own path.
+void collectValues(const nlohmann::json& value, const std::string& path,
+                   std::map<std::string, nlohmann::json>& values) {
+    if (value.is_object()) {
+        for (const auto& [key, member] : value.items()) {
+            collectValues(member, path + "." + key, values);
+        }
+    } else if (value.is_array() && !value.empty() && value.front().is_object()) {
+        for (const auto& element : value) {
+            collectValues(element, path, values);
+        }
+    } else {
+        values[path] = value;
+    }
+}
+
+// The paths whose values differ between two configurations.
+std::set<std::string> changedPaths(const std::string& before, const std::string& after) {
+    std::map<std::string, nlohmann::json> was;
+    std::map<std::string, nlohmann::json> is;
+    collectValues(nlohmann::json::parse(before), "", was);
+    collectValues(nlohmann::json::parse(after), "", is);
+    std::set<std::string> changed;
+    for (const auto& [path, value] : was) {
+        if (!is.contains(path) || is.at(path) != value) {
+            changed.insert(path);
+        }
+    }
+    for (const auto& [path, value] : is) {
+        if (!was.contains(path)) {
+            changed.insert(path);
+        }
+    }
+    return changed;
+}
+
+template <class T> T changed(const T& value) {
+    if constexpr (std::is_same_v<T, bool>) {
+        return !value;
+    } else if constexpr (std::is_same_v<T, std::optional<bool>>) {
+        return !value.value_or(false);
+    } else if constexpr (std::is_same_v<T, std::int64_t>) {
+        return value + 1;
+    } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+        return "com.example.changed";
+    } else {
+        return value + " changed";
+    }
+}
+
+enum class ShownBy { Both, Minor, Major, Neither };
+
+// Each setting that Nudge's configuration holds, changed alone, changes the value of its own key
+// and of no other, in each variant that holds it: a key rendered from another member shows.
+TEST(RenderNudgeJSON, EachSettingChangedAloneChangesOnlyItsKey) {
+    // By key, or by the key of their dictionary; every other setting is in both variants.
+    const std::map<std::string, ShownBy> exceptions = {
+        {"updateElements", ShownBy::Minor},
+        {"updateElements_Major", ShownBy::Major},
+        {"enforceMinorUpdates", ShownBy::Minor},
+        {"nudgeNagInterval", ShownBy::Neither},
+    };
+    const auto minor = [](const settings::NudgeSettings& nudge) {
+        return renderNudgeJSON(nudge, "/Logo.png", "2025-01-20T00:00:00Z", "15.2");
+    };
+    const auto major = [](const settings::NudgeSettings& nudge) {
+        return renderMajorNudgeJSON(nudge, "2026-09-01T00:00:00Z", "26.0",
+                                    "/Applications/Install macOS Tahoe.app", true,
+                                    "munki://updates");
+    };
+    const auto shownBy = [&](std::string_view dictionary, std::string_view key) {
+        for (const auto name : {key, dictionary}) {
+            if (const auto found = exceptions.find(std::string(name)); found != exceptions.end()) {
+                return found->second;
+            }
+        }
+        return ShownBy::Both;
+    };
+    const auto check = [&](std::string_view dictionary, std::string_view key,
+                           const settings::NudgeSettings& nudge) {
+        const auto shown = shownBy(dictionary, key);
+        for (const auto& [variant, render, holds] :
+             {std::tuple{"minor", +minor, shown == ShownBy::Both || shown == ShownBy::Minor},
+              std::tuple{"major", +major, shown == ShownBy::Both || shown == ShownBy::Major}}) {
+            const auto paths = changedPaths(render(defaults), render(nudge));
+            const auto ownKey = [&](const std::string& path) {
+                return path.substr(path.rfind('.') + 1) == key;
+            };
+            EXPECT_TRUE(paths.size() == (holds ? 1U : 0U) && std::ranges::all_of(paths, ownKey))
+                << "the " << variant << " variant " << (holds ? "holds " : "leaves out ")
+                << dictionary << "." << key << ", whose change changed "
+                << ::testing::PrintToString(paths);
+        }
+    };
+    std::apply(
+        [&](const auto&... dictionary) {
+            const auto eachSetting = [&](const auto& outer) {
+                using Dictionary = std::remove_cvref_t<decltype(defaults.*outer.member)>;
+                std::apply(
+                    [&](const auto&... field) {
+                        const auto changeAlone = [&](const auto& inner) {
+                            auto nudge = defaults;
+                            auto& value = nudge.*outer.member.*inner.member;
+                            value = changed(value);
+                            check(outer.key, inner.key, nudge);
+                        };
+                        (changeAlone(field), ...);
+                    },
+                    settings::Schema<Dictionary>::fields);
+            };
+            (eachSetting(dictionary), ...);
+        },
+        settings::Schema<settings::NudgeSettings>::fields);
 }
 
 TEST(RenderMajorNudgeJSON, TheActionButtonNeedsItsSwitchAndAnAddress) {

@@ -1,5 +1,6 @@
 #include "engine/RunGates.hpp"
 
+#include "settings/BrandingSettings.hpp"
 #include "testkit/MacPathsInTests.hpp"
 #include "testkit/MacWithStandIns.hpp"
 

@@ -1,5 +1,6 @@
 #include "engine/UpdateInfoClient.hpp"
 
+#include "settings/MainSettings.hpp"
 #include "testkit/InProcessMac.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #include "settings/ResourcePaths.hpp"
 
+#include "settings/BrandingSettings.hpp"
+#include "settings/MainSettings.hpp"
 #include "testkit/InProcessMac.hpp"
 
 #include <gtest/gtest.h>

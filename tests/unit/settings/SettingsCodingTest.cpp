@@ -1,7 +1,10 @@
 #include "settings/SettingsCoding.hpp"
 
 #include "plist/Codec.hpp"
+#include "settings/AppSettings.hpp"
 #include "testkit/BinaryPlist.hpp"
+#include "testkit/PlistPrinting.hpp"
+#include "testkit/SameLines.hpp"
 #include "testkit/TemporaryFolder.hpp"
 
 #include <functional>
@@ -134,7 +137,7 @@ TEST(SettingsDecoding, TheDefaultFileRoundTripsByteForByte) {
     const auto text = defaultFileText();
     const auto settings = decodeSettings(*plist::parse(text));
     ASSERT_TRUE(settings);
-    EXPECT_EQ(plist::writeXml(encodeSettings(*settings)), text);
+    EXPECT_PRED_FORMAT2(testing::sameLines, plist::writeXml(encodeSettings(*settings)), text);
 }
 
 TEST(SettingsDecoding, BinaryFilesMeetTheSameRules) {

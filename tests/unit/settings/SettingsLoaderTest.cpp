@@ -1,6 +1,7 @@
 #include "settings/SettingsLoader.hpp"
 
 #include "testkit/InProcessMac.hpp"
+#include "testkit/SameLines.hpp"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ TEST_F(SettingsLoaderTest, AFreshAccountGetsTheDefaultFile) {
     const auto first = load();
     ASSERT_TRUE(std::holds_alternative<LoadedSettings>(first));
     EXPECT_EQ(std::get<LoadedSettings>(first).sourcePath, userPath);
-    EXPECT_EQ(readText(mac.onHost(userPath)), defaultFileText())
+    EXPECT_PRED_FORMAT2(testing::sameLines, readText(mac.onHost(userPath)), defaultFileText())
         << "the defaults, dated by the clock";
     EXPECT_EQ(mac.log.entries(),
               (std::vector<std::string>{"✅ Wrote default user plist at " + userPath,
