@@ -6,17 +6,26 @@
 #include "platform/simulated/SimulatedMac.hpp"
 
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
     using namespace veltrane;
     const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
-    const auto mac = platform::simulated::SimulatedMac::forRunningExecutable(::getuid());
+    std::unique_ptr<platform::simulated::SimulatedMac> mac;
     std::optional<platform::Platform> platform;
-    if (mac && *mac) {
-        platform.emplace((*mac)->platform());
-    }
+    const auto findMac = [&]() -> Expected<const platform::Platform*> {
+        auto found = platform::simulated::SimulatedMac::forRunningExecutable(::getuid());
+        if (!found) {
+            return found.error();
+        }
+        mac = std::move(*found);
+        if (!mac) {
+            return nullptr;
+        }
+        return &platform.emplace(mac->platform());
+    };
     const cli::EntryHooks hooks{
         .startAgent =
             [&] {
@@ -32,7 +41,5 @@ int main(int argc, char** argv) {
         .checkForNewAppVersion =
             [&] { entry::startDetachedSelfUpdateCheck(*platform, argc, argv); },
     };
-    const auto entryMac = mac ? Expected<const platform::Platform*>(platform ? &*platform : nullptr)
-                              : Expected<const platform::Platform*>(mac.error());
-    return cli::runProcessEntry(arguments, entryMac, hooks, std::cout, std::cerr);
+    return cli::runProcessEntry(arguments, findMac, hooks, std::cout, std::cerr);
 }

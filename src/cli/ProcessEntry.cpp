@@ -115,13 +115,13 @@ std::optional<std::string> rootRefusal(const platform::MacPaths& paths) {
 
 } // namespace
 
-int runProcessEntry(const std::vector<std::string>& arguments,
-                    const Expected<const platform::Platform*>& found, const EntryHooks& hooks,
-                    std::ostream& out, std::ostream& err) {
+int runProcessEntry(const std::vector<std::string>& arguments, const FindMac& findMac,
+                    const EntryHooks& hooks, std::ostream& out, std::ostream& err) {
     if (has(arguments, "--help") || has(arguments, "-h")) {
         out << usageText() << '\n';
         return 0;
     }
+    const auto found = findMac();
     if (!found) {
         err << found.error().message << '\n';
         return 1;

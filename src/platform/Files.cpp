@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <random>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -101,9 +103,16 @@ std::string temporaryPrefix(const std::string& name) {
     return "." + name + ".";
 }
 
+// The number is the kernel's, drawn for each name: a generator would first have to be seeded,
+// which costs a command more than the one name it makes. Without the kernel's, the clock's; the
+// exclusive create tries again should a name be taken.
 std::string temporaryName(const std::string& name) {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    return temporaryPrefix(name) + std::to_string(random() % 1'000'000'000'000ULL) +
+    std::uint64_t number = 0;
+    if (::getrandom(&number, sizeof number, 0) != static_cast<ssize_t>(sizeof number)) {
+        number =
+            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    }
+    return temporaryPrefix(name) + std::to_string(number % 1'000'000'000'000ULL) +
            std::string(temporarySuffix);
 }
 
@@ -157,7 +166,12 @@ Expected<std::string> readOpened(const FileDescriptor& fd, const FilePath& file,
     // Read straight into the string, sized by the file's length and one byte more, so that the
     // read that meets the end needs no second buffer; one that grows, or has no length, doubles.
     constexpr std::size_t leastRead = 4096;
-    std::string content(known && S_ISREG(opened.st_mode) ? opened.st_size + 1 : leastRead, '\0');
+    const bool regular = known && S_ISREG(opened.st_mode);
+    std::string content(regular ? opened.st_size + 1 : leastRead, '\0');
+    // A file on a disk that gives its whole length, and not the byte past it, has met its end: no
+    // second read needs to find it. (The system's virtual files tell no length.)
+    const auto length = static_cast<std::size_t>(opened.st_size);
+    const bool endAtLength = regular && length > 0;
     std::size_t filled = 0;
     for (;;) {
         if (filled == content.size()) {
@@ -176,6 +190,10 @@ Expected<std::string> readOpened(const FileDescriptor& fd, const FilePath& file,
             // A file that grows while it is read, or one without an end, stops at the limit too.
             if (filled > maxBytes) {
                 return tooLarge(file, maxBytes);
+            }
+            if (endAtLength && filled == length) {
+                content.resize(filled);
+                return content;
             }
         }
     }

@@ -1,17 +1,34 @@
 #include "platform/simulated/MacRoot.hpp"
 
-#include <system_error>
+#include <string_view>
+#include <sys/stat.h>
 
 namespace veltrane::platform::simulated {
+namespace {
 
+// The folder that holds the file or folder `path` names, by its text: "/" holds "/a".
+std::string_view folderOf(std::string_view path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+}
+
+} // namespace
+
+// By the path's text, which every command's start walks.
 std::optional<std::filesystem::path> findMacRoot(const std::filesystem::path& executable) {
-    for (auto folder = executable.parent_path();; folder = folder.parent_path()) {
-        std::error_code ignored;
-        if (std::filesystem::is_regular_file(
-                folder / "System/Library/CoreServices/SystemVersion.plist", ignored)) {
-            return folder;
+    constexpr std::string_view systemVersion = "/System/Library/CoreServices/SystemVersion.plist";
+    const std::string_view text = executable.native();
+    if (!text.starts_with('/')) {
+        return std::nullopt;
+    }
+    std::string candidate;
+    for (auto folder = folderOf(text);; folder = folderOf(folder)) {
+        candidate.assign(folder).append(systemVersion);
+        struct stat found {};
+        if (::stat(candidate.c_str(), &found) == 0 && S_ISREG(found.st_mode)) {
+            return folder.empty() ? std::filesystem::path("/") : std::filesystem::path(folder);
         }
-        if (folder == folder.parent_path()) {
+        if (folder.empty()) {
             return std::nullopt;
         }
     }
@@ -19,8 +36,9 @@ std::optional<std::filesystem::path> findMacRoot(const std::filesystem::path& ex
 
 std::string bundleMacPath(const std::filesystem::path& root,
                           const std::filesystem::path& executable) {
-    const auto bundle = executable.parent_path().parent_path().parent_path();
-    return "/" + bundle.lexically_relative(root).string();
+    const auto bundle = folderOf(folderOf(folderOf(executable.native())));
+    const std::string_view rootText = root.native() == "/" ? "" : root.native();
+    return std::string(bundle.substr(rootText.size()));
 }
 
 } // namespace veltrane::platform::simulated

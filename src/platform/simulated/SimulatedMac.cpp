@@ -1,9 +1,15 @@
 #include "platform/simulated/SimulatedMac.hpp"
 
+#include "platform/FileDescriptor.hpp"
 #include "platform/simulated/MacRoot.hpp"
 #include "platform/simulated/RunningBundle.hpp"
 
+#include <array>
+#include <climits>
+#include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace veltrane::platform::simulated {
 
@@ -16,18 +22,26 @@ Expected<std::unique_ptr<SimulatedMac>> SimulatedMac::forRunningExecutable(uid_t
     // The link's text is where the executable was when it started; the link itself leads to the
     // file that runs, wherever it is now.
     constexpr auto self = "/proc/self/exe";
-    std::error_code error;
-    const auto executable = std::filesystem::read_symlink(self, error);
-    const auto root = error ? std::nullopt : findMacRoot(executable);
+    std::array<char, PATH_MAX> text{};
+    const auto length = ::readlink(self, text.data(), text.size());
+    if (length <= 0 || static_cast<std::size_t>(length) == text.size()) {
+        return std::unique_ptr<SimulatedMac>();
+    }
+    const std::filesystem::path executable(
+        std::string_view(text.data(), static_cast<std::size_t>(length)));
+    const auto root = findMacRoot(executable);
     if (!root) {
         return std::unique_ptr<SimulatedMac>();
     }
     const auto bundle = bundleMacPath(*root, executable);
-    struct stat running {};
-    if (::stat(self, &running) != 0) {
+    // The file that runs is the one the link opens: its name's stat agrees, but under valgrind,
+    // whose tools count this program's start, it leads to valgrind's own.
+    const FileDescriptor running(::open(self, O_PATH | O_CLOEXEC));
+    struct stat identity {};
+    if (running.get() < 0 || ::fstat(running.get(), &identity) != 0) {
         return Error{notRunning(bundle, "the executable that runs cannot be read")};
     }
-    auto held = holdBundle(executable, bundle, {running.st_dev, running.st_ino});
+    auto held = holdBundle(executable, bundle, {identity.st_dev, identity.st_ino});
     if (!held) {
         return held.error();
     }
