@@ -37,8 +37,8 @@ std::optional<std::filesystem::path> findMacRoot(const std::filesystem::path& ex
 std::string bundleMacPath(const std::filesystem::path& root,
                           const std::filesystem::path& executable) {
     const auto bundle = folderOf(folderOf(folderOf(executable.native())));
-    const std::string_view rootText = root.native() == "/" ? "" : root.native();
-    return std::string(bundle.substr(rootText.size()));
+    const std::size_t rootLength = root.native() == "/" ? 0 : root.native().size();
+    return std::string(bundle.substr(rootLength));
 }
 
 } // namespace veltrane::platform::simulated
