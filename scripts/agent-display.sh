@@ -20,6 +20,23 @@ agent_display_cleanup() {
   rm -rf "$agent_display_scratch"
 }
 
+# poll WHAT COMMAND...: runs COMMAND until it succeeds, at most 3 min (far more than a busy machine
+# takes), then says WHAT did not happen and fails.
+poll() {
+  local what=$1
+  shift
+  for _ in $(seq 1800); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  echo "$what" >&2
+  return 1
+}
+
+tray_host_shown() {
+  DISPLAY=$DISPLAY_NAME xdotool search --onlyvisible --classname '^panel$' >/dev/null 2>&1
+}
+
 start_display() {
   local fifo="$agent_display_scratch/display"
   mkfifo "$fifo"
@@ -31,12 +48,7 @@ start_display() {
   DISPLAY=$DISPLAY_NAME trayer --edge top --align right --widthtype request \
     --height "$AGENT_DISPLAY_TRAY" --tint 0xdddddd --transparent true --alpha 0 >/dev/null 2>&1 &
   agent_display_pids+=($!)
-  for _ in $(seq 1800); do
-    DISPLAY=$DISPLAY_NAME xdotool search --onlyvisible --classname '^panel$' >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  echo "the tray host did not start" >&2
-  return 1
+  poll "the tray host did not start" tray_host_shown
 }
 
 start_agent() {
@@ -52,23 +64,18 @@ start_agent() {
 }
 
 wait_for_log() {
-  for _ in $(seq 1800); do
-    grep -qF -- "$2" "$1/private/var/log/com.dorvik.veltrane.log" && return 0
-    sleep 0.1
-  done
-  echo "no log line with: $2" >&2
-  return 1
+  poll "no log line with: $2" grep -qF -- "$2" "$1/private/var/log/com.dorvik.veltrane.log"
+}
+
+# Prints the id of a shown window of that title; fails while there is none.
+shown_window() {
+  local id
+  id=$(DISPLAY=$DISPLAY_NAME xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+  [ -n "$id" ] && echo "$id"
 }
 
 wait_for_window() {
-  local id
-  for _ in $(seq 1800); do
-    id=$(DISPLAY=$DISPLAY_NAME xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  echo "no window: $1" >&2
-  return 1
+  poll "no window: $1" shown_window "$1"
 }
 
 # The icon is the agent's window that the tray host's panel holds.

@@ -8,22 +8,19 @@
 // so that the bundle's profile names the team its LaunchAgents name. A file that does not fit
 // fails naming each key at fault and what is wrong; no value is ever printed, as the service key
 // is a secret, and every line printed is plain text, whatever the file's keys hold.
+#include "platform/Files.hpp"
 #include "plist/Codec.hpp"
 #include "settings/DeploymentConfiguration.hpp"
 #include "support/LogText.hpp"
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 namespace {
 
 std::optional<std::string> readAll(const char* file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return in ? std::optional(content.str()) : std::nullopt;
+    auto content = veltrane::platform::readFile(veltrane::platform::FilePath(file));
+    return content ? std::optional(std::move(*content)) : std::nullopt;
 }
 
 void say(const std::string& line) {
@@ -36,10 +33,8 @@ int fail(const std::string& why) {
 }
 
 bool writeFile(const char* file, const std::string& content) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << content;
-    out.close();
-    return static_cast<bool>(out);
+    return static_cast<bool>(
+        veltrane::platform::writeFileAtomically(veltrane::platform::FilePath(file), content));
 }
 
 constexpr std::string_view teamPlaceholder = "@TeamIdentifier@";

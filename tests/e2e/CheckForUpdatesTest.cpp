@@ -14,22 +14,12 @@ namespace {
 using namespace std::chrono;
 using Lines = std::vector<std::string>;
 
+using hostile::has;
 using hostile::releasedDaysAgo;
+using hostile::stateAt;
 using hostile::systemSettings;
 const std::string& aliceRuntime = hostile::alicePlist;
 const std::string& rootRuntime = hostile::rootPlist;
-
-bool has(const Lines& lines, const std::string& line) {
-    return std::ranges::find(lines, line) != lines.end();
-}
-
-std::optional<plist::Dictionary> dictionaryAt(const MacUnderTest& mac, const std::string& path) {
-    const auto text = mac.file(path);
-    if (!text) {
-        return std::nullopt;
-    }
-    return *plist::parse(*text)->as<plist::Dictionary>();
-}
 
 class CheckForUpdates : public ::testing::Test {
 protected:
@@ -58,7 +48,7 @@ TEST_F(CheckForUpdates, AsRootItRunsTheMinorCheckToItsReminder) {
         has(run.logLines, "ℹ️  CLI: Major mode disabled – running minor engine only."));
     EXPECT_TRUE(has(run.logLines, "Enforcement count: -5"));
     EXPECT_TRUE(has(run.logLines, "User Accepted Notification!"));
-    const auto state = dictionaryAt(mac, rootRuntime);
+    const auto state = stateAt(mac, rootRuntime);
     ASSERT_TRUE(state);
     EXPECT_EQ(state->at("updateVersion"), plist::Value("15.2"));
     EXPECT_EQ(state->at("daysRemaining"), plist::Value(-5));
@@ -98,7 +88,7 @@ TEST_F(CheckForUpdates, TheConsoleUsersGracePeriodHoldsTheCheck) {
     EXPECT_TRUE(has(run.logLines,
                     "✅ CLI showEnrollmentNotifier: enrollment notification launched for uid " +
                         std::to_string(mac.userUid())));
-    const auto state = dictionaryAt(mac, aliceRuntime);
+    const auto state = stateAt(mac, aliceRuntime);
     ASSERT_TRUE(state);
     EXPECT_EQ(state->size(), 1u) << "only the enrollment date";
     EXPECT_TRUE(state->contains("EnrollmentDate"));
@@ -178,7 +168,7 @@ TEST_F(CheckForUpdates, ACheckThatNoServiceAnsweredFailsWithStatusOne) {
         EXPECT_TRUE(has(run.logLines, row.refusedLine)) << ::testing::PrintToString(run.logLines);
         EXPECT_TRUE(has(run.logLines, "❌ CLI checkForUpdates: no update-information service "
                                       "answered – nothing was checked."));
-        EXPECT_EQ(dictionaryAt(mac, rootRuntime), lastAnswer);
+        EXPECT_EQ(stateAt(mac, rootRuntime), lastAnswer);
     }
 }
 
@@ -202,7 +192,7 @@ TEST_F(CheckForUpdates, AHungSoftwareupdateIsStoppedAtTheMacsToolTimeLimit) {
                                   "/usr/sbin/softwareupdate did not end within 1 s and was "
                                   "stopped"))
         << ::testing::PrintToString(run.logLines);
-    const auto state = dictionaryAt(mac, rootRuntime);
+    const auto state = stateAt(mac, rootRuntime);
     ASSERT_TRUE(state);
     EXPECT_EQ(state->at("softwareupdateError"), plist::Value(1));
 }

@@ -1,3 +1,4 @@
+#include "e2e/HostileRuns.hpp"
 #include "testkit/MacUnderTest.hpp"
 #include "testkit/StandInCalls.hpp"
 #include "testkit/UserProcesses.hpp"
@@ -109,14 +110,7 @@ void expectRootsCopy(const Handed& handed) {
 
 // The folders of root's copies left in /private/tmp.
 std::vector<std::string> copiesLeft(const MacUnderTest& mac) {
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(mac.onHost("/private/tmp"))) {
-        if (const auto name = entry.path().filename().string();
-            name.starts_with("veltrane-clear-nudge-")) {
-            left.push_back(name);
-        }
-    }
-    return left;
+    return hostile::namesStartingWith(mac.onHost("/private/tmp"), "veltrane-clear-nudge-");
 }
 
 class ClearNudge : public ::testing::Test {

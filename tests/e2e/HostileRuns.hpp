@@ -6,7 +6,6 @@
 #include "testkit/MacUnderTest.hpp"
 #include "testkit/SettingsFiles.hpp"
 #include "testkit/UpdateInfoReplies.hpp"
-#include "testkit/UserProcesses.hpp"
 
 #include <algorithm>
 #include <chrono>

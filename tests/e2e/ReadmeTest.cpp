@@ -1,7 +1,6 @@
 #include "plist/Codec.hpp"
 #include "testkit/ChildProcesses.hpp"
 #include "testkit/DisplayUnderTest.hpp"
-#include "testkit/PlistPrinting.hpp"
 #include "testkit/ReadmeTables.hpp"
 #include "testkit/TemporaryFolder.hpp"
 

@@ -2,7 +2,6 @@
 #include "plist/DateConversion.hpp"
 #include "testkit/BinaryPlist.hpp"
 #include "testkit/MacUnderTest.hpp"
-#include "testkit/PlistPrinting.hpp"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

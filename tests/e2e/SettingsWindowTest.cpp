@@ -208,7 +208,9 @@ TEST_F(SettingsWindow, SavesFromTheMenuAndHandsTheAgentToLaunchdAndBack) {
         standInCalled(mac, {mac.userUid(), "/usr/bin/open", {"/Applications/Veltrane.app"}}));
     EXPECT_FALSE(mac.file(userAgent));
     EXPECT_FALSE(decodedSettings(mac, userSettings).value().main().enableVeltraneLaunchAgent);
-    // One agent afterwards, the one opened, with one icon, once it has launched.
+    // One agent afterwards, the one opened, with one icon, once it has launched. Once no process
+    // names open, every relaunch the ended agent started has opened its agent.
+    EXPECT_TRUE(processesNamingEnded(mac.onHost("/usr/bin/open").string()));
     const auto opened = opener.opened(1);
     ASSERT_EQ(opened.size(), 1U);
     const auto launched = [&] {

@@ -2,6 +2,7 @@
 // widens or misleads the program, which runs as root on every Mac of a fleet.
 #include "e2e/HostileRuns.hpp"
 #include "testkit/ServiceUnderTest.hpp"
+#include "testkit/UserProcesses.hpp"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "testkit/AccessibleControls.hpp"
 
+#include "testkit/ShellWord.hpp"
 #include "testkit/WaitUntil.hpp"
 
 #include <algorithm>
@@ -7,15 +8,6 @@
 
 namespace veltrane::testing {
 namespace {
-
-// A word of a shell's command line, whatever it holds.
-std::string quoted(const std::string& text) {
-    std::string word = "'";
-    for (const char c : text) {
-        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return word + "'";
-}
 
 // "NAME<tab>X Y<tab>yes|no", as the script prints a menu's item.
 std::optional<ShownMenu::Item> menuItem(const std::string& line) {
@@ -46,11 +38,11 @@ const ShownMenu::Item* ShownMenu::item(const std::string& name) const {
 
 std::string AccessibleControls::run(const std::string& verb,
                                     const std::vector<std::string>& arguments) const {
-    std::string command = "AT_SPI_BUS_ADDRESS=" + quoted(display_.accessibilityBus()) +
+    std::string command = "AT_SPI_BUS_ADDRESS=" + shellWord(display_.accessibilityBus()) +
                           " DISPLAY=" + display_.name() +
                           " " VELTRANE_TESTKIT_ACCESSIBILITY "/accessible-control " + verb;
     for (const auto& argument : arguments) {
-        command += " " + quoted(argument);
+        command += " " + shellWord(argument);
     }
     auto output = shellOutput(command + " 2>&1");
     while (!output.empty() && output.back() == '\n') {

@@ -1,6 +1,7 @@
 #include "testkit/AgentUnderTest.hpp"
 
 #include "testkit/ChildProcesses.hpp"
+#include "testkit/ShellWord.hpp"
 #include "testkit/WaitUntil.hpp"
 
 #include <algorithm>
@@ -35,15 +36,6 @@ std::vector<std::string> agentEnvironment(const MacUnderTest& mac,
                                  "ASAN_OPTIONS=detect_leaks=0"};
     env.insert(env.end(), session.begin(), session.end());
     return env;
-}
-
-// The text as one word of a shell's command line.
-std::string shellWord(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
 }
 
 } // namespace

@@ -83,11 +83,8 @@ std::vector<pid_t> processesNaming(std::string_view text) {
 }
 
 bool processesNamingEnded(std::string_view text, std::chrono::milliseconds limit) {
-    // The arguments are separated by NUL characters; a zombie's are empty.
-    const auto naming = [text](const std::filesystem::path& process) {
-        return contentOf(process / "cmdline").find(text) != std::string::npos;
-    };
-    return waitUntil([&] { return !anyProcess(naming); }, limit, std::chrono::milliseconds(20));
+    return waitUntil([text] { return processesNaming(text).empty(); }, limit,
+                     std::chrono::milliseconds(20));
 }
 
 std::vector<pid_t> processIdsIn(const std::filesystem::path& file, std::size_t count,

@@ -2,7 +2,6 @@
 
 #include "platform/simulated/SimulatedMac.hpp"
 #include "testkit/FakeHttpClient.hpp"
-#include "testkit/PlistPrinting.hpp"
 #include "testkit/TemporaryFolder.hpp"
 
 #include <chrono>

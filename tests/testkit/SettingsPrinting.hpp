@@ -1,13 +1,15 @@
 #pragma once
 
 #include "settings/SettingsTree.hpp"
+#include "testkit/PlistPrinting.hpp"
 
 #include <iosfwd>
 
 // GoogleTest shows the settings tree and each of its dictionaries as the property list the file
-// holds for it, instead of as raw bytes. Every test file sees these, as the test targets include
-// this header before their own: GoogleTest makes one printer of a type for the whole test program,
-// and a file that printed a type without them could leave every file printing its bytes.
+// holds for it, and property-list values in their XML form, instead of as raw bytes. Every test
+// file sees these, as the test targets include this header before their own: GoogleTest makes one
+// printer of a type for the whole test program, and a file that printed a type without them could
+// leave every file printing its bytes.
 namespace veltrane::settings {
 
 struct NudgeOptionalFeatures;

@@ -306,10 +306,11 @@ TEST_F(InstallerPackageTest, APkgbuildThatHangsIsStoppedAndTheExportFailsWithout
     limits.lower(std::chrono::milliseconds(500));
     // Never let go: only the limit ends it.
     const testing::HeldStandIn pkgbuild(mac.root(), "pkgbuild");
+    const auto alertsBefore = prompts.alerts().size();
     const auto inProgress = press();
     host.settle();
     const std::string message = "/usr/bin/pkgbuild did not end within 500 ms and was stopped";
-    ASSERT_FALSE(prompts.alerts().empty());
+    ASSERT_EQ(prompts.alerts().size(), alertsBefore + 1);
     EXPECT_EQ(prompts.alerts().back(), exportFailureAlert(message));
     EXPECT_EQ(host.out.str(), "❌ Failed to generate launch agent pkg: " + message + "\n");
     EXPECT_TRUE(inProgress.expired());

@@ -4,6 +4,7 @@
 #include "plist/Codec.hpp"
 #include "testkit/ChildProcess.hpp"
 #include "testkit/TemporaryFolder.hpp"
+#include "testkit/WaitUntil.hpp"
 #include "tools/ExportActions.hpp"
 #include "tools/ProfileActions.hpp"
 
@@ -36,7 +37,7 @@ protected:
                  VELTRANE_FULL_PROFILE_TEMPLATE,
                  mac.onHost(testing::resources + "/Veltrane PPPC Profile.mobileconfig").string(),
                  deployment.string()}});
-        EXPECT_EQ(tool.waitFor(std::chrono::seconds(30)), 0);
+        EXPECT_EQ(tool.waitFor(testing::patience), 0);
     }
 
     // Presses `press`, which saves to `file` on the desktop, and gives what it saved.

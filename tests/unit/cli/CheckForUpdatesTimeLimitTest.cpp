@@ -18,6 +18,34 @@ namespace {
 
 using namespace std::chrono;
 
+// The command line's check of alice's Mac, on 15.6, against a service that names 15.7 released
+// on `released`.
+struct CommandLineCheck {
+    explicit CommandLineCheck(sys_days released) {
+        auto settings = settings::defaultSettings(plist::Date{0});
+        settings.Main_Settings.front().enableEnrollmentGracePeriod = false;
+        testing::writeSettings(
+            mac.onHost("/Users/alice/Library/Preferences/com.dorvik.veltrane.settings.plist"),
+            settings);
+        testing::serviceNames(mac.http, "15.7", released);
+    }
+    // Starts the command with the limit in a process of its own, which the limit ends; its process.
+    // Not a death test: its pipe to this process, were a tool left holding it, would keep the test
+    // waiting for the tool.
+    pid_t start(seconds limit) {
+        const pid_t command = ::fork();
+        if (command == 0) {
+            std::ostringstream out;
+            std::ostringstream err;
+            ::_exit(checkForUpdates({platform, out, err}, limit) == 0 ? 0 : 1);
+        }
+        return command;
+    }
+
+    testing::MacWithStandIns mac{testing::RunAs::User, {"--system-version", "15.6"}};
+    platform::Platform platform = mac.platform();
+};
+
 // How a run of the command with the time limit given ended on a Mac whose softwareupdate --list
 // hangs, and the tool its check called last.
 struct LimitedRun {
@@ -27,32 +55,18 @@ struct LimitedRun {
 };
 
 LimitedRun runWithin(seconds limit) {
-    testing::MacWithStandIns mac(testing::RunAs::User, {"--system-version", "15.6"});
-    auto settings = settings::defaultSettings(plist::Date{0});
-    settings.Main_Settings.front().enableEnrollmentGracePeriod = false;
-    testing::writeSettings(
-        mac.onHost("/Users/alice/Library/Preferences/com.dorvik.veltrane.settings.plist"),
-        settings);
     // Three days past the deadline: the check verifies the update with softwareupdate --list.
-    testing::serviceNames(mac.http, "15.7", sys_days{year{2026} / 6 / 24});
-    mac.delay("softwareupdate", "--list", seconds(600));
-    const auto platform = mac.platform();
-    // The command in a process of its own, which the limit ends. Not a death test: its pipe to
-    // this process, were a tool left holding it, would keep the test waiting for the tool.
-    const pid_t command = ::fork();
-    if (command == 0) {
-        std::ostringstream out;
-        std::ostringstream err;
-        ::_exit(checkForUpdates({platform, out, err}, limit) == 0 ? 0 : 1);
-    }
+    CommandLineCheck check(sys_days{year{2026} / 6 / 24});
+    check.mac.delay("softwareupdate", "--list", seconds(600));
+    const pid_t command = check.start(limit);
     LimitedRun run;
     int status = 0;
     if (command > 0 && ::waitpid(command, &status, 0) == command && WIFEXITED(status)) {
         run.status = WEXITSTATUS(status);
     }
-    const auto calls = mac.calls();
+    const auto calls = check.mac.calls();
     run.lastTool = calls.empty() ? "" : calls.back().tool;
-    run.toolsEnded = testing::processesNamingEnded(mac.root().string());
+    run.toolsEnded = testing::processesNamingEnded(check.mac.root().string());
     return run;
 }
 
@@ -75,30 +89,11 @@ TEST(CheckForUpdatesTimeLimit, EndsTheProcessWithTheToolsTheCheckWaitsFor) {
 }
 
 // A check that has reached its reminder, three days before the deadline, with the notifier held
-// as a dialog that waits for the person: the command in a process of its own.
-struct CheckAtItsReminder {
-    CheckAtItsReminder() {
-        auto settings = settings::defaultSettings(plist::Date{0});
-        settings.Main_Settings.front().enableEnrollmentGracePeriod = false;
-        testing::writeSettings(
-            mac.onHost("/Users/alice/Library/Preferences/com.dorvik.veltrane.settings.plist"),
-            settings);
-        testing::serviceNames(mac.http, "15.7", sys_days{year{2026} / 6 / 30});
-    }
-    // Starts the command with the limit; its process.
-    pid_t start(seconds limit) {
-        const pid_t command = ::fork();
-        if (command == 0) {
-            std::ostringstream out;
-            std::ostringstream err;
-            ::_exit(checkForUpdates({platform, out, err}, limit) == 0 ? 0 : 1);
-        }
-        return command;
-    }
+// as a dialog that waits for the person.
+struct CheckAtItsReminder : CommandLineCheck {
+    CheckAtItsReminder() : CommandLineCheck(sys_days{year{2026} / 6 / 30}) {}
 
-    testing::MacWithStandIns mac{testing::RunAs::User, {"--system-version", "15.6"}};
     testing::StandInAwaitingAnswer notifier{mac.root(), "Veltrane Notifier"};
-    platform::Platform platform = mac.platform();
 };
 
 // However the command ends before the person answers, the dialog goes with it: at its limit, and

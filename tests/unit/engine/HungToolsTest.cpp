@@ -119,9 +119,9 @@ TEST(HungTools, EachIsStoppedAtItsLimitAndItsStepGoesOnAsForAToolThatCannotRun) 
          "customPendingUpdateCommand",
          -5,
          [](HungCheck& check) {
-             check.mac.delay("osascript", "-e", seconds(30));
+             check.mac.delay("osascript", "-e", seconds(600));
              check.settings.Main_Settings.front().customPendingUpdateCommand =
-                 "osascript -e 'delay 30'";
+                 "osascript -e 'delay 600'";
          },
          false,
          {"User Accepted Notification!"}},
@@ -131,8 +131,8 @@ TEST(HungTools, EachIsStoppedAtItsLimitAndItsStepGoesOnAsForAToolThatCannotRun) 
          "customPastDueCommand",
          3,
          [](HungCheck& check) {
-             check.mac.delay("osascript", "-e", seconds(30));
-             check.settings.Main_Settings.front().customPastDueCommand = "osascript -e 'delay 30'";
+             check.mac.delay("osascript", "-e", seconds(600));
+             check.settings.Main_Settings.front().customPastDueCommand = "osascript -e 'delay 600'";
          },
          false,
          {"🔍 Running softwareupdate --list to verify 15.7 availability…"}},

@@ -15,6 +15,10 @@ namespace veltrane::engine {
 namespace {
 
 using namespace std::chrono;
+
+// softwareupdate --list as it offers the update to 15.2.
+constexpr const char* listingOf15_2 =
+    "* Label: macOS Sequoia 15.2-24C101\n\tTitle: macOS Sequoia 15.2, Version: 15.2\n";
 using plist::Dictionary;
 using testing::MacWithStandIns;
 using Lines = std::vector<std::string>;
@@ -218,8 +222,7 @@ TEST(MinorUpdateRun, EachVerificationOutcomeLeavesOnlyItsOwnKey) {
         std::string listing;
         int status;
     };
-    const Check listed{
-        "* Label: macOS Sequoia 15.2-24C101\n\tTitle: macOS Sequoia 15.2, Version: 15.2\n", 0};
+    const Check listed{listingOf15_2, 0};
     const Check notListed{"* Label: Safari\n", 0};
     const Check nothingOffered{"No new software available.\n", 0};
     const Check failing{"", 3};
@@ -281,9 +284,7 @@ TEST(MinorUpdateRun, NudgeIntegrationOffWritesNoConfiguration) {
     MinorRun run;
     run.serviceAnswers("15.2", releaseFor(4));
     run.settings.Main_Settings.front().disableNudgeIntegration = true;
-    run.mac.answer(
-        "softwareupdate", "--list",
-        "* Label: macOS Sequoia 15.2-24C101\n\tTitle: macOS Sequoia 15.2, Version: 15.2\n");
+    run.mac.answer("softwareupdate", "--list", listingOf15_2);
     run.run();
     EXPECT_TRUE(
         run.logged("ℹ️  disableNudgeIntegration is enabled — skipping Nudge JSON write "
@@ -363,9 +364,7 @@ TEST(MinorUpdateRun, AsksTheServiceOverHttpsAndHandsTheDeadlineToNudge) {
     const testing::ServiceUnderTest service(run.mac.root());
     service.reply("primary", "", 500);
     service.reply("fallback", testing::updateInfoReply("15.2", releaseFor(1)));
-    run.mac.answer(
-        "softwareupdate", "--list",
-        "* Label: macOS Sequoia 15.2-24C101\n\tTitle: macOS Sequoia 15.2, Version: 15.2\n");
+    run.mac.answer("softwareupdate", "--list", listingOf15_2);
     const auto platform = run.mac.platformOnTheNetwork();
     EXPECT_EQ(MacOSUpdaterEngine(platform, run.settings, run.output).runOnce(),
               MinorRunEnd::finished);

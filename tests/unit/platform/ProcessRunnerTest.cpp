@@ -246,7 +246,7 @@ TEST_F(ProcessRunnerTest, AChildEndsWhenItsProcessIsKilledFirst) {
             return folder.path() / (name + (tied ? "-tied" : "-free"));
         };
         const auto child = [&](const std::string& name) {
-            return shell("echo $$ > '" + pidFile(name).string() + "'; exec sleep 30",
+            return shell("echo $$ > '" + pidFile(name).string() + "'; exec " + sleepLongerThanATest,
                          ProcessOutput::Discard, ProcessOutput::Discard);
         };
         const pid_t owner = ::fork();

@@ -7,6 +7,7 @@
 #include "testkit/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 
 namespace veltrane::settings {
@@ -146,23 +147,26 @@ Made makeDeployment(const testing::TemporaryFolder& folder, const plist::Diction
 // The bundle's Deployment.plist and full profile name the deployment's team, or the default one.
 TEST(DeploymentProblems, TheBuildWritesAFittingFileWithThePassPhraseAndRefusesOneThatDoesNot) {
     const testing::TemporaryFolder folder;
-    auto expected = fittingDeployment();
-    expected.insert_or_assign("ArchivePassword", std::string("pass-phrase"));
-    expected.insert_or_assign("TeamIdentifier", std::string("K3TW9R7Q2D"));
-    const auto fitting = makeDeployment(folder, fittingDeployment());
-    EXPECT_EQ(fitting.status, 0) << fitting.error;
-    EXPECT_EQ(fitting.deployment, expected);
-    ASSERT_TRUE(fitting.profile);
-    EXPECT_EQ(teamOfProfile(*fitting.profile), "K3TW9R7Q2D");
-
-    auto another = fittingDeployment();
-    another.insert_or_assign("TeamIdentifier", std::string("ABCDE12345"));
-    const auto anotherTeam = makeDeployment(folder, another);
-    EXPECT_EQ(anotherTeam.status, 0) << anotherTeam.error;
-    EXPECT_EQ(plist::valueOf<std::string>(anotherTeam.deployment.value(), "TeamIdentifier"),
-              "ABCDE12345");
-    ASSERT_TRUE(anotherTeam.profile);
-    EXPECT_EQ(teamOfProfile(*anotherTeam.profile), "ABCDE12345");
+    const struct {
+        std::optional<std::string> given;
+        std::string team;
+    } teams[] = {{std::nullopt, std::string(settings::defaultTeamIdentifier)},
+                 {"ABCDE12345", "ABCDE12345"}};
+    for (const auto& [given, team] : teams) {
+        SCOPED_TRACE(team);
+        auto items = fittingDeployment();
+        if (given) {
+            items.insert_or_assign("TeamIdentifier", *given);
+        }
+        auto expected = fittingDeployment();
+        expected.insert_or_assign("ArchivePassword", std::string("pass-phrase"));
+        expected.insert_or_assign("TeamIdentifier", team);
+        const auto made = makeDeployment(folder, items);
+        EXPECT_EQ(made.status, 0) << made.error;
+        EXPECT_EQ(made.deployment, expected);
+        ASSERT_TRUE(made.profile);
+        EXPECT_EQ(teamOfProfile(*made.profile), team);
+    }
 
     auto unfit = fittingDeployment();
     unfit.insert_or_assign("FallbackServiceURL", std::string("http://backup.example.com"));
@@ -345,7 +349,7 @@ TEST(DeploymentProblems, TheBundleHoldsTheItemsOfTheLastConfiguresFileReadAtEach
     testing::writeFile(production, plist::writeXml(fittingDeployment()));
     const auto withPassPhrase = [](plist::Dictionary items) {
         items.insert_or_assign("ArchivePassword", std::string("pass-phrase"));
-        items.try_emplace("TeamIdentifier", std::string("K3TW9R7Q2D"));
+        items.try_emplace("TeamIdentifier", std::string(settings::defaultTeamIdentifier));
         return items;
     };
 

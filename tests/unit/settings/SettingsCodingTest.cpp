@@ -3,7 +3,6 @@
 #include "plist/Codec.hpp"
 #include "settings/AppSettings.hpp"
 #include "testkit/BinaryPlist.hpp"
-#include "testkit/PlistPrinting.hpp"
 #include "testkit/SameLines.hpp"
 #include "testkit/TemporaryFolder.hpp"
 

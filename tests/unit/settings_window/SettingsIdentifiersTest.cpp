@@ -3,7 +3,6 @@
 #include "settings/DefaultSettings.hpp"
 #include "settings/SettingsCoding.hpp"
 #include "settings_window/model/Overloaded.hpp"
-#include "testkit/PlistPrinting.hpp"
 
 #include <gtest/gtest.h>
 #include <map>
