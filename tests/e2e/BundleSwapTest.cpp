@@ -1,6 +1,7 @@
 #include "e2e/HostileRuns.hpp"
 #include "testkit/MacUnderTest.hpp"
 #include "testkit/ServiceUnderTest.hpp"
+#include "testkit/StandInAnswers.hpp"
 #include "testkit/StandInCalls.hpp"
 #include "testkit/UpdateInfoReplies.hpp"
 
@@ -49,7 +50,7 @@ void plantUsersBundle(const MacUnderTest& mac) {
 // answers with `then` (bash, given the stand-in's arguments).
 void swapDuring(const MacUnderTest& mac, const std::string& tool, const std::string& key,
                 const std::string& then) {
-    const auto answers = mac.onHost("/private/var/db/stand-ins/" + tool);
+    const auto answers = standInAnswers(mac.root(), tool);
     for (const auto* stream : {".stdout", ".stderr"}) {
         fs::remove(answers / (key + stream));
     }
@@ -57,7 +58,7 @@ void swapDuring(const MacUnderTest& mac, const std::string& tool, const std::str
     act += "if [ \"$1\" = '" + key + "' ] && [ -d \"$root" + planted + "\" ]; then\n";
     act += "  mv \"$root" + bundle + "\" \"$root" + genuine + "\"\n";
     act += "  mv \"$root" + planted + "\" \"$root" + bundle + "\"\nfi\n";
-    writeExecutable(answers / "act", act + then + "\n");
+    writeStandInAct(mac.root(), tool, act + then + "\n");
 }
 
 const std::string listing = "* Label: macOS Sequoia 15.2-24C101\n\tTitle: macOS Sequoia 15.2, "
@@ -107,7 +108,7 @@ TEST(BundleSwap, RootStartsOnlyTheProgramsOfTheBundleItWasStartedFrom) {
         });
         service.reply("primary", updateInfoReply("15.2", releasedDaysAgo(row.releasedDaysAgo)));
         // softwareupdate offers the release.
-        const auto answers = mac.onHost("/private/var/db/stand-ins/softwareupdate");
+        const auto answers = standInAnswers(mac.root(), "softwareupdate");
         fs::remove(answers / "--list.stderr");
         writeFile(answers / "--list.stdout", listing);
         plantUsersBundle(mac);

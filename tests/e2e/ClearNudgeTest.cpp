@@ -1,5 +1,6 @@
 #include "e2e/HostileRuns.hpp"
 #include "testkit/MacUnderTest.hpp"
+#include "testkit/StandInAnswers.hpp"
 #include "testkit/StandInCalls.hpp"
 #include "testkit/UserProcesses.hpp"
 
@@ -63,8 +64,7 @@ const std::string launchctlAnswers = "/private/var/db/stand-ins/launchctl";
 
 // Records what launchctl is handed, then answers: after act.sleep seconds, with act.status.
 void recordWhatLaunchctlIsHanded(const MacUnderTest& mac) {
-    const auto act = mac.onHost(launchctlAnswers + "/act");
-    writeFile(act, R"act(#!/bin/bash
+    writeStandInAct(mac.root(), "launchctl", R"act(#!/bin/bash
 root=$1
 here=$root/private/var/db/stand-ins/launchctl
 path=${!#}
@@ -76,7 +76,6 @@ printf '%s|%s|%s|%s\n' "$path" "$("$root/usr/bin/stat" -c '%F %u %a' -- "$file")
 [ -f "$here/act.status" ] && exit "$(< "$here/act.status")"
 exit 0
 )act");
-    fs::permissions(act, fs::perms(0755));
 }
 
 std::vector<Handed> handedToLaunchctl(const MacUnderTest& mac) {
@@ -293,26 +292,30 @@ TEST_F(ClearNudge, HandsLaunchctlACopyOnlyRootCanReachAndRemovesItHoweverLaunchc
         const char* name;
         std::vector<std::string> macOptions;
         bool roots;
-        std::string answer; // act.status or act.sleep, with its value
+        int launchctlStatus;
+        bool launchctlHangs;
         int exitStatus;
     } cases[] = {
-        {"her LaunchAgent, unloaded", {}, false, "", 0},
-        {"root's LaunchAgent in her folder", {}, true, "", 0},
-        {"launchctl fails", {}, false, "status 5", 1},
+        {"her LaunchAgent, unloaded", {}, false, 0, false, 0},
+        {"root's LaunchAgent in her folder", {}, true, 0, false, 0},
+        {"launchctl fails", {}, false, 5, false, 1},
         {"launchctl hangs and is stopped at its limit",
          {"--tool-time-limit", "1", "--time-limited-tool", "/bin/launchctl"},
          false,
-         "sleep 600",
+         0,
+         true,
          1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MacUnderTest mac(c.macOptions);
         recordWhatLaunchctlIsHanded(mac);
-        if (!c.answer.empty()) {
-            const auto blank = c.answer.find(' ');
-            writeFile(mac.onHost(launchctlAnswers + "/act." + c.answer.substr(0, blank)),
-                      c.answer.substr(blank + 1));
+        if (c.launchctlStatus != 0) {
+            writeFile(mac.onHost(launchctlAnswers + "/act.status"),
+                      std::to_string(c.launchctlStatus));
+        }
+        if (c.launchctlHangs) {
+            writeFile(mac.onHost(launchctlAnswers + "/act.sleep"), "600");
         }
         writeFile(mac.onHost(launchAgent), launchAgentText);
         const auto owner = c.roots ? 0 : mac.userUid();
@@ -323,7 +326,7 @@ TEST_F(ClearNudge, HandsLaunchctlACopyOnlyRootCanReachAndRemovesItHoweverLaunchc
         // A stand-in stopped at its 1 s may not have got as far as its record on a busy machine,
         // and the copy must be gone all the same.
         const auto handed = handedToLaunchctl(mac);
-        if (c.answer.starts_with("sleep")) {
+        if (c.launchctlHangs) {
             EXPECT_LE(handed.size(), 1U);
         } else {
             EXPECT_EQ(handed.size(), 1U);

@@ -2,6 +2,7 @@
 
 #include "testkit/ChildProcesses.hpp"
 #include "testkit/ShellWord.hpp"
+#include "testkit/StandInAnswers.hpp"
 #include "testkit/WaitUntil.hpp"
 
 #include <algorithm>
@@ -83,22 +84,21 @@ bool AgentUnderTest::waitForLogLine(std::string_view start, std::chrono::millise
 namespace veltrane::testing {
 
 AgentOpener::AgentOpener(const MacUnderTest& mac, const DisplayUnderTest& display)
-    : answers_(mac.onHost("/private/var/db/stand-ins/open")) {
+    : answers_(standInAnswers(mac.root(), "open")) {
     std::string env;
     for (const auto& variable :
          agentEnvironment(mac, scratch_.path(), display.sessionEnvironment())) {
         env += " " + shellWord(variable);
     }
     // The stand-in runs it from the tool's answers folder, with the Mac's root first.
-    writeFile(answers_ / "act", "#!/bin/bash\n"
-                                "[ \"$2\" = /Applications/Veltrane.app ] || exit 0\n"
-                                "echo $$ >> \"${0%/act}/opened.pids\"\n"
-                                "exec env -i" +
-                                    env +
-                                    " \"$1/Applications/Veltrane.app/Contents/MacOS/Veltrane\" > " +
-                                    shellWord((scratch_.path() / "output").string()) + " 2>&1\n");
+    writeStandInAct(mac.root(), "open",
+                    "#!/bin/bash\n"
+                    "[ \"$2\" = /Applications/Veltrane.app ] || exit 0\n"
+                    "echo $$ >> \"${0%/act}/opened.pids\"\n"
+                    "exec env -i" +
+                        env + " \"$1/Applications/Veltrane.app/Contents/MacOS/Veltrane\" > " +
+                        shellWord((scratch_.path() / "output").string()) + " 2>&1\n");
     writeFile(answers_ / "opened.pids", "");
-    ::chmod((answers_ / "act").c_str(), 0755);
     ::chmod((answers_ / "opened.pids").c_str(), 0666);
 }
 

@@ -1,5 +1,6 @@
 #include "testkit/HeldStandIn.hpp"
 
+#include "testkit/StandInAnswers.hpp"
 #include "testkit/TemporaryFolder.hpp"
 #include "testkit/WaitUntil.hpp"
 
@@ -10,7 +11,7 @@ namespace veltrane::testing {
 // The file whose presence the stand-in waits on (simulated-mac/stand-ins/stand-in), which holds
 // how long it waits at most.
 HeldStandIn::HeldStandIn(const std::filesystem::path& root, std::string_view tool)
-    : hold_(root / "private/var/db/stand-ins" / std::string(tool) / "held") {
+    : hold_(standInAnswers(root, tool) / "held") {
     writeFile(hold_, std::to_string(std::chrono::seconds(patience).count()));
 }
 

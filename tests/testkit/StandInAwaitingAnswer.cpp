@@ -1,6 +1,7 @@
 #include "testkit/StandInAwaitingAnswer.hpp"
 
 #include "testkit/ChildProcesses.hpp"
+#include "testkit/StandInAnswers.hpp"
 #include "testkit/TemporaryFolder.hpp"
 
 #include <algorithm>
@@ -25,15 +26,14 @@ exit "$status"
 
 StandInAwaitingAnswer::StandInAwaitingAnswer(const std::filesystem::path& root,
                                              std::string_view tool)
-    : answers_(root / "private/var/db/stand-ins" / tool) {
+    : answers_(standInAnswers(root, tool)) {
     std::filesystem::create_directories(answers_);
     writeFile(answers_ / "held.pids", "");
     ::mkfifo((answers_ / "held.fifo").c_str(), 0666);
-    writeFile(answers_ / "act", act);
     // The program under test may run as the simulated user.
     ::chmod((answers_ / "held.pids").c_str(), 0666);
     ::chmod((answers_ / "held.fifo").c_str(), 0666);
-    ::chmod((answers_ / "act").c_str(), 0755);
+    writeStandInAct(root, tool, act);
 }
 
 StandInAwaitingAnswer::~StandInAwaitingAnswer() {
